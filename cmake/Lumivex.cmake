@@ -1,0 +1,55 @@
+# Shared build rules. Every folder builds its code as static libraries with hidden
+# visibility, so that each deliverable carries its own copy and ELF interposition
+# cannot merge them (each deliverable keeps, for example, its own trace level).
+
+add_compile_options(-Wall -Wextra -Werror=address-of-packed-member)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+if(LV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# lv_library(NAME SOURCES...) - a static library of one concern.
+function(lv_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+endfunction()
+
+# lv_module(NAME OUTPUT_NAME SOURCES...) - a shared object loaded or linked by the program.
+# Linked -Bsymbolic so that its own copies of shared code are used inside it.
+function(lv_module name output sources)
+  add_library(${name} SHARED ${sources} ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${output}
+                        NO_SONAME OFF)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,-soname,${output})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+endfunction()
+
+# lv_test(NAME SOURCES... LIBS libs... [LABELS labels...]) - a GoogleTest program run by CTest.
+# Test programs export the process-wide handle table as the program does.
+function(lv_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                        ENABLE_EXPORTS ON)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} lv_handles GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+  set(labels unit)
+  if(T_LABELS)
+    set(labels ${T_LABELS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}"
+    ENVIRONMENT "LV_BIN_DIR=${LV_BIN_DIR};LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+endfunction()
+
+# lv_script_test(NAME COMMAND...) - a test that runs a script against the built tools
+# (independent checkers: python3 with PIL, unzip, ffprobe, ...).
+function(lv_script_test name)
+  add_test(NAME ${name} COMMAND ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS "tool"
+    ENVIRONMENT "LV_BIN_DIR=${LV_BIN_DIR};LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+endfunction()

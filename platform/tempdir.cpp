@@ -1,0 +1,52 @@
+#include "platform/tempdir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/paths.h"
+
+namespace lv {
+
+std::string privateTempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string folder = (base && *base) ? base : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  folder += programName() + "-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & 077) != 0)
+    return "";
+  return folder + "/";
+}
+
+ReplaceFile::ReplaceFile(std::string target) : target_(normalizePath(target)) {
+  std::string folder = folderOf(target_);
+  std::string pattern = folder + "." + fileNameOf(target_) + ".XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd >= 0) {
+    close(fd);
+    temp_ = pattern;
+  }
+}
+
+ReplaceFile::~ReplaceFile() {
+  if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
+}
+
+bool ReplaceFile::commit() {
+  if (temp_.empty() || committed_) return false;
+  // mkstemp makes the file 0600; a replaced user file gets the usual mode.
+  mode_t mask = umask(0);
+  umask(mask);
+  chmod(temp_.c_str(), 0666 & ~mask);
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  committed_ = true;
+  return true;
+}
+
+}  // namespace lv

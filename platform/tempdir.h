@@ -1,0 +1,33 @@
+#pragma once
+// The private temporary folder, and safe replacement of user files.
+#include <string>
+
+namespace lv {
+
+// $TMPDIR (or /tmp) / "<program>-<uid>", created with mode 0700; an existing folder
+// must belong to this user and not be reachable by others, else "" is returned.
+// Ends with '/'.
+std::string privateTempFolder();
+
+// Files that replace user data are written to a temporary file in the target's own
+// folder and renamed over the target only when complete, so a failed save never
+// loses the old file.
+class ReplaceFile {
+ public:
+  explicit ReplaceFile(std::string target);
+  ~ReplaceFile();  // discards the temporary file unless committed
+  ReplaceFile(const ReplaceFile&) = delete;
+  ReplaceFile& operator=(const ReplaceFile&) = delete;
+
+  // Path of the temporary file to write ("" when it could not be created).
+  const std::string& tempPath() const { return temp_; }
+  // Renames the temporary file over the target; false (and the target untouched) on failure.
+  bool commit();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  bool committed_ = false;
+};
+
+}  // namespace lv
