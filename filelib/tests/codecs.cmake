@@ -1,0 +1,3 @@
+# Tests of the Targa, BMP, GIF, TIFF and AVI codecs.
+lv_test(codecs_lzw_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/codecs_lzw_test.cpp LIBS lv_filelib)
+lv_test(codecs_format_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/codecs_format_test.cpp LIBS lv_filelib)

@@ -1,0 +1,15 @@
+#pragma once
+// Truevision Targa reading and writing (version 2 files with extension area and footer).
+#include "filelib/codecio.h"
+
+namespace lvcodec {
+
+// Reads size and pixel format only.
+bool readTgaInfo(ByteStream& in, DecodedImage& image);
+// Reads the whole image: colour-mapped (1 byte, or 4 through a 32-bit map), grey (as
+// RGB), 16-bit (as RGBA), 24-bit and 32-bit, raw or run-length coded.
+bool readTga(ByteStream& in, DecodedImage& image);
+// Writes 1-, 3- and 4-byte images run-length coded, with extension area and footer.
+bool writeTga(ByteStream& out, const ImageView& image);
+
+}  // namespace lvcodec
