@@ -254,8 +254,10 @@ std::vector<TiffEntry> directory(const ImageView& image, const TiffPlan& plan,
       {283, kRational, 1, plan.m + 12},
       {284, kShort, 1, 1},
       {296, kShort, 1, 2},
-      {317, kShort, 1, 1},
   };
+  // Readers know the predictor only as a field of the LZW and deflate codings and warn
+  // of it in an uncompressed file.
+  if (plan.compressed) e.push_back({317, kShort, 1, 1});
   if (plan.paletted) e.push_back({320, kShort, 768, plan.colourMapAt()});
   // Without it, readers take the fourth sample for an unknown extra channel.
   if (image.bytesPerPixel == 4) e.push_back({338, kShort, 1, 2});  // unassociated alpha
@@ -336,7 +338,7 @@ bool writeTiff(ByteStream& out, const ImageView& image) {
   plan.paletted = bpp == 1 && image.palette;
   plan.compressed = image.quality < 100;
   if (!planStrips(image, plan)) return false;
-  plan.entryCount = 17 + (plan.paletted || bpp == 4 ? 1 : 0);
+  plan.entryCount = 16 + (plan.compressed ? 1 : 0) + (plan.paletted || bpp == 4 ? 1 : 0);
   plan.m = 10 + 12 * plan.entryCount;
 
   std::vector<uint32_t> offsets(plan.strips, 0), counts(plan.strips, 0);

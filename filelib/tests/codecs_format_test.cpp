@@ -397,7 +397,7 @@ std::vector<uint8_t> libtiffFile(const std::string& name, int width, int height,
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
   TIFFSetField(t, TIFFTAG_XRESOLUTION, resolution);
   TIFFSetField(t, TIFFTAG_YRESOLUTION, resolution);
@@ -486,6 +486,7 @@ TEST(Tiff, PlanarRgbCentimetresAndUnsupportedLayouts) {
 TEST(Tiff, WriterLayoutStripsAndResolution) {
   TestImage t = pattern(9, 1, 3, false);
   t.image.resolution = 300;
+  t.quality = 75;
   MemoryStream out;
   ASSERT_TRUE(writeTiff(out, t.view()));
   const std::vector<uint8_t>& b = out.bytes();
@@ -494,8 +495,9 @@ TEST(Tiff, WriterLayoutStripsAndResolution) {
   // StripOffsets and StripByteCounts of the single strip stand in their entries.
   EXPECT_EQ(getLe16(entry(7)), 273);
   EXPECT_EQ(getLe32(entry(7) + 4), 1u);
-  EXPECT_EQ(getLe32(entry(7) + 8), b.size() - 27);
-  EXPECT_EQ(getLe32(entry(11) + 8), 27u);
+  const uint32_t stripSize = getLe32(entry(11) + 8);
+  EXPECT_EQ(getLe32(entry(7) + 8), b.size() - stripSize);
+  EXPECT_EQ(getLe16(entry(4) + 8), 5);  // LZW
   EXPECT_EQ(getLe16(entry(15)), 296);
   EXPECT_EQ(getLe16(entry(15) + 8), 2);
   bool ok;
@@ -514,9 +516,11 @@ TEST(Tiff, WriterLayoutStripsAndResolution) {
 
   // A palette image: 18 entries, the colour map at the offset its entry names.
   TestImage paletted = pattern(20, 20, 1, true);
+  paletted.quality = 75;
   MemoryStream p;
   ASSERT_TRUE(writeTiff(p, paletted.view()));
   ASSERT_EQ(getLe16(&p.bytes()[8]), 18);
+  ASSERT_EQ(getLe16(&p.bytes()[10 + 12 * 17]), 320);
   const uint8_t* map = &p.bytes()[getLe32(&p.bytes()[10 + 12 * 17 + 8])];
   EXPECT_EQ(getLe16(map + 2 * 5), paletted.image.palette[15] * 257);
   EXPECT_EQ(getLe16(map + 512 + 2 * 5), paletted.image.palette[16] * 257);
