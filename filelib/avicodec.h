@@ -50,6 +50,10 @@ class AviWriter {
   bool addFrame(const uint8_t* pixels);
   bool finish();
   int framesWritten() const { return static_cast<int>(frames_.size()); }
+  // True when frames of this size and format can be added.
+  bool matches(int width, int height, int bytesPerPixel) const {
+    return out_ && width == width_ && height == height_ && bytesPerPixel == bpp_;
+  }
 
  private:
   std::vector<uint8_t> headers() const;
