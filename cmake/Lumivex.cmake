@@ -18,13 +18,22 @@ function(lv_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 endfunction()
 
+# Programs and tests find the modules they link (Lumivex.dlf) in their own folder or in
+# the program folder, wherever the build or installed tree is.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_BUILD_RPATH "\$ORIGIN")
+set(CMAKE_INSTALL_RPATH "\$ORIGIN")
+
 # lv_module(NAME OUTPUT_NAME SOURCES...) - a shared object loaded or linked by the program.
-# Linked -Bsymbolic so that its own copies of shared code are used inside it.
+# Its functions bind to its own definitions, so its copies of shared code are used
+# inside it (hidden symbols always are). Exported data (DB) is not bound inside: a
+# program that links the module holds the one copy of it (copy relocation), and the
+# module must initialise and use that copy, not a second one of its own.
 function(lv_module name output sources)
   add_library(${name} SHARED ${sources} ${ARGN})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${output}
                         NO_SONAME OFF)
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,-soname,${output})
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-soname,${output})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 endfunction()
 
