@@ -62,3 +62,26 @@ function(lv_script_test name)
   set_tests_properties(${name} PROPERTIES LABELS "tool"
     ENVIRONMENT "LV_BIN_DIR=${LV_BIN_DIR};LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
 endfunction()
+
+# lv_version_block(TARGET DESCRIPTION VERSION) - compiles a version block into TARGET
+# (section ".lv_version", read by VersionInfo): VERSION "a.b.c.d" is the fixed file
+# version and the "FileVersion" value, DESCRIPTION the "FileDescription" value, for the
+# translation 0409 (English) / 04b0 (Unicode).
+function(lv_version_block target description version)
+  if(NOT version MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "lv_version_block(${target}): version '${version}' is not a.b.c.d")
+  endif()
+  foreach(i 1 2 3 4)
+    set(LV_VB_${i} ${CMAKE_MATCH_${i}})
+    if(LV_VB_${i} GREATER 65535)
+      message(FATAL_ERROR "lv_version_block(${target}): '${version}' has a part above 65535")
+    endif()
+  endforeach()
+  string(REPLACE "\\" "\\\\" LV_VB_DESCRIPTION "${description}")
+  string(REPLACE "\"" "\\\"" LV_VB_DESCRIPTION "${LV_VB_DESCRIPTION}")
+  set(LV_VB_VERSION "${version}")
+  set(LV_VB_TARGET "${target}")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_versionblock.cpp)
+  configure_file(${CMAKE_SOURCE_DIR}/core/versionblock.cpp.in ${out} @ONLY)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
