@@ -1,0 +1,56 @@
+#include "core/config_script.h"
+
+#include <string>
+#include <vector>
+
+#include "bus.h"
+#include "core/trace.h"
+#include "msglist.h"
+#include "platform/paths.h"
+
+namespace {
+
+std::string trimmed(const char* text) {
+  std::string s(text ? text : "");
+  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool is(const char* const* components, int count, int index, const char* word) {
+  return index < count && lv::equalsNoCase(trimmed(components[index]), word);
+}
+
+void sendDocumentScript(QXRManager& bus, const MessageList& list) {
+  MessagePath path;  // the host's path as the bus will see it, starting at the root
+  for (const MessageRecord& record : list.records) {
+    path.parse(record.path ? record.path : "");
+    if (path.resolveIndex(0, 0) == -1) continue;  // changes the path, delivers nothing
+    std::vector<const char*> components;
+    for (int i = 0; i < path.count(); ++i) components.push_back(path.getComponent(i, 1));
+    std::string full = path.getComponent(0, 3);
+    if (isSensitivePath(components.data(), path.count())) {
+      traceLog("Configuration: document message %s dropped\n", full.c_str());
+    } else {
+      bus.writePath((":" + full).c_str());
+      if (record.size > 0) bus.writeBytes(record.payload, record.size);
+    }
+    if (record.size != 0) path.pop(path.count() - path.position());
+  }
+  bus.writePath(":");
+}
+
+}  // namespace
+
+bool isSensitivePath(const char* const* c, int n) {
+  if (is(c, n, 0, "SYS") || is(c, n, 0, "FILE")) return true;
+  if (!is(c, n, 0, "MAIN")) return false;
+  if (is(c, n, 1, "ATTACH") || is(c, n, 1, "WINDOW") || is(c, n, 1, "EXIT")) return true;
+  return is(c, n, 1, "FILE") && is(c, n, 2, "OUTPUT");
+}
+
+void sendModuleScript(QXRManager& bus, const std::string& script, ConfigOrigin origin) {
+  MessageList list(script.c_str());
+  if (origin == ConfigOrigin::Program) list.replay(bus);
+  else sendDocumentScript(bus, list);
+}
