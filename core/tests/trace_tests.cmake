@@ -21,3 +21,6 @@ add_dependencies(trace_tests trace_probe trace_module)
 # Each deliverable exports only its contract: nothing of its copy of the shared code.
 lv_script_test(trace_module_exports ${CMAKE_CURRENT_LIST_DIR}/check_exports.sh
   $<TARGET_FILE:trace_module> traceModuleSetClock traceModuleSetLevel traceModuleLevel traceModuleLog)
+# A program exports the process-wide handle table even when it never calls it itself.
+lv_script_test(trace_probe_exports_handles ${CMAKE_CURRENT_LIST_DIR}/check_exports.sh
+  $<TARGET_FILE:trace_probe> --only lvHandleCreate lvHandleResolve lvHandleRelease lvHandleCount)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/tests/testutil.h"
 
@@ -51,6 +52,19 @@ TEST(DynLib, NeverResolvesThroughTheSearchPathOrTheCurrentFolder) {
   EXPECT_EQ(lv::loadLibrary("cwd_only.so"), nullptr);
   std::filesystem::current_path(previous);
   EXPECT_EQ(lv::loadLibrary(""), nullptr);
+}
+
+TEST(DynLib, ModulesShareTheProgramsHandleTable) {
+  lv::LibraryHandle library = lv::loadLibrary("dynlib_sample.so");
+  ASSERT_NE(library, nullptr) << lv::lastLibraryError();
+  auto resolve = reinterpret_cast<void* (*)(uint32_t)>(lv::getProcAddress(library, "dynlibSampleResolve"));
+  ASSERT_NE(resolve, nullptr);
+  int object = 0;
+  uint32_t handle = lvHandleCreate(&object);
+  EXPECT_EQ(resolve(handle), &object);
+  lvHandleRelease(handle);
+  EXPECT_EQ(resolve(handle), nullptr);
+  lv::freeLibrary(library);
 }
 
 TEST(DynLib, FreeingNullIsHarmless) {
