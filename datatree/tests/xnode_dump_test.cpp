@@ -112,6 +112,28 @@ TEST(RoundTrip, LoadOfDumpGivesTheTreeBack) {
   EXPECT_EQ(std::string(again.dump()), first);
 }
 
+class DumpName : public testing::TestWithParam<const char*> {};
+
+// A name that the format would split or end early is quoted, and a chain is not
+// collapsed through it when the dotted key would not read back as the same names.
+TEST_P(DumpName, ReadsBackAlone) {
+  XNode root;
+  XNode child = root["P"][GetParam()];
+  child = "v";
+  XNode again;
+  again.parse(root.dump());
+  EXPECT_EQ(listing(again), listing(root)) << root.dump();
+  XNode top;
+  top[GetParam()] = "v";
+  XNode topAgain;
+  topAgain.parse(top.dump());
+  EXPECT_EQ(listing(topAgain), listing(top)) << top.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DumpName,
+                         testing::Values("plain", "sp ace", "C:", "abc:d", "a;b", "a=b", "a,b", "x{y}", "f(x)",
+                                         "two\nlines", "//x", "/*x", "\"p.q\"", "'p.q'", "a\\nb", "-5", "7"));
+
 std::filesystem::path testFolder() {
   const char* base = std::getenv("LV_TEST_TMP");
   std::filesystem::path folder = std::filesystem::path(base ? base : "/tmp") / "datatree";
