@@ -322,3 +322,42 @@ bool AviWriter::finish() {
 }
 
 }  // namespace lvcodec
+
+CImageCodec* newAviCodec(CImage& image) { return new CAviCodec(image); }
+
+// The image layer hands the codec its file unopened; it is opened on the first frame.
+bool CAviCodec::openForReading() {
+  if (opened_) return true;
+  if (!stream || !stream->Open(CVFile::modeRead)) return false;
+  opened_ = reader_.open(bytes_);
+  if (opened_) image->frameCount = reader_.frameCount();
+  return opened_;
+}
+
+int32_t CAviCodec::Read() {
+  mode_ = kReading;
+  return ReadFrame(0);
+}
+
+int32_t CAviCodec::ReadFrame(int32_t frame) {
+  if (mode_ == kWriting) {
+    if (!image->pixels || !writer_.matches(image->width, image->height, image->bytesPerPixel)) return 0;
+    return writer_.addFrame(image->pixels) && writer_.finish() ? 1 : 0;
+  }
+  if (mode_ != kReading || !openForReading()) return 0;
+  lvcodec::DecodedImage decoded;
+  if (!reader_.readFrame(frame, decoded)) return 0;
+  return store(decoded, false) ? 1 : 0;
+}
+
+int32_t CAviCodec::Write() {
+  mode_ = kWriting;
+  const int32_t frames = image->frameCount > 0 ? image->frameCount : 1;
+  const int32_t frameHeight = image->height / frames;
+  if (!stream || !image->pixels || image->width <= 0 || frameHeight <= 0) return 0;
+  if (!writer_.begin(bytes_, image->width, frameHeight, image->bytesPerPixel, image->palette)) return 0;
+  const size_t frameBytes = static_cast<size_t>(image->width) * frameHeight * image->bytesPerPixel;
+  for (int32_t f = 0; f < frames; ++f)
+    if (!writer_.addFrame(image->pixels + f * frameBytes)) return 0;
+  return writer_.finish() ? 1 : 0;
+}

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "filelib/codecio.h"
+#include "filelib/formatcodec.h"
 
 namespace lvcodec {
 
@@ -70,3 +71,25 @@ class AviWriter {
 bool decodeJpegFrame(const uint8_t* data, size_t size, DecodedImage& image);
 
 }  // namespace lvcodec
+
+// The AVI codec of the image record: frames of the first video stream on reading
+// (Read is frame 0), the image's frames stacked vertically on writing, at 30 frames
+// per second. In writing mode ReadFrame appends the image as one more frame.
+class CAviCodec : public CFormatCodec {
+ public:
+  enum Mode : int32_t { kNone = 0, kReading = 1, kWriting = 2 };
+
+  explicit CAviCodec(CImage& image) : CFormatCodec(image) {}
+  // Reads nothing: a movie's size is known once a frame is read.
+  int32_t ReadInfo() override { return 1; }
+  int32_t Read() override;
+  int32_t Write() override;
+  int32_t ReadFrame(int32_t frame) override;
+
+ private:
+  bool openForReading();
+  Mode mode_ = kNone;
+  bool opened_ = false;
+  lvcodec::AviReader reader_;
+  lvcodec::AviWriter writer_;
+};

@@ -167,3 +167,5 @@ bool writeBmp(ByteStream& out, const ImageView& image) {
 }
 
 }  // namespace lvcodec
+
+CImageCodec* newBmpCodec(CImage& image) { return new CBmpCodec(image); }

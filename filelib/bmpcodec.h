@@ -2,6 +2,7 @@
 // Windows bitmap reading and writing (uncompressed, BITMAPFILEHEADER and an information
 // header of 40, 108 or 124 bytes).
 #include "filelib/codecio.h"
+#include "filelib/formatcodec.h"
 
 namespace lvcodec {
 
@@ -14,3 +15,12 @@ bool readBmp(ByteStream& in, DecodedImage& image);
 bool writeBmp(ByteStream& out, const ImageView& image);
 
 }  // namespace lvcodec
+
+// The BMP codec of the image record.
+class CBmpCodec : public CFormatCodec {
+ public:
+  explicit CBmpCodec(CImage& image) : CFormatCodec(image) {}
+  int32_t Read() override { return readWith(lvcodec::readBmp, false); }
+  int32_t Write() override { return writeWith(lvcodec::writeBmp); }
+  int32_t ReadInfo() override { return readWith(lvcodec::readBmpInfo, true); }
+};

@@ -158,3 +158,5 @@ bool writeGif(ByteStream& out, const ImageView& image) {
 }
 
 }  // namespace lvcodec
+
+CImageCodec* newGifCodec(CImage& image) { return new CGifCodec(image); }

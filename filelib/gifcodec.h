@@ -2,6 +2,7 @@
 // GIF reading (the first image of a GIF87a or GIF89a file) and writing (GIF87a, one
 // image, 256-entry global colour table).
 #include "filelib/codecio.h"
+#include "filelib/formatcodec.h"
 
 namespace lvcodec {
 
@@ -13,3 +14,12 @@ bool readGif(ByteStream& in, DecodedImage& image);
 bool writeGif(ByteStream& out, const ImageView& image);
 
 }  // namespace lvcodec
+
+// The GIF codec of the image record.
+class CGifCodec : public CFormatCodec {
+ public:
+  explicit CGifCodec(CImage& image) : CFormatCodec(image) {}
+  int32_t Read() override { return readWith(lvcodec::readGif, false); }
+  int32_t Write() override { return writeWith(lvcodec::writeGif); }
+  int32_t ReadInfo() override { return readWith(lvcodec::readGifInfo, true); }
+};

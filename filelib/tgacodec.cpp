@@ -346,3 +346,5 @@ bool writeTga(ByteStream& out, const ImageView& image) {
 }
 
 }  // namespace lvcodec
+
+CImageCodec* newTgaCodec(CImage& image) { return new CTgaCodec(image); }

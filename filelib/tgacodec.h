@@ -1,6 +1,7 @@
 #pragma once
 // Truevision Targa reading and writing (version 2 files with extension area and footer).
 #include "filelib/codecio.h"
+#include "filelib/formatcodec.h"
 
 namespace lvcodec {
 
@@ -13,3 +14,12 @@ bool readTga(ByteStream& in, DecodedImage& image);
 bool writeTga(ByteStream& out, const ImageView& image);
 
 }  // namespace lvcodec
+
+// The Targa codec of the image record.
+class CTgaCodec : public CFormatCodec {
+ public:
+  explicit CTgaCodec(CImage& image) : CFormatCodec(image) {}
+  int32_t Read() override { return readWith(lvcodec::readTga, false); }
+  int32_t Write() override { return writeWith(lvcodec::writeTga); }
+  int32_t ReadInfo() override { return readWith(lvcodec::readTgaInfo, true); }
+};

@@ -353,3 +353,5 @@ bool writeTiff(ByteStream& out, const ImageView& image) {
 }
 
 }  // namespace lvcodec
+
+CImageCodec* newTiffCodec(CImage& image) { return new CTiffCodec(image); }

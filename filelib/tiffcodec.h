@@ -3,6 +3,7 @@
 // prefix) and writing by a writer of our own (little-endian, one image, strips of at
 // most 16 KB of pixels, uncompressed or LZW-coded).
 #include "filelib/codecio.h"
+#include "filelib/formatcodec.h"
 
 namespace lvcodec {
 
@@ -16,3 +17,12 @@ bool readTiff(ByteStream& in, DecodedImage& image);
 bool writeTiff(ByteStream& out, const ImageView& image);
 
 }  // namespace lvcodec
+
+// The TIFF codec of the image record.
+class CTiffCodec : public CFormatCodec {
+ public:
+  explicit CTiffCodec(CImage& image) : CFormatCodec(image) {}
+  int32_t Read() override { return readWith(lvcodec::readTiff, false); }
+  int32_t Write() override { return writeWith(lvcodec::writeTiff); }
+  int32_t ReadInfo() override { return readWith(lvcodec::readTiffInfo, true); }
+};
