@@ -1,5 +1,6 @@
 // The text-format operations of XNode: parse, dump, load and save.
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -36,6 +37,25 @@ bool writeWholeFile(const std::string& path, const std::string& content) {
   return ok;
 }
 
+// A new or regular file is replaced only once the new text is written whole; a link
+// is followed to the file it names; anything else (a device, a pipe) is written in
+// place, never replaced by a file.
+bool saveText(const std::string& file, const std::string& text) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path target(file);
+  fs::file_status status = fs::symlink_status(target, error);
+  if (fs::is_symlink(status)) {
+    target = fs::weakly_canonical(target, error);
+    if (error) return false;
+    status = fs::status(target, error);
+  }
+  if (fs::exists(status) && !fs::is_regular_file(status)) return writeWholeFile(target.string(), text);
+  lv::ReplaceFile replace(target.string());
+  if (replace.tempPath().empty()) return false;
+  return writeWholeFile(replace.tempPath(), text) && replace.commit();
+}
+
 }  // namespace
 
 void XNode::parse(const char* text) {
@@ -57,11 +77,7 @@ bool XNode::load(const char* file) {
   return true;
 }
 
-// The old file stays until the new text is written whole.
 bool XNode::save(const char* file) {
-  if (!file) return false;
-  std::string text = xnode::dumpTree(*node_);
-  lv::ReplaceFile replace(file);
-  if (replace.tempPath().empty()) return false;
-  return writeWholeFile(replace.tempPath(), text) && replace.commit();
+  if (!file || !*file) return false;
+  return saveText(file, xnode::dumpTree(*node_));
 }

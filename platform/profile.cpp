@@ -131,7 +131,9 @@ struct Profile::Impl {
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     const std::string text = fresh.serialize();
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, text.data(), text.size()) && fsync(fd) == 0 &&
+    // No fsync: settings are written often, one value at a time, and the rename already
+    // makes every reader see either the old file or the new one whole.
+    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, text.data(), text.size()) &&
               std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
       close(fd);

@@ -32,11 +32,13 @@ TEST_F(ProfileTest, TypesAreKeptApart) {
   ASSERT_TRUE(p.setDword("Settings", "Trace", 2));
   ASSERT_TRUE(p.setBinary("Settings", "Window", {0x2c, 0x00, 0xff}));
   ASSERT_TRUE(p.setString("Settings", "Number", "7"));
+  ASSERT_TRUE(p.setBinary("Settings", "Empty", {}));
 
   EXPECT_EQ(p.getString("Settings", "Title"), "Lumivex");
   EXPECT_EQ(p.getDword("Settings", "Trace"), 2u);
   EXPECT_EQ(p.getBinary("Settings", "Window"), (std::vector<uint8_t>{0x2c, 0x00, 0xff}));
   // A value of another type is not the value asked for.
+  EXPECT_EQ(p.getBinary("Settings", "Empty"), std::vector<uint8_t>{});
   EXPECT_EQ(p.getDword("Settings", "Number"), std::nullopt);
   EXPECT_EQ(p.getString("Settings", "Trace"), std::nullopt);
   EXPECT_EQ(p.getProfileInt("Settings", "Number", -5), -5);
@@ -177,8 +179,12 @@ TEST_F(ProfileTest, TwoCopiesInOneProcessSeeAndKeepEachOthersValues) {
     ASSERT_TRUE(module.setString("Settings", "B", value));
     ASSERT_EQ(program.getString("Settings", "B"), value) << i;
   }
-  ASSERT_TRUE(module.removeAll());
+  // A file edited in place (same inode) is noticed too.
+  writeFile(file_, "[Settings]\n\"B\"=\"by hand\"\n");
+  EXPECT_EQ(program.getString("Settings", "B"), "by hand");
   EXPECT_EQ(program.getString("Settings", "A"), std::nullopt);
+  ASSERT_TRUE(module.removeAll());
+  EXPECT_EQ(program.getString("Settings", "B"), std::nullopt);
 }
 
 TEST_F(ProfileTest, ConcurrentProcessesLoseNoValue) {
