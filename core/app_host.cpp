@@ -2,7 +2,6 @@
 
 #include "bus.h"
 #include "core/app.h"
-#include "platform/profile.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ class AppHostServices : public lv::HostServices {
 
   void attachTable(uint32_t tableHandle) override { app_.attachDocument(tableHandle); }
   void showStatus(const char* text) override { app_.showStatus(text ? text : ""); }
-  std::string versionSetting() override { return lv::appProfile().getProfileString("Settings", "Version"); }
 
  private:
   CVistrelApp& app_;
