@@ -90,6 +90,14 @@ TEST_F(BatchRun, NoBoundClientEndsAtOnceWithAMessage) {
       << r.err;
 }
 
+TEST_F(BatchRun, AFileNameTooLongForAMessageEndsStartUp) {
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", std::string(300, 'x') + ".jpg"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("File name too long: "), std::string::npos) << r.err;
+  EXPECT_EQ(moduleLog().find("MAIN.FILE.LOAD"), std::string::npos);
+}
+
 TEST_F(BatchRun, AModuleWhoseInitFailsCountsAsUnbound) {
   withTestModule();
   ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"LV_APPTEST_MODE", "initfail"}});
