@@ -1,6 +1,7 @@
 #include "bus.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/hostservices.h"
 #include "core/messagering.h"
@@ -34,10 +35,8 @@ QXRManager::QXRManager() : ring_(new Ring()) {
 }
 
 QXRManager::~QXRManager() {
-  for (StreamRecord*& record : streams_) {
-    delete record;
-    record = nullptr;
-  }
+  // By index and slot emptied first: a stream's close may still add or remove streams.
+  for (size_t slot = 0; slot < streams_.size(); ++slot) delete std::exchange(streams_[slot], nullptr);
   streams_.clear();
   currentPath = nullptr;
   flushRetired();
@@ -178,10 +177,12 @@ int QXRManager::handleMessage() {
   // queue to the outer delivery.
   if (delivering_) return BUS_NOTHING;
   delivering_ = true;
+  const int caller = callingStream_;  // a stream that delivers from its idle step stays the sender
   int result = deliverPasses();
+  callingStream_ = caller;
   delivering_ = false;
   currentWait_ = nullptr;
-  if (streamCallDepth_ == 0) flushRetired();
+  if (runningStreams_.empty()) flushRetired();
   return result;
 }
 
@@ -260,7 +261,7 @@ int QXRManager::deliverNext() {
     record->path.pop(record->path.count() - record->path.position());
   payloadLength_ = 0;
   callingStream_ = 0;
-  if (streamCallDepth_ == 0) flushRetired();
+  if (runningStreams_.empty()) flushRetired();
   return kNextMessage;
 }
 
@@ -298,7 +299,6 @@ int QXRManager::handleCycle() {
     traceLog("QXRManager::handleCycle error!\n");
     return result;
   }
-  callingStream_ = 0;
   return 0;
 }
 

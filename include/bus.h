@@ -141,9 +141,10 @@ class QXRManager {
   OpenState openState_ = OpenState::NoPath;
   bool delivering_ = false;
   int passNumber_ = 0;
-  int streamCallDepth_ = 0;
+  // Records of the streams whose code runs now, innermost last.
+  std::vector<StreamRecord*> runningStreams_;
   // Records removed while a stream call or delivery runs: their path may be the
-  // current path and their library may hold the running code, so they are freed
-  // once the call returns.
+  // current path and their library (or object) may hold the running code, so they are
+  // freed once no stream code runs any more.
   std::vector<StreamRecord*> retired_;
 };

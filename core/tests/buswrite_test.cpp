@@ -253,4 +253,39 @@ TEST_F(BusFixture, SenderRemovedDuringItsOwnMessageIsFreedAfterTheDelivery) {
   EXPECT_EQ(std::string(bus.streamName(1)), "NEW");
 }
 
+TEST_F(BusFixture, StreamThatDeliversFromItsIdleStepStaysTheSender) {
+  struct Opener : QXRClient {
+    int handleCycle() override {
+      bus->writePath(":REC.BEFORE");
+      bus->handleMessage();  // a document opening a file delivers at once
+      bus->writePath(":REC.AFTER");
+      return 0;
+    }
+  };
+  bus.addStream("O", new Opener(), "");
+  RecordingStream* rec = addRecorder("REC");
+  bus.handleCycle();
+  bus.handleMessage();
+  ASSERT_EQ(paths(*rec), (std::vector<std::string>{"REC.BEFORE", "REC.AFTER"}));
+  EXPECT_EQ(rec->deliveries[0].sender, 1);
+  EXPECT_EQ(rec->deliveries[1].sender, 1);
+  EXPECT_EQ(bus.callingStream(), 0);
+}
+
+TEST_F(BusFixture, StreamMayRemoveItselfInItsIdleStep) {
+  struct Leaver : QXRClient {
+    int handleCycle() override {
+      bus->deleteStream(this);
+      bus->writePath(":REC.GONE");  // still running: the record is freed after the call
+      return 0;
+    }
+  };
+  bus.addStream("L", new Leaver(), "");
+  RecordingStream* rec = addRecorder("REC");
+  EXPECT_EQ(bus.handleCycle(), 0);
+  EXPECT_EQ(bus.streamAt(1), nullptr);
+  bus.handleMessage();
+  EXPECT_TRUE(rec->deliveries.empty());  // its sender slot is empty by then
+}
+
 }  // namespace
