@@ -12,6 +12,7 @@
 #include "core/config_number.h"
 #include "core/config_ports.h"
 #include "core/config_reader.h"
+#include "scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -20,9 +21,7 @@ namespace {
 class ConfigFile : public testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("LV_TEST_TMP");
-    dir_ = fs::path(base ? base : "/tmp") / ("config_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = scratchFolder("config_test");
     configSettings() = ConfigSettings{};
     portDefinitions().clear();
   }
