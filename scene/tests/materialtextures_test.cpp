@@ -103,21 +103,25 @@ TEST_F(LoadTextures, ColourKeyWithoutAlphaImageBlackensNearBlack) {
   expectColourNear(texel(table, m[0], 24, 8), {80, 80, 80});
 }
 
-TEST_F(LoadTextures, GreyImageWithAlphaFlagBecomesEightBitWithGreyRamp) {
-  std::vector<uint8_t> grey(32 * 16);
-  for (size_t i = 0; i < grey.size(); ++i) grey[i] = (i % 32) < 16 ? 0 : 200;
-  ASSERT_TRUE(writeImage(path("mask.jpg"), 32, 16, 1, grey));
-  CImage probe;
-  ASSERT_TRUE(probe.Load(path("mask.jpg")));
-  if (probe.bytesPerPixel != 1) GTEST_SKIP() << "grey JPEG files load as colour";
-  CMtl* m = addMaterials({"Mask", "bg"});
-  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
-  ASSERT_EQ(LoadMaterialTextures(table, {"mask.jpg"}, -1, -1), 1);
+TEST_F(LoadTextures, PalettedImageWithAlphaFlagStaysEightBit) {
+  if (!gifCodec()) GTEST_SKIP() << "no GIF codec registered";
+  std::vector<uint8_t> indices(32 * 16);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = (i % 32) < 16 ? 0 : 5;
+  uint8_t palette[768] = {};
+  palette[15] = 10, palette[16] = 220, palette[17] = 30;  // entry 5
+  ASSERT_TRUE(writeImage(path("fence.gif"), 32, 16, 1, indices, palette));
+  CMtl* m = addMaterials({"Fence", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha | (1u << kMtlTurnsShift));
+  ASSERT_EQ(LoadMaterialTextures(table, {"fence.gif"}, -1, -1), 1);
   EXPECT_EQ(m[0].bitsPerPixel(), 8);
+  EXPECT_EQ(m[0].width(), 32);  // 8-bit pixels are copied, not turned
+  EXPECT_EQ(*texel(table, m[0], 4, 4), 0);
+  EXPECT_EQ(*texel(table, m[0], 20, 4), 5);
   ASSERT_TRUE(table.Present(m[0].palette()));
-  const uint8_t* palette = table.Block(m[0].palette());
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(palette[3 * i + 1], i);  // no palette of its own: grey ramp
-  EXPECT_NEAR(*texel(table, m[0], 24, 8), 200, 4);
+  const uint8_t* copied = table.Block(m[0].palette());
+  EXPECT_EQ(copied[15], 10);
+  EXPECT_EQ(copied[16], 220);
+  EXPECT_EQ(copied[17], 30);
 }
 
 TEST_F(LoadTextures, AlphaCompanionGifMakesRGBA) {

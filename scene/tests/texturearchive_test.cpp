@@ -49,7 +49,8 @@ class TextureArchive : public TextureTest {
                              "z = zipfile.ZipFile(sys.argv[1])\n"
                              "for n in sorted(z.namelist()):\n"
                              "    im = Image.open(io.BytesIO(z.read(n)))\n"
-                             "    print(n, im.format, im.size[0], im.size[1], im.mode)\n";
+                             "    levels = sorted(set(im.convert('L').getdata())) if im.format == 'GIF' else im.mode\n"
+                             "    print(n, im.format, im.size[0], im.size[1], levels)\n";
     const std::string out = path("list.txt");
     const std::string command = "/usr/bin/python3 '" + script + "' '" + archive + "' > '" + out + "'";
     if (std::system(command.c_str()) != 0) return "python failed";
@@ -84,8 +85,8 @@ TEST_F(TextureArchive, MembersAreWrittenAsJpegAndAlphaGif) {
   temporary.Create(kDskDefaultCapacity, kDskDefaultCapacity);
   ASSERT_EQ(table.ExportAllTextures(archive.c_str(), temporary), 1);
   EXPECT_EQ(membersByPython(),
-            "Brick.jpg JPEG 32 16 RGB\nGlass.gif GIF 32 16 P\nGlass.jpg JPEG 32 16 RGB\n"
-            "Key.gif GIF 32 16 P\nKey.jpg JPEG 32 16 RGB\n");
+            "Brick.jpg JPEG 32 16 RGB\nGlass.gif GIF 32 16 [0, 255]\nGlass.jpg JPEG 32 16 RGB\n"
+            "Key.gif GIF 32 16 [0, 255]\nKey.jpg JPEG 32 16 RGB\n");
 }
 
 TEST_F(TextureArchive, ColourMembersRoundTrip) {
@@ -119,6 +120,21 @@ TEST_F(TextureArchive, ColourMembersRoundTrip) {
   EXPECT_TRUE(m[1].flags() & kMtlAlpha);
   EXPECT_EQ(texel(table, m[1], 4, 4)[3], 0);
   EXPECT_EQ(texel(table, m[1], 28, 4)[3], 255);
+}
+
+TEST_F(TextureArchive, GifMemberAloneGivesEightBitWithItsPalette) {
+  if (!gifCodec()) GTEST_SKIP() << "no GIF codec registered";
+  std::vector<uint8_t> indices(16 * 8, 3);
+  uint8_t palette[768] = {};
+  palette[9] = 40, palette[10] = 50, palette[11] = 60;  // entry 3
+  ASSERT_TRUE(writeImage(archive + "\\Brick.gif", 16, 8, 1, indices, palette));
+  ASSERT_TRUE(table.Set(m[0].pixels(), 1, 1, kDskTexturePixels));
+  ASSERT_EQ(table.ImportTextures(archive.c_str(), 0, nullptr), 1);
+  EXPECT_EQ(m[0].bitsPerPixel(), 8);
+  EXPECT_EQ(m[0].width(), 16);
+  EXPECT_EQ(*texel(table, m[0], 5, 5), 3);
+  ASSERT_TRUE(table.Present(m[0].palette()));  // created: the material had none
+  EXPECT_EQ(table.Block(m[0].palette())[10], 50);
 }
 
 TEST_F(TextureArchive, ImageFileHeldInTheDescriptorIsDecoded) {
