@@ -1,9 +1,9 @@
 // lvtool image: the image library from the command line.
-//   lvtool image info FILE
-//       format=JPEG width=W height=H bpp=N dpi=D exif=yes|no app1=BYTES
-//   lvtool image convert IN OUT [--quality Q] [--dpi D] [--bpp N] [--size WxH]
-//       loads IN, converts when --bpp or --size is given (box averaging when
-//       shrinking), saves by OUT's name.
+//   lvtool image info FILE [--frame N]
+//       format=JPEG width=W height=H bpp=N dpi=D exif=yes|no app1=BYTES [frames=F for movies]
+//   lvtool image convert IN OUT [--quality Q] [--dpi D] [--bpp N] [--size WxH] [--frame N]
+//       loads IN (frame N of a movie), converts when --bpp or --size is given (box
+//       averaging when shrinking), saves by OUT's name.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,24 +33,31 @@ bool parseSize(const std::string& text, int& width, int& height) {
          width > 0 && height > 0;
 }
 
-int info(const std::string& path) {
+// Frame 0 is what Load reads; another frame is read through the codec.
+bool readFrame(CImage& image, int frame) {
+  return frame == 0 || (image.codec && image.codec->ReadFrame(frame));
+}
+
+int info(const std::string& path, int frame) {
   CVFile file;
   if (!file.Open(path, CVFile::modeRead)) return lvtool::fail("cannot open " + path);
   int32_t type = CImage::TypeFromContent(file);
   CImage image;
-  if (!image.Load(file)) return lvtool::fail("cannot read " + path + " as an image");
+  if (!image.Load(file) || !readFrame(image, frame)) return lvtool::fail("cannot read " + path + " as an image");
   unsigned app1 = image.extra ? static_cast<unsigned>(image.extra[0] << 8 | image.extra[1]) : 0;
   bool exif = app1 >= 8 && std::memcmp(image.extra + 2, "Exif\0\0", 6) == 0;
   char dpi[32];
   std::snprintf(dpi, sizeof dpi, "%g", static_cast<double>(image.resolution));
-  std::printf("format=%s width=%d height=%d bpp=%d dpi=%s exif=%s app1=%u\n", typeName(type), image.width,
+  std::printf("format=%s width=%d height=%d bpp=%d dpi=%s exif=%s app1=%u", typeName(type), image.width,
               image.height, image.bytesPerPixel, dpi, exif ? "yes" : "no", app1);
+  if (type == kImageAvi) std::printf(" frames=%d", image.frameCount);
+  std::printf("\n");
   image.Reset();
   return 0;
 }
 
 struct ConvertOptions {
-  int quality = -1, dpi = -1, bpp = 0, width = 0, height = 0;
+  int quality = -1, dpi = -1, bpp = 0, width = 0, height = 0, frame = 0;
 };
 
 bool parseOptions(const lvtool::Args& args, size_t from, ConvertOptions& options) {
@@ -61,6 +68,7 @@ bool parseOptions(const lvtool::Args& args, size_t from, ConvertOptions& options
               : name == "--dpi"    ? parseInt(value, options.dpi)
               : name == "--bpp"    ? parseInt(value, options.bpp) && options.bpp >= 1 && options.bpp <= 4
               : name == "--size"   ? parseSize(value, options.width, options.height)
+              : name == "--frame"  ? parseInt(value, options.frame)
                                    : false;
     if (!ok) return false;
   }
@@ -70,9 +78,10 @@ bool parseOptions(const lvtool::Args& args, size_t from, ConvertOptions& options
 int convert(const lvtool::Args& args) {
   ConvertOptions options;
   if (args.size() < 3 || !parseOptions(args, 3, options))
-    return lvtool::fail("usage: image convert IN OUT [--quality Q] [--dpi D] [--bpp N] [--size WxH]");
+    return lvtool::fail("usage: image convert IN OUT [--quality Q] [--dpi D] [--bpp N] [--size WxH] [--frame N]");
   CImage source;
-  if (!source.Load(args[1])) return lvtool::fail("cannot read " + args[1] + " as an image");
+  if (!source.Load(args[1]) || !readFrame(source, options.frame))
+    return lvtool::fail("cannot read " + args[1] + " as an image");
   CImage converted;
   CImage* output = &source;
   if (options.bpp || options.width) {
@@ -91,12 +100,17 @@ int convert(const lvtool::Args& args) {
 }
 
 int imageMain(const lvtool::Args& args) {
-  if (args.size() == 2 && args[0] == "info") return info(args[1]);
+  if (args.size() == 2 && args[0] == "info") return info(args[1], 0);
+  int frame = 0;
+  if (args.size() == 4 && args[0] == "info" && args[2] == "--frame" && parseInt(args[3], frame))
+    return info(args[1], frame);
   if (!args.empty() && args[0] == "convert") return convert(args);
   return lvtool::fail("usage: image info FILE | image convert IN OUT [options]");
 }
 
-const lvtool::Command registration("image", "info FILE | convert IN OUT [--quality Q] [--dpi D] [--bpp N] [--size WxH]",
+const lvtool::Command registration("image",
+                                   "info FILE [--frame N] | convert IN OUT [--quality Q] [--dpi D] [--bpp N] "
+                                   "[--size WxH] [--frame N]",
                                    &imageMain);
 
 }  // namespace
