@@ -75,7 +75,7 @@ class CVistrelApp {
   bool failed() const { return failed_; }
 
  private:
-  bool startBus();
+  void startBus();
   bool unregister();
   void logSystem();
   void makeAbsolute(std::string& path) const;

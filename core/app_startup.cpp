@@ -2,14 +2,15 @@
 // initialised only in interactive mode.
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "bus.h"
 #include "core/app.h"
 #include "core/app_host.h"
-#include "core/hostmain.h"
 #include "core/app_toolkit.h"
 #include "core/config.h"
+#include "core/hostmain.h"
 #include "core/trace.h"
 #include "core/versioninfo.h"
 #include "platform/dynlib.h"
@@ -39,7 +40,7 @@ bool CVistrelApp::InitInstance(const std::vector<std::string>& parameters) {
   commandLine_.parse(parameters);
   // The toolkit (and with it GTK) starts only in interactive mode, and only on a display.
   if (!isBatch()) toolkit_ = initToolkit();
-  if (!startBus()) return false;
+  startBus();
   logSystem();
   if (commandLine_.unregister) return unregister();
 
@@ -59,7 +60,7 @@ bool CVistrelApp::InitInstance(const std::vector<std::string>& parameters) {
   return writeStartMessages();
 }
 
-bool CVistrelApp::startBus() {
+void CVistrelApp::startBus() {
   bus_ = std::make_unique<QXRManager>();
   setConfigurationBus(bus_.get());
   services_ = makeHostServices(*this);
@@ -71,7 +72,6 @@ bool CVistrelApp::startBus() {
   profile.setString("Settings", "Title", version.value("FileDescription"));
   profile.setString("Settings", "Version", version.version());
   traceLog("Version %s\n", version.version());
-  return true;
 }
 
 void CVistrelApp::logSystem() {

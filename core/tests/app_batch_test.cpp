@@ -90,6 +90,14 @@ TEST_F(BatchRun, NoBoundClientEndsAtOnceWithAMessage) {
       << r.err;
 }
 
+TEST_F(BatchRun, AFileNameTooLongForAMessageEndsStartUp) {
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", std::string(300, 'x') + ".jpg"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("File name too long: "), std::string::npos) << r.err;
+  EXPECT_EQ(moduleLog().find("MAIN.FILE.LOAD"), std::string::npos);
+}
+
 TEST_F(BatchRun, AModuleWhoseInitFailsCountsAsUnbound) {
   withTestModule();
   ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"LV_APPTEST_MODE", "initfail"}});
@@ -126,6 +134,35 @@ TEST_F(BatchRun, InteractiveModeWithoutEnginesEndsWithTheEngineBox) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
   EXPECT_EQ(moduleLog(), "");  // start-up ended before any stream was added
+}
+
+TEST_F(BatchRun, AnEngineFileWithoutTheEntryPointIsNoEngine) {
+  withTestModule();
+  folder_.copyIn(LV_APPTEST_MODULE, "NotAnEngine.dlr");
+  ProcessResult r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
+}
+
+TEST_F(BatchRun, InteractiveModeWithAnEngineEndsWhereTheMainFrameWouldBeMade) {
+  withTestModule();
+  folder_.copyIn(LV_APPTEST_ENGINE, "AppTest.dlr");
+  ProcessResult r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Lumivex ERROR: Main Window creation failed!\nCAUSE: Programmer's checking\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "Initializing additional modules...\nInit Main Frame...\n");
+}
+
+TEST_F(BatchRun, TheModuleSectionOfTheProgramsConfigurationReachesTheBus) {
+  // "MAIN.TRACE" switches the host's trace on, which then describes the system.
+  withTestModule();
+  folder_.writeFile("Lumivex.ini", "client = MAIN, AppTest.dlf\n[qxr]\nMAIN.TRACE = 1\n");
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text = folder_.readFile("trace_Lumivex.txt");
+  EXPECT_NE(text.find(":Lumivex:Version    : 1.0.0.0\n"), std::string::npos) << text;
+  EXPECT_NE(moduleLog().find("MAIN.TRACE size=4\n"), std::string::npos) << moduleLog();
 }
 
 TEST_F(BatchRun, UnregisterRemovesTheProfileAndEndsStartUp) {

@@ -89,6 +89,14 @@ TEST_F(ConfigScript, AnEmptyComponentDoesNotHideASensitivePath) {
   EXPECT_TRUE(seen.empty()) << seen.front();
 }
 
+TEST_F(ConfigScript, ADocumentsFilesAreFoundWhateverTheCaseOfTheirNames) {
+  std::ofstream(dir_ / "Room.CFG", std::ios::binary) << "[qxr]\nMAIN.TRACE = 4\n";
+  EXPECT_EQ(readConfiguration((dir_ / "room.qxr").string().c_str(), "cfg", ConfigOrigin::Document), 1);
+  while (bus_.handleMessage() == 0) {
+  }
+  EXPECT_EQ(recorder_->traceValue, 4);
+}
+
 TEST_F(ConfigScript, AMissingFileSendsNothing) {
   EXPECT_EQ(readConfiguration((dir_ / "absent").string().c_str(), "cfg", ConfigOrigin::Document), 0);
   EXPECT_EQ(bus_.handleMessage(), static_cast<int>(BUS_NOTHING));

@@ -179,6 +179,27 @@ TEST_F(ConfigFile, MissingFileChangesNothing) {
   EXPECT_EQ(s().activity, 5);
 }
 
+TEST_F(ConfigFile, TheShippedConfigurationNamesTheEngineAndKeepsTheDefaults) {
+  const char* source = std::getenv("LV_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  IniReader reader;
+  ASSERT_TRUE(reader.open((std::string(source) + "/data/Lumivex.ini").c_str(), nullptr));
+  ConfigApplyResult result = applyConfigKeys(reader, ConfigOrigin::Program);
+  EXPECT_TRUE(result.moduleScript.empty());
+  ASSERT_EQ(s().clients.size(), 1u);
+  EXPECT_STREQ(s().clients[0].name, "MAIN");
+  EXPECT_STREQ(s().clients[0].module, "Lumivex.dlf");
+  ConfigSettings defaults;
+  defaults.clients = s().clients;
+  EXPECT_EQ(s().traceMode, defaults.traceMode);
+  EXPECT_EQ(s().autoPlayMode, defaults.autoPlayMode);
+  EXPECT_EQ(s().netEnable, defaults.netEnable);
+  EXPECT_EQ(s().mouseVisible, defaults.mouseVisible);
+  EXPECT_FLOAT_EQ(s().inertia, defaults.inertia);
+  EXPECT_EQ(s().splitScreen, defaults.splitScreen);
+  EXPECT_EQ(s().helpFile, defaults.helpFile);
+}
+
 struct NameRow {
   const char* name;
   const char* extension;
