@@ -29,7 +29,7 @@ void putLittleEndian32(uint8_t* bytes, uint32_t value) {
 }
 }  // namespace
 
-QXRManager::QXRManager() : ring_(new Ring()) {
+QXRManager::QXRManager() : ring_(new MessageRing()) {
   streams_.push_back(new StreamRecord());
   currentPath = &streams_[0]->path;
 }
@@ -187,7 +187,7 @@ int QXRManager::handleMessage() {
 }
 
 int QXRManager::deliverPasses() {
-  Ring& ring = *ring_;
+  MessageRing& ring = *ring_;
   for (int pass = 0;; ++pass) {
     passNumber_ = pass + 1;
     int result = endMessage();
@@ -213,7 +213,7 @@ int QXRManager::deliverPasses() {
 // message is stepped over by its length field (or, when that cannot be trusted, the
 // rest of the pass is dropped) so the next call starts on a message boundary.
 int QXRManager::deliverNext() {
-  Ring& ring = *ring_;
+  MessageRing& ring = *ring_;
   const int32_t start = ring.readPos;
   const int32_t left = ring.distance(start, ring.passEnd);
   if (left == 0) return kPassOver;
@@ -266,7 +266,7 @@ int QXRManager::deliverNext() {
 }
 
 void QXRManager::deliverToStreams() {
-  Ring& ring = *ring_;
+  MessageRing& ring = *ring_;
   const int32_t payloadStart = ring.readPos;
   sysMessage();
   // The table may change while streams run: re-read its size for every slot.

@@ -45,6 +45,8 @@ class MessagePath {
   int capacity() const { return capacity_; }
 
  private:
+  int absoluteIndex(int index, int mode) const;
+
   std::string* components_;
   int capacity_;
   int count_ = 0;
@@ -54,7 +56,7 @@ class MessagePath {
 
 class MessageList;
 class StreamRecord;
-struct Ring;
+struct MessageRing;
 struct waitBlock;
 
 class QXRManager {
@@ -131,7 +133,7 @@ class QXRManager {
   int callingStream_ = 0;
   int deliveredSender_ = 0;
   int payloadLength_ = 0;
-  Ring* ring_ = nullptr;
+  MessageRing* ring_ = nullptr;
   int initParameter_ = 0;
   int lastResult_ = 0;
   char stringBuffer_[256] = {};

@@ -44,7 +44,7 @@ TEST_F(BusFixture, RefusedPathDropsTheWholeMessage) {
 }
 
 TEST_F(BusFixture, FirstLengthFieldIsReservedAtConstruction) {
-  Ring& ring = BusTestAccess::ring(bus);
+  MessageRing& ring = BusTestAccess::ring(bus);
   EXPECT_EQ(ring.writePos, 4);
   EXPECT_EQ(ring.openStart, 0);
   bus.writePath(":A");
@@ -102,13 +102,13 @@ TEST_F(BusFixture, WritesDuringDeliveryNeverOverwriteTheUnreadQueue) {
   }
   bus.handleMessage();
   int seen = 0;
-  for (const Delivery& d : rec->deliveries) {
+  for (const RecordedDelivery& d : rec->deliveries) {
     if (d.path == "REC.Q") {
       EXPECT_EQ(d.payload, intBytes(seen++));
     }
   }
   EXPECT_EQ(seen, 4);
-  for (const Delivery& d : rec->deliveries) {
+  for (const RecordedDelivery& d : rec->deliveries) {
     if (d.path != "OTHER" || d.payload.empty()) continue;  // a refused write leaves the path alone
     ASSERT_EQ(d.payload.size(), 200000u);
     EXPECT_EQ(d.payload.front(), d.payload.back());
@@ -138,7 +138,7 @@ TEST_P(MalformedMessage, IsReportedAndTheReaderResynchronises) {
   std::vector<std::string> seen = paths(*rec);
   ASSERT_GE(seen.size(), 1u);
   EXPECT_EQ(seen.front(), "REC.BEFORE");
-  for (const Delivery& d : rec->deliveries) EXPECT_LE(d.payload.size(), 4u);
+  for (const RecordedDelivery& d : rec->deliveries) EXPECT_LE(d.payload.size(), 4u);
 }
 
 // message = length(4) sender(4) pathLength(1) path payload
