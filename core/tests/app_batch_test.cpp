@@ -59,6 +59,21 @@ TEST_F(BatchRun, SendsTheStartMessagesInOrderAndEndsPromptlyOnExit) {
   EXPECT_EQ(r.out, "File " + in("img.jpg") + "\nFile is stitched successfully!\n");
 }
 
+TEST_F(BatchRun, BatchModeNeverOpensTheDisplay) {
+  // A display that does not exist: opening it would fail loudly.
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"DISPLAY", ":97"}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(BatchRun, AnUnreachableDisplayLeavesNoticesOnStandardError) {
+  withTestModule();
+  ProcessResult r = run({}, {{"DISPLAY", ":97"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
+}
+
 TEST_F(BatchRun, AbsolutePathsStayAndTheGroupFlagGivesAQxrOutput) {
   withTestModule();
   ProcessResult r = run({"-g", "/data/set01.jpg"});
@@ -225,6 +240,10 @@ TEST_F(BatchRun, TraceLevelTwoFromTheProfileLogsStartUp) {
   EXPECT_EQ(messages[2], "Number of monitors = 0");  // no display in batch mode
   EXPECT_TRUE(std::regex_match(messages[3], std::regex(R"(System memory = [1-9]\d*Mb)"))) << messages[3];
   EXPECT_EQ(messages.back(), "ExitInstance of Vistrel");
+  // Every line after the header is one traced message.
+  size_t lines = 0;
+  for (char c : text.substr(text.find("\n\n") + 2)) lines += c == '\n';
+  EXPECT_EQ(lines, messages.size()) << text;
 }
 
 }  // namespace
