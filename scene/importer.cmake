@@ -4,6 +4,7 @@ set(LV_IMPORTER_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 lv_library(lv_importer
   ${LV_IMPORTER_DIR}/importer.cpp ${LV_IMPORTER_DIR}/importer_info.cpp ${LV_IMPORTER_DIR}/importer_ports.cpp
   ${LV_IMPORTER_DIR}/importer_nodes.cpp ${LV_IMPORTER_DIR}/importer_mesh.cpp ${LV_IMPORTER_DIR}/importer_finish.cpp
-  ${LV_IMPORTER_DIR}/importer_table.cpp ${LV_IMPORTER_DIR}/nodelinks.cpp ${LV_IMPORTER_DIR}/sortfaces.cpp
-  ${LV_IMPORTER_DIR}/scenetables_setup.cpp ${LV_IMPORTER_DIR}/scenetables_materials.cpp)
+  ${LV_IMPORTER_DIR}/nodelinks.cpp ${LV_IMPORTER_DIR}/sortfaces.cpp
+  ${LV_IMPORTER_DIR}/scenetables_setup.cpp ${LV_IMPORTER_DIR}/scenetables_materials.cpp
+  ${LV_IMPORTER_DIR}/batchscene.cpp)
 target_link_libraries(lv_importer PUBLIC lv_scene lv_bus lv_core lv_trace lv_platform)

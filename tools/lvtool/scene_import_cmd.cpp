@@ -8,44 +8,15 @@
 #include <vector>
 
 #include "bus.h"
-#include "command.h"
 #include "core/config_ports.h"
+#include "core/hostmain.h"
 #include "msglist.h"
-#include "platform/handles.h"
+#include "scene/batchscene.h"
 #include "scene/importer.h"
+#include "scene_cmd.h"
 #include "scene_import_print.h"
 
 namespace {
-
-// Stands in for the document: takes each table handed over with ":MAIN.ATTACH" and
-// frees the one it held before.
-class TableReceiver : public QXRClient {
- public:
-  ~TableReceiver() override { release(); }
-  int handleMessage() override {
-    MessagePath* path = bus->currentPath;
-    if (std::string(path->getComponent(0, 1)) != "MAIN" || std::string(path->getComponent(1, 1)) != "ATTACH") return 0;
-    const uint32_t handle = static_cast<uint32_t>(bus->readInt());
-    if (!lv::resolveHandle<CDskTbl>(handle)) return 0;
-    release();
-    handle_ = handle;
-    ++attached;
-    return 0;
-  }
-  CDskTbl* table() const { return lv::resolveHandle<CDskTbl>(handle_); }
-  int attached = 0;
-
- private:
-  void release() {
-    if (CDskTbl* old = table()) {
-      old->Free();
-      delete old;
-    }
-    lvHandleRelease(handle_);
-    handle_ = 0;
-  }
-  uint32_t handle_ = 0;
-};
 
 // Delivers what is queued; a script never needs more than a few calls, and a stream
 // that keeps writing must not hang the tool.
@@ -54,20 +25,27 @@ void deliver(QXRManager& bus) {
   }
 }
 
+BatchSceneHolder* holder = nullptr;
+CDskTbl* heldScene() { return holder ? holder->current() : nullptr; }
+
 int importMain(const lvtool::Args& args) {
-  if (args.size() != 2 || args[0] != "import") return lvtool::fail("usage: lvtool scene import SCRIPT");
-  std::ifstream file(args[1], std::ios::binary);
-  if (!file) return lvtool::fail("cannot read " + args[1]);
+  if (args.size() != 1) return lvtool::fail("usage: lvtool scene import SCRIPT");
+  std::ifstream file(args[0], std::ios::binary);
+  if (!file) return lvtool::fail("cannot read " + args[0]);
   std::stringstream text;
   text << file.rdbuf();
   MessageList script(text.str().c_str());
 
   portDefinitions().clear();
+  // As in batch mode: no document, the host's "MAIN" client hands each table to the
+  // holder, which keeps the newest.
+  BatchSceneHolder scenes;
+  holder = &scenes;
+  lv::setHostServices(&scenes);
+  CImpQXR::setCurrentTableSource(&heldScene);
   QXRManager bus;
-  auto* importer = new CImpQXR;
-  auto* receiver = new TableReceiver;
-  bus.addStream("ImpQXR", importer, "");
-  bus.addStream("MAIN", receiver, "");
+  bus.addStream("ImpQXR", new CImpQXR, "");
+  bus.addStream("MAIN", new HostMainClient(false), "");
   // Record by record, delivering now and then, so that no script outgrows the ring.
   int written = 0;
   for (const MessageRecord& record : script.records) {
@@ -78,12 +56,16 @@ int importMain(const lvtool::Args& args) {
   bus.writePath(":");
   deliver(bus);
 
-  std::printf("attached %d\n", receiver->attached);
-  if (CDskTbl* table = receiver->table()) printSceneTable(stdout, *table);
+  std::printf("attached %d\n", scenes.attachedCount());
+  if (CDskTbl* table = scenes.current()) printSceneTable(stdout, *table);
   printPortDefinitions(stdout, portDefinitions());
+  bus.deleteAllStreams();
+  CImpQXR::setCurrentTableSource(nullptr);
+  lv::setHostServices(nullptr);
+  holder = nullptr;
   return 0;
 }
 
-lvtool::Command reg("scene-import", "import SCRIPT", &importMain);
+lvtool::SceneSubcommand reg("import", "SCRIPT", &importMain);
 
 }  // namespace
