@@ -7,4 +7,5 @@ lv_library(lv_importer
   ${LV_IMPORTER_DIR}/nodelinks.cpp ${LV_IMPORTER_DIR}/sortfaces.cpp
   ${LV_IMPORTER_DIR}/scenetables_setup.cpp ${LV_IMPORTER_DIR}/scenetables_materials.cpp
   ${LV_IMPORTER_DIR}/batchscene.cpp)
-target_link_libraries(lv_importer PUBLIC lv_scene lv_bus lv_core lv_trace lv_platform)
+# The importer lives in the program only, which holds the process-wide handle table.
+target_link_libraries(lv_importer PUBLIC lv_scene lv_bus lv_core lv_trace lv_platform lv_handles)

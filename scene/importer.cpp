@@ -69,7 +69,7 @@ int CImpQXR::handleMessage() {
 
   PayloadReader in(*bus);
   if (!data) {
-    port(in);
+    portMessage(in);
     return 0;
   }
   const char* group = path->getComponent(1, 1);
@@ -82,13 +82,13 @@ int CImpQXR::handleMessage() {
   if (is(group, "INFO"))
     info(path->getComponent(2, 1), in);
   else if (is(group, "CURRENT"))
-    current(path->getComponent(2, 1), in);
+    currentMessage(path->getComponent(2, 1), in);
   else if (is(group, "ENVIRONMENT"))
-    environment(path->getComponent(2, 1), in);
+    environmentMessage(path->getComponent(2, 1), in);
   else if (is(group, "MATERIAL"))
-    material(in);
+    materialMessage(in);
   else if (is(group, "NODE"))
-    node(in);
+    nodeMessage(in);
   else
     traceLog("CImpQXR:: unknown tag '%s'\n", path->getComponent(0, 2));
   return 0;

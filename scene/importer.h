@@ -53,19 +53,19 @@ class CImpQXR : public QXRClient {
   void infoObjects(int n);
   void infoCameras(PayloadReader& in, int n);
   void infoNodes(PayloadReader& in, int n);
-  void current(const char* what, PayloadReader& in);
-  void environment(const char* what, PayloadReader& in);
-  void material(PayloadReader& in);
+  void currentMessage(const char* what, PayloadReader& in);
+  void environmentMessage(const char* what, PayloadReader& in);
+  void materialMessage(PayloadReader& in);
   void setMaterialMap(int index, PayloadReader& in);
   // Makes room for n records of one kind at the kind's first index; false when the
   // table refuses (the count is too large or memory ran out).
   bool makeRecords(int slot, Range& range, int n, uint32_t elementSize, uint16_t type);
 
   // port definitions (importer_ports.cpp)
-  void port(PayloadReader& in);
+  void portMessage(PayloadReader& in);
 
   // node records (importer_nodes.cpp)
-  void node(PayloadReader& in);
+  void nodeMessage(PayloadReader& in);
   bool lookUpNode(std::string& name, std::string& attribute, bool& lock);
   void nodeType(PayloadReader& in);
   void nodeTarget(PayloadReader& in);

@@ -134,7 +134,7 @@ void CImpQXR::infoNodes(PayloadReader& in, int n) {
   for (int i = transforms.first; i < transformsHeld && xf; ++i) xf[i].Reset();
 }
 
-void CImpQXR::current(const char* what, PayloadReader& in) {
+void CImpQXR::currentMessage(const char* what, PayloadReader& in) {
   ViewState view = table_->viewState();
   if (is(what, "NODE")) {
     view.SetCurrentNode(static_cast<uint16_t>(FindNode(in.readName(), 0)));
@@ -147,7 +147,7 @@ void CImpQXR::current(const char* what, PayloadReader& in) {
   table_->SetViewState(view);
 }
 
-void CImpQXR::environment(const char* what, PayloadReader& in) {
+void CImpQXR::environmentMessage(const char* what, PayloadReader& in) {
   if (is(what, "AMBIENT")) {
     const color ambient = ReadColor(in);
     if (environment* env = slotRecord<environment>(*table_, kSlotEnvironment, 0)) env->SetAmbient(ambient);
@@ -160,7 +160,7 @@ void CImpQXR::environment(const char* what, PayloadReader& in) {
   }
 }
 
-void CImpQXR::material(PayloadReader& in) {
+void CImpQXR::materialMessage(PayloadReader& in) {
   MessagePath& path = *bus->currentPath;
   // The material name is every component between "MATERIAL" and the attribute, so
   // names with dots are found as nodes are.

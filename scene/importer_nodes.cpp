@@ -49,7 +49,7 @@ bool CImpQXR::lookUpNode(std::string& name, std::string& attribute, bool& lock) 
   return true;
 }
 
-void CImpQXR::node(PayloadReader& in) {
+void CImpQXR::nodeMessage(PayloadReader& in) {
   std::string name, attribute;
   bool lock = false;
   if (!lookUpNode(name, attribute, lock)) return;

@@ -12,7 +12,7 @@ bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 template <size_t N>
 void copyText(char (&field)[N], const char* text) {
   std::memset(field, 0, N);
-  std::strncpy(field, text, N - 1);
+  std::memcpy(field, text, strnlen(text, N - 1));
 }
 
 CPortDef& definitionNamed(const char* name) {
@@ -26,7 +26,7 @@ CPortDef& definitionNamed(const char* name) {
 }
 }  // namespace
 
-void CImpQXR::port(PayloadReader& in) {
+void CImpQXR::portMessage(PayloadReader& in) {
   MessagePath& path = *bus->currentPath;
   const char* name = path.getComponent(1, 1);
   if (!*name || path.count() < 3) return;

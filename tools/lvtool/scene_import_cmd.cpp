@@ -46,15 +46,14 @@ int importMain(const lvtool::Args& args) {
   QXRManager bus;
   bus.addStream("ImpQXR", new CImpQXR, "");
   bus.addStream("MAIN", new HostMainClient(false), "");
-  // Record by record, delivering now and then, so that no script outgrows the ring.
-  int written = 0;
+  // Record by record, each delivered before the next (as the FILE stream replays a
+  // scene), so that no script outgrows the ring and a hand-over arrives before the
+  // records after it.
   for (const MessageRecord& record : script.records) {
     bus.writePath(record.path ? record.path : "");
     if (record.size > 0) bus.writeBytes(record.payload, record.size);
-    if (++written % 256 == 0) deliver(bus);
+    deliver(bus);
   }
-  bus.writePath(":");
-  deliver(bus);
 
   std::printf("attached %d\n", scenes.attachedCount());
   if (CDskTbl* table = scenes.current()) printSceneTable(stdout, *table);
