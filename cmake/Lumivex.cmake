@@ -18,13 +18,22 @@ function(lv_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 endfunction()
 
+# Programs and tests find the modules they link (Lumivex.dlf) in their own folder or in
+# the program folder, wherever the build or installed tree is.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_BUILD_RPATH "\$ORIGIN")
+set(CMAKE_INSTALL_RPATH "\$ORIGIN")
+
 # lv_module(NAME OUTPUT_NAME SOURCES...) - a shared object loaded or linked by the program.
-# Linked -Bsymbolic so that its own copies of shared code are used inside it.
+# Its functions bind to its own definitions, so its copies of shared code are used
+# inside it (hidden symbols always are). Exported data (DB) is not bound inside: a
+# program that links the module holds the one copy of it (copy relocation), and the
+# module must initialise and use that copy, not a second one of its own.
 function(lv_module name output sources)
   add_library(${name} SHARED ${sources} ${ARGN})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${output}
                         NO_SONAME OFF)
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,-soname,${output})
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-soname,${output})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 endfunction()
 
@@ -52,4 +61,28 @@ function(lv_script_test name)
   add_test(NAME ${name} COMMAND ${ARGN})
   set_tests_properties(${name} PROPERTIES LABELS "tool"
     ENVIRONMENT "LV_BIN_DIR=${LV_BIN_DIR};LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+endfunction()
+
+# lv_version_block(TARGET DESCRIPTION VERSION) - compiles a version block into TARGET
+# (section ".lv_version", read by VersionInfo): VERSION "a.b.c.d" is the fixed file
+# version and the "FileVersion" value, DESCRIPTION the "FileDescription" value, for the
+# translation 0409 (English) / 04b0 (Unicode).
+function(lv_version_block target description version)
+  if(NOT version MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "lv_version_block(${target}): version '${version}' is not a.b.c.d")
+  endif()
+  foreach(i 1 2 3 4)
+    set(LV_VB_${i} ${CMAKE_MATCH_${i}})
+    if(LV_VB_${i} GREATER 65535)
+      message(FATAL_ERROR "lv_version_block(${target}): '${version}' has a part above 65535")
+    endif()
+  endforeach()
+  string(REPLACE "\\" "\\\\" LV_VB_DESCRIPTION "${description}")
+  string(REPLACE "\"" "\\\"" LV_VB_DESCRIPTION "${LV_VB_DESCRIPTION}")
+  set(LV_VB_VERSION "${version}")
+  set(LV_VB_TARGET "${target}")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_versionblock.cpp)
+  configure_file(${CMAKE_SOURCE_DIR}/core/versionblock.cpp.in ${out} @ONLY)
+  target_sources(${target} PRIVATE ${out})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()

@@ -54,6 +54,7 @@ class MessagePath {
 
 class MessageList;
 class StreamRecord;
+struct Ring;
 struct waitBlock;
 
 class QXRManager {
@@ -93,32 +94,56 @@ class QXRManager {
   void setInitParameter(int parameter) { initParameter_ = parameter; }
 
   // Inspection for the host and tests.
-  int streamCount() const { return streamCount_; }
+  int streamCount() const { return static_cast<int>(streams_.size()); }
   QXRStream* streamAt(int slot) const;
   const char* streamName(int slot) const;
   const char* streamType(int slot) const;
   int callingStream() const { return callingStream_; }
   int deliveredSender() const { return deliveredSender_; }
   int lastResult() const { return lastResult_; }
+  int passNumber() const { return passNumber_; }  // 1-based pass of the current or last delivery
+  int waitBlockCount() const { return static_cast<int>(waitBlocks_.size()); }
 
   // First data member after the table: modules read it directly.
   MessagePath* currentPath = nullptr;
 
  private:
   friend class BusTestAccess;
+  class StreamCall;
+  enum class OpenState { NoPath, Open, Refused };
+
   int sysMessage();
   int captureMessage();
   int endMessage();
+  int deliverPasses();
+  int deliverNext();
+  void deliverToStreams();
+  int refuseWrite(int result);
+  int freeSlot();
+  StreamRecord* recordAt(int slot) const;
+  void removeSlot(int slot);
+  void flushRetired();
+  waitBlock* findWaitBlock(const char* name) const;
+  void sysWait();
+  void sysEvent();
 
-  StreamRecord** streams_ = nullptr;
-  int streamCount_ = 1;
+  std::vector<StreamRecord*> streams_;
   int callingStream_ = 0;
   int deliveredSender_ = 0;
   int payloadLength_ = 0;
-  struct Ring* ring_ = nullptr;
+  Ring* ring_ = nullptr;
   int initParameter_ = 0;
   int lastResult_ = 0;
   char stringBuffer_[256] = {};
   std::vector<waitBlock*> waitBlocks_;
   waitBlock* currentWait_ = nullptr;
+
+  OpenState openState_ = OpenState::NoPath;
+  bool delivering_ = false;
+  int passNumber_ = 0;
+  int streamCallDepth_ = 0;
+  // Records removed while a stream call or delivery runs: their path may be the
+  // current path and their library may hold the running code, so they are freed
+  // once the call returns.
+  std::vector<StreamRecord*> retired_;
 };

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace lv {
@@ -18,7 +19,7 @@ uint32_t timeGetTime() {
 void sleepMs(uint32_t milliseconds) {
   if (g_testClock || milliseconds == 0) return;
   timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0) {
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
 

@@ -16,6 +16,10 @@ std::string libraryPath(const std::string& name) {
 }
 
 LibraryHandle loadLibrary(const std::string& name) {
+  if (name.empty()) {
+    g_lastError = "no library name";
+    return nullptr;
+  }
   std::string path = resolveExisting(libraryPath(name));
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {

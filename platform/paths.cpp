@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fnmatch.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 
 namespace lv {
 
@@ -74,6 +76,26 @@ bool fileExists(std::string_view path) {
   return stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+void createFolders(std::string_view path, unsigned mode) {
+  std::string folder = folderOf(normalizePath(path));
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    mkdir(folder.substr(0, slash).c_str(), static_cast<mode_t>(mode));
+}
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir;
+  return "/";
+}
+
+std::string xdgFolder(const char* variable, std::string_view fallback) {
+  const char* value = std::getenv(variable);
+  std::string folder = (value && value[0] == '/') ? std::string(value) : homeFolder() + "/" + std::string(fallback);
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
 bool folderExists(std::string_view path) {
   struct stat st {};
   return stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -88,20 +110,26 @@ std::string resolveExisting(std::string_view path) {
   if (name.empty()) return normal;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return normal;
+  // Of several names that differ only in case, the smallest in byte order is taken, so
+  // the choice does not depend on the order of the folder's entries.
   std::string found;
   while (dirent* entry = readdir(dir)) {
-    if (equalsNoCase(entry->d_name, name)) {
-      found = folder + entry->d_name;
-      break;
-    }
+    if (equalsNoCase(entry->d_name, name) && (found.empty() || entry->d_name < found)) found = entry->d_name;
   }
   closedir(dir);
-  return found.empty() ? normal : found;
+  return found.empty() ? normal : folder + found;
 }
 
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
-  return fnmatch(std::string(pattern).c_str(), std::string(name).c_str(), FNM_CASEFOLD) == 0;
+  // Only '*' and '?' are wildcards in these patterns: brackets and backslashes are
+  // ordinary characters of a file name, so they are escaped for fnmatch.
+  std::string escaped;
+  for (char c : pattern) {
+    if (c == '[' || c == ']' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return fnmatch(escaped.c_str(), std::string(name).c_str(), FNM_CASEFOLD) == 0;
 }
 
 std::vector<std::string> findFiles(std::string_view folder, std::string_view pattern) {

@@ -46,6 +46,13 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 std::vector<std::string> findFiles(std::string_view folder, std::string_view pattern);
 
 bool fileExists(std::string_view path);
+// Creates every missing folder on the way to path's folder part (mode as given).
+void createFolders(std::string_view path, unsigned mode);
+// The user's home folder: $HOME, else the password entry's.
+std::string homeFolder();
+// An XDG base folder: the variable's value when it is an absolute path, else
+// $HOME/<fallback> ("~/.config", "~/.local/state"). Ends with '/'.
+std::string xdgFolder(const char* variable, std::string_view fallback);
 bool folderExists(std::string_view path);
 
 // Case-insensitive comparison of ASCII text.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,10 +41,22 @@ ReplaceFile::~ReplaceFile() {
 
 bool ReplaceFile::commit() {
   if (temp_.empty() || committed_) return false;
-  // mkstemp makes the file 0600; a replaced user file gets the usual mode.
-  mode_t mask = umask(0);
-  umask(mask);
-  chmod(temp_.c_str(), 0666 & ~mask);
+  // mkstemp makes the file 0600: a replaced file keeps its own mode, a new one gets
+  // the usual mode for user files.
+  struct stat old {};
+  mode_t mode;
+  if (stat(target_.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  // The data must be on disk before the rename makes it the file.
+  int fd = open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+  bool synced = fd >= 0 && fsync(fd) == 0;
+  if (fd >= 0) close(fd);
+  if (!synced || chmod(temp_.c_str(), mode) != 0) return false;
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
   committed_ = true;
   return true;

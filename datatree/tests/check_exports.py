@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Lumivex.dlf exports its contract and nothing else: XNode's members, DB and the bus
+module entry GetQXRDesc. Its copies of shared code, library template instantiations
+and the process-wide handle table must not be visible from outside."""
+import fnmatch
+import subprocess
+import sys
+
+ALLOWED = ["XNode::*", "DB", "GetQXRDesc"]
+REQUIRED = ["DB", "XNode::XNode()", "XNode::operator[](char const*)", "XNode::dump()"]
+
+
+def dynamic_symbols(path):
+    out = subprocess.run(["nm", "-D", "--defined-only", "-C", path], check=True,
+                         capture_output=True, text=True).stdout
+    names = set()
+    for line in out.splitlines():
+        parts = line.split(None, 2)
+        if len(parts) == 3:
+            names.add(parts[2])
+    return names
+
+
+def soname(path):
+    out = subprocess.run(["readelf", "-d", path], check=True, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "(SONAME)" in line:
+            return line.split("[", 1)[1].rstrip("]")
+    return None
+
+
+def main(path):
+    names = dynamic_symbols(path)
+    extra = sorted(n for n in names if not any(fnmatch.fnmatchcase(n, p) for p in ALLOWED))
+    missing = [n for n in REQUIRED if n not in names]
+    failures = []
+    if extra:
+        failures.append("exported beyond the contract: " + ", ".join(extra))
+    if missing:
+        failures.append("contract symbols missing: " + ", ".join(missing))
+    if soname(path) != "Lumivex.dlf":
+        failures.append("SONAME is %r" % soname(path))
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -1,0 +1,219 @@
+// Writing the text format, and reading back what was written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datatree/tests/tree_listing.h"
+#include "datatree/xnode.h"
+
+namespace {
+
+TEST(Dump, CollapsesSingleChildChains) {
+  XNode root;
+  root["A.B"] = "x";
+  EXPECT_STREQ(root.dump(), "A.B = x\r\n");
+  root["A.B.C.D"] = "1";
+  root["A.B.C.E"] = "2";
+  EXPECT_STREQ(root.dump(), "A.B = x {\r\n C = {\r\n  D = 1\r\n  E = 2\r\n }\r\n}\r\n");
+}
+
+TEST(Dump, ANodeWithAValueAndAChild) {
+  XNode root;
+  XNode node = root["X"];
+  node = "a";
+  node["b"] = "1";
+  EXPECT_STREQ(node.dump(), "X = a {\r\n b = 1\r\n}\r\n");
+}
+
+TEST(Dump, ARootWithSeveralChildrenOpensAnUnnamedBlock) {
+  XNode root;
+  root["a"] = "1";
+  root["b.c"] = "2";
+  EXPECT_STREQ(root.dump(), " = {\r\n a = 1\r\n b.c = 2\r\n}\r\n");
+  EXPECT_STREQ(root["b"].dump(), "b.c = 2\r\n");
+  EXPECT_STREQ(root["b.c"].dump(), "b.c = 2\r\n");
+}
+
+TEST(Dump, NodesWithoutValuesOrDescendantValuesWriteNothing) {
+  XNode root;
+  EXPECT_STREQ(root.dump(), "");
+  root["a.b.c"];
+  root["d"];
+  EXPECT_STREQ(root.dump(), "");
+}
+
+TEST(Dump, NamesHoldingAColonAreQuoted) {
+  XNode root;
+  root.parse("X = 1\n\"abc:d\" = 2");
+  EXPECT_STREQ(root.dump(), " = {\r\n X = 1\r\n \"abc:d\" = 2\r\n}\r\n");
+}
+
+struct ValueCase {
+  const char* value;
+  const char* written;
+};
+
+class DumpValue : public testing::TestWithParam<ValueCase> {};
+
+// Plain values are written as they are; only what would not read back is quoted.
+TEST_P(DumpValue, IsWrittenSoThatItReadsBack) {
+  XNode root;
+  root["K"] = GetParam().value;
+  EXPECT_EQ(std::string(root.dump()), std::string("K = ") + GetParam().written + "\r\n");
+  XNode again;
+  again.parse(root.dump());
+  EXPECT_STREQ(again["K"], GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DumpValue,
+    testing::Values(ValueCase{"plain text", "plain text"}, ValueCase{"5", "5"}, ValueCase{"-7", "-7"},
+                    ValueCase{"1.5", "1.5"}, ValueCase{"C:\\dir", "C:\\dir"}, ValueCase{"a.b:c", "a.b:c"},
+                    ValueCase{"&File", "&File"}, ValueCase{"a, b", "\"a, b\""}, ValueCase{"a; b", "\"a; b\""},
+                    ValueCase{"x = y", "\"x = y\""}, ValueCase{"{x}", "\"{x}\""}, ValueCase{"f(x)", "\"f(x)\""},
+                    ValueCase{"[x]", "\"[x]\""}, ValueCase{"two\nlines", "\"two\\nlines\""},
+                    ValueCase{"http://x", "\"http://x\""}, ValueCase{"a /* b", "\"a /* b\""},
+                    ValueCase{" lead", "\" lead\""}, ValueCase{"trail ", "\"trail \""}, ValueCase{"007", "\"007\""},
+                    ValueCase{"1.50", "\"1.50\""}, ValueCase{"+5", "\"+5\""}, ValueCase{"C:\\new", "\"C:\\\\new\""},
+                    ValueCase{"\"q\"", "\"\"q\"\""}, ValueCase{"'q'", "\"'q'\""}, ValueCase{"=x", "\"=x\""},
+                    ValueCase{"a\"=b", "a\"=b"},
+                    ValueCase{"\"a\" = b", "'\"a\" = b'"}));
+
+// Trees whose names and values hold the format's own characters come back whole.
+TEST(RoundTrip, LoadOfDumpGivesTheTreeBack) {
+  XNode tree;
+  tree.parse(
+      "Menu {\n"
+      "  File = \"&File\"\n"
+      "  Save = \"Save\"\n"
+      "  \"Save As\" = 'Save, as...'\n"
+      "  Note = \"one; two = three {four} (five) [six]\"\n"
+      "  Lines = \"first\\nsecond\"\n"
+      "  Link = \"http://example.org/a\"\n"
+      "  Path = \"C:\\\\new\\\\dir\"\n"
+      "  Count = \"007\"\n"
+      "  Width = 640\n"
+      "  \"x.y\" = dotted\n"
+      "  \"k:v\" = colon\n"
+      "  Deep.Chain.Leaf = end\n"
+      "}\n"
+      "Other = \" padded \"\n");
+  std::string first = tree.dump();
+  XNode again;
+  again.parse(first.c_str());
+  EXPECT_EQ(listing(again), listing(tree));
+  EXPECT_EQ(std::string(again.dump()), first);
+}
+
+class DumpName : public testing::TestWithParam<const char*> {};
+
+// A name that the format would split or end early is quoted, and a chain is not
+// collapsed through it when the dotted key would not read back as the same names.
+TEST_P(DumpName, ReadsBackAlone) {
+  XNode root;
+  XNode child = root["P"][GetParam()];
+  child = "v";
+  XNode again;
+  again.parse(root.dump());
+  EXPECT_EQ(listing(again), listing(root)) << root.dump();
+  XNode top;
+  top[GetParam()] = "v";
+  XNode topAgain;
+  topAgain.parse(top.dump());
+  EXPECT_EQ(listing(topAgain), listing(top)) << top.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DumpName,
+                         testing::Values("plain", "sp ace", "C:", "abc:d", "a;b", "a=b", "a,b", "x{y}", "f(x)",
+                                         "two\nlines", "//x", "/*x", "\"p.q\"", "'p.q'", "a\\nb", "-5", "7"));
+
+std::filesystem::path testFolder() {
+  const char* base = std::getenv("LV_TEST_TMP");
+  std::filesystem::path folder = std::filesystem::path(base ? base : "/tmp") / "datatree";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Files, SaveWritesTheDumpAndLoadReadsItBack) {
+  XNode tree;
+  tree["LANGUAGE.English.MENU.File"] = "&File";
+  tree["LANGUAGE.German.MENU.File"] = "&Datei";
+  std::filesystem::path file = testFolder() / "Saved.LNG";
+  ASSERT_TRUE(tree.save(file.c_str()));
+  EXPECT_EQ(fileText(file), std::string(tree.dump()));
+  XNode loaded;
+  ASSERT_TRUE(loaded.load(file.c_str()));
+  EXPECT_EQ(listing(loaded), listing(tree));
+  // Names of files to read are matched case-insensitively as a last resort.
+  XNode byOtherCase;
+  EXPECT_TRUE(byOtherCase.load((testFolder() / "saved.lng").c_str()));
+  EXPECT_STREQ(byOtherCase["LANGUAGE.German.MENU.File"], "&Datei");
+}
+
+TEST(Files, FailuresAreReported) {
+  XNode tree;
+  tree["a"] = "1";
+  EXPECT_FALSE(tree.load((testFolder() / "missing.lng").c_str()));
+  EXPECT_FALSE(tree.save((testFolder() / "no-such-folder" / "x.lng").c_str()));
+  EXPECT_STREQ(tree["a"], "1");
+}
+
+TEST(Files, ASaveThatFailsKeepsTheOldFile) {
+  std::filesystem::path folder = testFolder() / "readonly";
+  std::filesystem::create_directories(folder);
+  std::filesystem::path file = folder / "keep.lng";
+  {
+    std::ofstream(file, std::ios::binary) << "old = 1\r\n";
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  XNode tree;
+  tree["new"] = "2";
+  bool saved = tree.save(file.c_str());
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  if (saved) GTEST_SKIP() << "the folder stays writable (running as root)";
+  EXPECT_EQ(fileText(file), "old = 1\r\n");
+}
+
+TEST(Files, SavingThroughALinkReplacesTheFileItNames) {
+  std::filesystem::path folder = testFolder() / "linked";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::path real = folder / "real.lng";
+  std::filesystem::path link = folder / "link.lng";
+  { std::ofstream(real, std::ios::binary) << "old = 1\r\n"; }
+  std::filesystem::create_symlink("real.lng", link);
+  XNode tree;
+  tree["new"] = "2";
+  ASSERT_TRUE(tree.save(link.c_str()));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(fileText(real), "new = 2\r\n");
+}
+
+// A device named as the target is written to, never replaced by a file. The device
+// is a private null device made in the test folder (possible only as root).
+TEST(Files, SavingToADeviceWritesIntoIt) {
+  std::filesystem::path device = testFolder() / "null-device";
+  std::filesystem::remove(device);
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "cannot make a device here";
+  XNode tree;
+  tree["a"] = "1";
+  EXPECT_TRUE(tree.save(device.c_str()));
+  EXPECT_TRUE(std::filesystem::is_character_file(device));
+  std::filesystem::remove(device);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "datatree/xnode_dump.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "datatree/xnode_lexer.h"
+#include "datatree/xnode_path.h"
+
+namespace xnode {
+namespace {
+
+using Names = std::vector<std::string_view>;
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string quoted(std::string_view text, char quote) { return quote + escaped(text) + quote; }
+
+// True when encoded, written as a statement's value before tail, is read back as
+// exactly value and nothing more.
+bool readsBackAsValue(const std::string& encoded, std::string_view value, std::string_view tail) {
+  std::string statement = "= " + encoded;
+  const std::size_t valueEnd = statement.size();
+  statement.append(tail);
+  XNodeLexer lexer(statement);
+  if (lexer.scan(ScanContext::Value) != TokenKind::Punctuation || lexer.punctuation() != '=') return false;
+  TokenKind kind = lexer.scan(ScanContext::Value);
+  if (kind != TokenKind::Text && kind != TokenKind::Integer && kind != TokenKind::Decimal) return false;
+  if (lexer.valueText() != value) return false;
+  XNodeLexer rest{std::string(tail)};
+  return lexer.positionAfterBlanks() == valueEnd + rest.positionAfterBlanks();
+}
+
+// True when encoded, written as a statement's key, is read back as the path of names.
+bool readsBackAsKey(const std::string& encoded, const Names& names) {
+  XNodeLexer lexer(encoded + " =");
+  if (lexer.scan(ScanContext::Key) != TokenKind::Text) return false;
+  if (lexer.positionAfterBlanks() != encoded.size() + 1) return false;
+  std::string_view rest = lexer.text();
+  if (!rest.empty() && rest[0] == ':') return false;  // a leading colon returns to the parse's root
+  for (std::string_view name : names) {
+    PathStep step = nextPathStep(rest);
+    if (step.kind != PathStep::Child || step.name != name) return false;
+  }
+  return nextPathStep(rest).kind == PathStep::End;
+}
+
+// Values are written as they are unless that would not read back: then in quotes,
+// with backslashes and line feeds escaped.
+std::string encodeValue(std::string_view value, std::string_view tail) {
+  std::string candidates[] = {std::string(value), quoted(value, '"'), quoted(value, '\'')};
+  for (const std::string& candidate : candidates)
+    if (readsBackAsValue(candidate, value, tail)) return candidate;
+  return candidates[0];
+}
+
+// A name holding ":" or "." is written in double quotes; names are otherwise written
+// as they are. Whatever does not read back as the same names is tried plain, then
+// quoted with escapes; null when nothing reads back.
+std::optional<std::string> encodeKey(const Names& names) {
+  std::string usual, plain;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string_view name = names[i];
+    bool quote = name.find_first_of(":.") != std::string_view::npos;
+    if (i > 0) usual += '.', plain += '.';
+    usual += quote ? '"' + std::string(name) + '"' : std::string(name);
+    plain += name;
+  }
+  std::vector<std::string> candidates{usual, plain};
+  if (names.size() == 1) {
+    candidates.push_back(quoted(names[0], '"'));
+    candidates.push_back(quoted(names[0], '\''));
+  }
+  for (const std::string& candidate : candidates)
+    if (readsBackAsKey(candidate, names)) return candidate;
+  return std::nullopt;
+}
+
+std::string joined(const Names& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += '.';
+    text += names[i];
+  }
+  return text;
+}
+
+// The names a node is written under at the top of a dump: its path (nothing for an
+// unnamed root).
+Names topNames(const IXNode& node) {
+  Names names;
+  if (!node.parent && node.name.empty()) return names;
+  for (const std::string* name : components(node)) names.push_back(*name);
+  return names;
+}
+
+// A dump begins with the first statement; a first key that the parse would take for
+// the node's own value (a quoted name holding ";" or "/") must not head it.
+bool headsDumpSafely(const std::string& key) {
+  XNodeLexer lexer(key + " = x");
+  lexer.skipOpening();
+  return !lexer.atBareFirstWord();
+}
+
+void dumpNode(const IXNode& node, int level, std::string& out) {
+  Names names = level == 0 ? topNames(node) : Names{node.name};
+  std::optional<std::string> key = names.empty() ? std::optional<std::string>("") : encodeKey(names);
+  std::string keyText = key ? *key : joined(names);
+  const IXNode* reached = &node;
+  // A chain of single children without values collapses into one dotted key, as
+  // long as the dotted key reads back as the same names.
+  while (key && reached->children.size() == 1 && reached->value.empty()) {
+    const IXNode* child = reached->children[0];
+    names.push_back(child->name);
+    std::optional<std::string> longer = encodeKey(names);
+    if (!longer || (level == 0 && !headsDumpSafely(*longer))) break;
+    keyText = *longer;
+    reached = child;
+  }
+  std::string childText;
+  for (const IXNode* child : reached->children) dumpNode(*child, level + 1, childText);
+  if (reached->value.empty() && childText.empty()) return;
+  const std::string indent(static_cast<std::size_t>(level), ' ');
+  const std::string_view tail = childText.empty() ? "\r\n" : " {\r\n";
+  out += indent + keyText + " =";
+  if (!reached->value.empty()) out += " " + encodeValue(reached->value, tail);
+  out += tail;
+  if (childText.empty()) return;
+  out += childText;
+  out += indent + "}\r\n";
+}
+
+}  // namespace
+
+std::string dumpTree(const IXNode& node) {
+  std::string out;
+  dumpNode(node, 0, out);
+  return out;
+}
+
+}  // namespace xnode

@@ -1,0 +1,4 @@
+# Tests of the virtual file, archives, the image record and the JPEG codec.
+lv_test(vfile_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vfile_test.cpp LIBS lv_filelib)
+lv_test(jpeg_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/jpeg_test.cpp LIBS lv_filelib JPEG::JPEG)
+lv_test(image_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/image_test.cpp LIBS lv_filelib)

@@ -1,0 +1,113 @@
+#include "platform/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/paths.h"
+#include "platform/tests/testutil.h"
+
+namespace {
+
+class PrivateTemp : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("TMPDIR", base_.path().c_str(), 1); }
+  void TearDown() override { unsetenv("TMPDIR"); }
+  std::string expected() const { return base_.path() + lv::programName() + "-" + std::to_string(getuid()) + "/"; }
+  lvtest::TempFolder base_;
+};
+
+TEST_F(PrivateTemp, CreatedPrivateAndReused) {
+  std::string folder = lv::privateTempFolder();
+  ASSERT_EQ(folder, expected());
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, getuid());
+  EXPECT_EQ(lv::privateTempFolder(), folder);
+}
+
+TEST_F(PrivateTemp, RefusesFoldersOthersCouldReach) {
+  std::string folder = expected();
+  folder.pop_back();
+  mkdir(folder.c_str(), 0755);
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(lv::privateTempFolder(), "");
+  rmdir(folder.c_str());
+  // A link planted where the folder should be is not followed.
+  std::filesystem::create_directory(base_.file("elsewhere"));
+  chmod(base_.file("elsewhere").c_str(), 0700);
+  symlink(base_.file("elsewhere").c_str(), folder.c_str());
+  EXPECT_EQ(lv::privateTempFolder(), "");
+  unlink(folder.c_str());
+  // A folder of another user.
+  if (geteuid() == 0) {
+    mkdir(folder.c_str(), 0700);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(lv::privateTempFolder(), "");
+  }
+}
+
+TEST_F(PrivateTemp, DefaultsToTmp) {
+  unsetenv("TMPDIR");
+  std::string folder = lv::privateTempFolder();
+  EXPECT_EQ(folder.rfind("/tmp/", 0), 0u) << folder;
+}
+
+class Replace : public ::testing::Test {
+ protected:
+  lvtest::TempFolder folder_;
+  std::string target_ = folder_.file("data.qxp");
+};
+
+TEST_F(Replace, CommitReplacesTheFileWhole) {
+  lvtest::writeFile(target_, "old");
+  chmod(target_.c_str(), 0640);
+  {
+    lv::ReplaceFile replace(target_);
+    ASSERT_NE(replace.tempPath(), "");
+    EXPECT_EQ(lv::folderOf(replace.tempPath()), folder_.path());
+    lvtest::writeFile(replace.tempPath(), "new");
+    EXPECT_EQ(lvtest::readFile(target_), "old");
+    ASSERT_TRUE(replace.commit());
+    EXPECT_FALSE(replace.commit());
+  }
+  EXPECT_EQ(lvtest::readFile(target_), "new");
+  struct stat st {};
+  ASSERT_EQ(stat(target_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file keeps its mode
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
+}
+
+TEST_F(Replace, AnUnfinishedSaveKeepsTheOldFile) {
+  lvtest::writeFile(target_, "old");
+  {
+    lv::ReplaceFile replace(target_);
+    lvtest::writeFile(replace.tempPath(), "half");
+  }
+  EXPECT_EQ(lvtest::readFile(target_), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
+}
+
+TEST_F(Replace, AFailedRenameKeepsTheOldTarget) {
+  // The target is a folder with content: the rename fails and both stay as they were.
+  std::filesystem::create_directories(target_ + "/inside");
+  {
+    lv::ReplaceFile replace(target_);
+    lvtest::writeFile(replace.tempPath(), "new");
+    EXPECT_FALSE(replace.commit());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(target_ + "/inside"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
+}
+
+TEST_F(Replace, NoTemporaryFileWhereNoFolderIs) {
+  lv::ReplaceFile replace(folder_.file("missing/data.qxp"));
+  EXPECT_EQ(replace.tempPath(), "");
+  EXPECT_FALSE(replace.commit());
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Block memory of scene tables: a size header in front of the bytes the handle names.
+#include "scene/dskmemory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/handles.h"
+
+namespace {
+// The header keeps the size; 16 bytes keep the data as aligned as malloc's.
+struct alignas(16) BlockHeader {
+  uint64_t bytes;
+};
+static_assert(sizeof(BlockHeader) == 16);
+
+BlockHeader* headerOf(uint32_t handle) {
+  auto* data = static_cast<unsigned char*>(lvHandleResolve(handle));
+  return data ? reinterpret_cast<BlockHeader*>(data) - 1 : nullptr;
+}
+}  // namespace
+
+uint32_t dskAlloc(uint64_t bytes) {
+  if (bytes == 0 || bytes > kMaxBlockBytes) return 0;
+  auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + bytes));
+  if (!header) return 0;
+  header->bytes = bytes;
+  const uint32_t handle = lvHandleCreate(header + 1);
+  if (handle == 0) std::free(header);
+  return handle;
+}
+
+void dskFree(uint32_t handle) {
+  BlockHeader* header = headerOf(handle);
+  if (!header) return;
+  lvHandleRelease(handle);
+  std::free(header);
+}
+
+unsigned char* dskLock(uint32_t handle) {
+  BlockHeader* header = headerOf(handle);
+  return header ? reinterpret_cast<unsigned char*>(header + 1) : nullptr;
+}
+
+uint64_t dskSize(uint32_t handle) {
+  BlockHeader* header = headerOf(handle);
+  return header ? header->bytes : 0;
+}
+
+bool dskBlockBytes(uint64_t count, uint64_t elementSize, uint64_t& bytes) {
+  if (elementSize != 0 && count > kMaxBlockBytes / elementSize) return false;
+  bytes = count * elementSize;
+  return true;
+}

@@ -1,0 +1,5 @@
+#include "scene/scenepaths.h"
+
+std::string sceneFolder;
+std::string sceneFileName;
+std::string textureFolder;
