@@ -148,7 +148,9 @@ TEST_F(ImporterTest, SmoothingValuesAndTextureCoordinates) {
   EXPECT_NEAR(faces[0].uv(1), 65535.0f, 0.5f);  // corner 0, v
   EXPECT_NEAR(faces[0].uv(2), 65535.0f, 0.5f);  // corner 1, u
   EXPECT_NEAR(faces[0].uv(4), 32767.5f, 0.5f);  // corner 2, u
-  EXPECT_EQ(faces[0].normal(0), kNone);
+  // Normals are built at FINISH: one per smoothing group at each vertex.
+  EXPECT_EQ(objectAt(0).faceNormalCount(), 3);
+  EXPECT_EQ(objectAt(0).vertexNormalCount(), 6);
 }
 
 TEST_F(ImporterTest, SpecialNodeNamesAndEmptyObjects) {
