@@ -8,7 +8,7 @@
 #include "core/trace.h"
 #include "platform/handles.h"
 #include "scene/importer_reader.h"
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 #include "scene/nodelinks.h"
 #include "scene/scenetables.h"
 #include "scene/sortfaces.h"

@@ -109,7 +109,6 @@ class CImpQXR : public QXRClient {
   int materialBackground() const { return materials_.end; }
 
   int building_ = 0;
-  const char* name_ = "DATA";
   CDskTbl* table_ = nullptr;
   uint32_t handedOver_ = 0;  // handle of the table handed over last
 

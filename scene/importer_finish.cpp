@@ -7,7 +7,7 @@
 
 #include "core/trace.h"
 #include "scene/importer.h"
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 #include "scene/nodelinks.h"
 #include "scene/materialtextures.h"
 #include "scene/normals.h"

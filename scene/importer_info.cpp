@@ -8,7 +8,7 @@
 #include "scene/importer.h"
 #include "scene/importer_path.h"
 #include "scene/importer_reader.h"
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 
 namespace {
 bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }

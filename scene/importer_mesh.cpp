@@ -7,7 +7,7 @@
 #include "core/trace.h"
 #include "scene/importer.h"
 #include "scene/importer_reader.h"
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 
 namespace {
 constexpr int kMaxCount = 0xFFFF;  // counts and indices are 16-bit

@@ -6,7 +6,7 @@
 #include "scene/importer.h"
 #include "scene/importer_path.h"
 #include "scene/importer_reader.h"
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 
 namespace {
 bool is(const std::string& a, const char* b) { return a == b; }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/trace.h"
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SceneTables: the references between records that a scene must satisfy before it is
 // drawn: camera and light nodes know their record, every face names a material.
 #include "core/trace.h"
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 #include "scene/scenetables.h"
 
 void SceneTables::FixupIndices() {

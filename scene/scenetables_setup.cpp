@@ -1,5 +1,5 @@
 // SceneTables: construction, the cached record blocks and the node transforms.
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 #include "scene/scenetables.h"
 
 SceneTables::SceneTables(CDskTbl* scene) : table(scene) {

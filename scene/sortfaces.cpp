@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 
 void SortFaces(CDskTbl& table) {
   int count = 0;

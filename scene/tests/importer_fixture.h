@@ -13,7 +13,7 @@
 #include "msglist.h"
 #include "scene/batchscene.h"
 #include "scene/importer.h"
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 
 class ImporterTest : public ::testing::Test {
  protected:

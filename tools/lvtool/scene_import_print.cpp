@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/config_ports.h"
-#include "scene/importer_table.h"
+#include "scene/slotrecords.h"
 
 namespace {
 
