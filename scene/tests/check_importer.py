@@ -25,6 +25,16 @@ def run(lvtool, script):
     return result.stdout
 
 
+def make_ring_images(folder):
+    """Six small photographs for the ring's texture maps, each of its own colour."""
+    from PIL import Image
+    images = os.path.join(folder, "ring")
+    os.makedirs(images, exist_ok=True)
+    for k in range(6):
+        Image.new("RGB", (64, 48), (40 * k, 200 - 30 * k, 90)).save(os.path.join(images, "img%02d.jpg" % (k + 1)))
+    return images
+
+
 def check_ring(text):
     errors = []
     counts = re.search(r"counts: nodes (\d+) transforms \d+ cameras (\d+) objects (\d+) lights \d+ materials (\d+)", text)
@@ -53,10 +63,11 @@ def main():
     folder = os.path.join(os.environ.get("LV_TEST_TMP", "/tmp"), "importer_scripts")
     os.makedirs(folder, exist_ok=True)
     errors = []
+    images = make_ring_images(folder)
     for name, build in importer_scripts.FIXTURES.items():
         script = os.path.join(folder, name + ".txt")
         with open(script, "w") as out:
-            out.write(build().text())
+            out.write((build(images) if name == "ring" else build()).text())
         text = run(lvtool, script)
         expected_path = os.path.join(HERE, "importer_expected", name + ".txt")
         if update:

@@ -8,7 +8,7 @@ four at a time, as signed 32-bit ints (little-endian, zero-padded at the end; th
 importer never reads past what a message promises). A comment above each packed
 statement names its typed values.
 
-usage: importer_scripts.py OUTPUT_FOLDER
+usage: importer_scripts.py OUTPUT_FOLDER [IMAGE_FOLDER]
 """
 import math
 import os
@@ -304,7 +304,7 @@ def merge():
     return sc
 
 
-def ring():
+def ring(image_folder="/photos/ring"):
     """The scene of six landscape images in a ring, as the panorama module streams it."""
     sc = Script()
     width, height, n = 640.0, 480.0, 6
@@ -321,7 +321,7 @@ def ring():
     sc.msg("INFO.CAMERA", s(1), t("Camera"))
     for j, label in enumerate(labels):
         sc.open("MATERIAL." + label)
-        sc.msg("MAPNAME", t("/photos/ring/img%02d.jpg" % (j + 1)))
+        sc.msg("MAPNAME", t(os.path.join(image_folder, "img%02d.jpg" % (j + 1))))
         sc.msg("SELF", c(255))
         sc.open("..")
     sc.open("NODE.NONE")
@@ -368,8 +368,9 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, build in FIXTURES.items():
+        script = build(*sys.argv[2:3]) if name == "ring" else build()
         with open(os.path.join(folder, name + ".txt"), "w") as out:
-            out.write(build().text())
+            out.write(script.text())
 
 
 if __name__ == "__main__":
