@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "busfixture.h"
+#include "core/hostmain.h"
 #include "core/trace.h"
 #include "platform/paths.h"
 
@@ -62,6 +63,19 @@ TEST_F(BusTrace, WaitBlocksLogCaptureAndReplay) {
   EXPECT_NE(text.find("QXRManager::REC.LATER (4) ---> W\n"), std::string::npos);
   EXPECT_NE(text.find("QXRManager::sysMessage EVENT W\n"), std::string::npos);
   EXPECT_NE(text.find("QXRManager:::REC.LATER (4) <--- W\n"), std::string::npos);
+}
+
+TEST_F(BusTrace, MainTraceDescribesTheMachine) {
+  setTraceLevel(0);
+  bus.addStream("MAIN", new HostMainClient(), "");
+  bus.writePath(":MAIN.TRACE");
+  bus.writeInt(1);
+  bus.handleMessage();
+  EXPECT_EQ(traceLevel(), 1);
+  std::string text = traceText();
+  for (const char* line : {"Version    : ", "Windows    : ", "Precessors : ", "Memory     : total="})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_EQ(text.find("%NUMBER_OF_PROCESSORS%"), std::string::npos);
 }
 
 }  // namespace

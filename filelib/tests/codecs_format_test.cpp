@@ -194,6 +194,18 @@ TEST(Targa, UnsupportedTypesFailAndLongColourMapsKeep256Entries) {
   EXPECT_EQ(image.palette[255 * 3], 255);
 }
 
+TEST(Targa, SixteenBitColourMapsGiveTheirColours) {
+  // Two 16-bit entries, red and green, 5 bits each as A-R-G-B.
+  std::vector<uint8_t> f = tgaHeader(1, 8, 0x20, 2, 1, 1, 2, 16);
+  f.insert(f.end(), {0x00, 0x7C, 0xE0, 0x03, 1, 0});
+  bool ok;
+  DecodedImage image = readBack("tga", f, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(image.pixels, (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(image.palette.begin(), image.palette.begin() + 6),
+            (std::vector<uint8_t>{248, 0, 0, 0, 248, 0}));
+}
+
 TEST(Targa, RunLengthPacketsStopAtTheImageEnd) {
   // 2 x 2 RLE grey: one run of 128 copies (more than the 4 pixels), then junk.
   std::vector<uint8_t> f = tgaHeader(11, 8, 0, 2, 2);
