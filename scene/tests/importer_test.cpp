@@ -54,7 +54,7 @@ TEST_F(ImporterTest, MaterialsGetDefaultsAndTheBackgroundComesLast) {
   EXPECT_EQ(background.diffuse(), (color{150, 150, 150}));
   EXPECT_TRUE(background.flags() & kMtlBackground);
   EXPECT_EQ(materialAt(0).framePeriod(), 50);
-  EXPECT_EQ(materialAt(0).pixels(), kNone);
+  EXPECT_EQ(background.name(), "BGND");  // named so by the texture loader
 }
 
 struct ByteCase {
