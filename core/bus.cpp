@@ -1,6 +1,7 @@
 #include "bus.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/hostservices.h"
 #include "core/messagering.h"
@@ -28,16 +29,14 @@ void putLittleEndian32(uint8_t* bytes, uint32_t value) {
 }
 }  // namespace
 
-QXRManager::QXRManager() : ring_(new Ring()) {
+QXRManager::QXRManager() : ring_(new MessageRing()) {
   streams_.push_back(new StreamRecord());
   currentPath = &streams_[0]->path;
 }
 
 QXRManager::~QXRManager() {
-  for (StreamRecord*& record : streams_) {
-    delete record;
-    record = nullptr;
-  }
+  // By index and slot emptied first: a stream's close may still add or remove streams.
+  for (size_t slot = 0; slot < streams_.size(); ++slot) delete std::exchange(streams_[slot], nullptr);
   streams_.clear();
   currentPath = nullptr;
   flushRetired();
@@ -178,15 +177,17 @@ int QXRManager::handleMessage() {
   // queue to the outer delivery.
   if (delivering_) return BUS_NOTHING;
   delivering_ = true;
+  const int caller = callingStream_;  // a stream that delivers from its idle step stays the sender
   int result = deliverPasses();
+  callingStream_ = caller;
   delivering_ = false;
   currentWait_ = nullptr;
-  if (streamCallDepth_ == 0) flushRetired();
+  if (runningStreams_.empty()) flushRetired();
   return result;
 }
 
 int QXRManager::deliverPasses() {
-  Ring& ring = *ring_;
+  MessageRing& ring = *ring_;
   for (int pass = 0;; ++pass) {
     passNumber_ = pass + 1;
     int result = endMessage();
@@ -212,7 +213,7 @@ int QXRManager::deliverPasses() {
 // message is stepped over by its length field (or, when that cannot be trusted, the
 // rest of the pass is dropped) so the next call starts on a message boundary.
 int QXRManager::deliverNext() {
-  Ring& ring = *ring_;
+  MessageRing& ring = *ring_;
   const int32_t start = ring.readPos;
   const int32_t left = ring.distance(start, ring.passEnd);
   if (left == 0) return kPassOver;
@@ -260,12 +261,12 @@ int QXRManager::deliverNext() {
     record->path.pop(record->path.count() - record->path.position());
   payloadLength_ = 0;
   callingStream_ = 0;
-  if (streamCallDepth_ == 0) flushRetired();
+  if (runningStreams_.empty()) flushRetired();
   return kNextMessage;
 }
 
 void QXRManager::deliverToStreams() {
-  Ring& ring = *ring_;
+  MessageRing& ring = *ring_;
   const int32_t payloadStart = ring.readPos;
   sysMessage();
   // The table may change while streams run: re-read its size for every slot.
@@ -298,7 +299,6 @@ int QXRManager::handleCycle() {
     traceLog("QXRManager::handleCycle error!\n");
     return result;
   }
-  callingStream_ = 0;
   return 0;
 }
 

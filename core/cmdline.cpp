@@ -7,8 +7,12 @@
 
 namespace {
 
+// Absolute paths begin with "/" here, so a parameter that begins with it is a flag
+// only when a flag word follows: no further folder separator and no extension.
 bool isFlag(const std::string& parameter) {
-  return !parameter.empty() && (parameter[0] == '/' || parameter[0] == '-');
+  if (parameter.empty()) return false;
+  if (parameter[0] == '-') return true;
+  return parameter[0] == '/' && parameter.find_first_of("/.", 1) == std::string::npos;
 }
 
 bool startsWith(const std::string& text, const char* prefix) {

@@ -1,6 +1,6 @@
 #pragma once
-// The program's command line: flags begin with "/" or "-" and are compared in lower
-// case; a flag that is not one of the switches waits for the next parameter as its
+// The program's command line: flags begin with "-", or with "/" when a plain word
+// follows (an absolute path is not a flag), and are compared in lower case; a flag that is not one of the switches waits for the next parameter as its
 // value; the last plain parameter is the file. An output path together with a file
 // means batch mode.
 #include <cstdint>

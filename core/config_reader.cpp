@@ -5,13 +5,15 @@
 
 #include "core/config.h"
 #include "core/config_number.h"
+#include "platform/paths.h"
 
 IniReader::~IniReader() { close(); }
 
 bool IniReader::open(const char* name, const char* extension) {
   close();
   if (!name) return false;
-  std::string path = configurationFileName(name, extension);
+  // Names from old documents may differ in case from the file on disk.
+  std::string path = lv::resolveExisting(configurationFileName(name, extension));
   file_ = std::fopen(path.c_str(), "r");
   section_.clear();
   header_ = false;

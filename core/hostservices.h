@@ -32,9 +32,6 @@ class HostServices {
     return false;
   }
 
-  // The profile string "Version" of section "Settings", logged when tracing starts.
-  virtual std::string versionSetting() { return ""; }
-
   bool exitRequested() const { return exitRequested_; }
   void clearExitRequest() { exitRequested_ = false; }
   const std::string& lastStatus() const { return lastStatus_; }

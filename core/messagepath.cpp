@@ -5,7 +5,9 @@ MessagePath::MessagePath(int capacity)
 
 MessagePath::~MessagePath() { delete[] components_; }
 
-int MessagePath::resolveIndex(int index, int mode) {
+int MessagePath::resolveIndex(int index, int mode) { return absoluteIndex(index, mode); }
+
+int MessagePath::absoluteIndex(int index, int mode) const {
   int absolute;
   switch (mode) {
     case 0: absolute = index + position_; break;
@@ -18,7 +20,8 @@ int MessagePath::resolveIndex(int index, int mode) {
 }
 
 const char* MessagePath::getComponent(int index, int mode) {
-  int absolute = resolveIndex(index, mode);
+  // Every stream asks for its name on every message: no second virtual call here.
+  int absolute = absoluteIndex(index, mode);
   if (absolute < 0) return "";
   if (mode != 3) return components_[absolute].c_str();
   joined_.clear();

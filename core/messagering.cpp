@@ -4,44 +4,39 @@
 
 #include "bus.h"
 
-Ring::Ring(int32_t size) : buffer(new uint8_t[size]()), capacity(size) {
+MessageRing::MessageRing(int32_t size) : buffer(new uint8_t[size]()), capacity(size) {
   // The first message's length field is reserved from the start, so the first bytes
   // written never land where that field belongs.
   writePos = kLengthField;
 }
 
-Ring::~Ring() { delete[] buffer; }
+MessageRing::~MessageRing() { delete[] buffer; }
 
-int32_t Ring::wrap(int64_t position) const {
-  int64_t p = position % capacity;
-  return static_cast<int32_t>(p < 0 ? p + capacity : p);
-}
-
-int32_t Ring::distance(int32_t from, int32_t to) const {
+int32_t MessageRing::distance(int32_t from, int32_t to) const {
   int32_t d = to - from;
   return d < 0 ? d + capacity : d;
 }
 
-int32_t Ring::freeSpace() const {
+int32_t MessageRing::freeSpace() const {
   int32_t d = commit - writePos;
   return d <= 0 ? d + capacity : d;
 }
 
-void Ring::copyOut(int32_t position, void* destination, int32_t length) const {
+void MessageRing::copyOut(int32_t position, void* destination, int32_t length) const {
   int32_t first = capacity - position < length ? capacity - position : length;
   auto* out = static_cast<uint8_t*>(destination);
   std::memcpy(out, buffer + position, static_cast<size_t>(first));
   if (first < length) std::memcpy(out + first, buffer, static_cast<size_t>(length - first));
 }
 
-void Ring::copyIn(int32_t position, const void* data, int32_t length) {
+void MessageRing::copyIn(int32_t position, const void* data, int32_t length) {
   int32_t first = capacity - position < length ? capacity - position : length;
   const auto* in = static_cast<const uint8_t*>(data);
   std::memcpy(buffer + position, in, static_cast<size_t>(first));
   if (first < length) std::memcpy(buffer, in + first, static_cast<size_t>(length - first));
 }
 
-int Ring::write(const void* data, int32_t length) {
+int MessageRing::write(const void* data, int32_t length) {
   if (length < 0 || length > capacity || length + kLengthField >= freeSpace()) return BUS_NO_ROOM;
   copyIn(writePos, data, length);
   writePos = wrap(int64_t{writePos} + length);
@@ -49,7 +44,7 @@ int Ring::write(const void* data, int32_t length) {
   return BUS_OK;
 }
 
-int Ring::endMessage() {
+int MessageRing::endMessage() {
   if (openBytes == 0) return BUS_OK;  // an empty open message keeps its field
   // Room for the new field is guaranteed by every accepted write.
   if (kLengthField >= freeSpace()) return BUS_NO_ROOM;
@@ -64,7 +59,7 @@ int Ring::endMessage() {
   return BUS_OK;
 }
 
-int Ring::read(void* destination, int32_t length) {
+int MessageRing::read(void* destination, int32_t length) {
   if (length > capacity) return BUS_NO_ROOM;
   int32_t left = available();
   if (left == 0) return BUS_NOTHING;

@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <string>
 
-struct Ring {
+struct MessageRing {
   static constexpr int32_t kDefaultCapacity = 0x100000;
   // Every accepted write leaves this much room, so the next length field always fits.
   static constexpr int32_t kLengthField = 4;
 
-  explicit Ring(int32_t capacity = kDefaultCapacity);
-  Ring(const Ring&) = delete;
-  Ring& operator=(const Ring&) = delete;
-  ~Ring();
+  explicit MessageRing(int32_t capacity = kDefaultCapacity);
+  MessageRing(const MessageRing&) = delete;
+  MessageRing& operator=(const MessageRing&) = delete;
+  ~MessageRing();
 
   std::string name;
   uint8_t* buffer;
@@ -26,7 +26,11 @@ struct Ring {
   int32_t readLimit = 0;
   int32_t openBytes = 0;  // bytes written after the open message's length field
 
-  int32_t wrap(int64_t position) const;
+  // Folds a position that ran past the end back into the buffer. Callers only ever
+  // advance by at most one capacity from a valid position.
+  int32_t wrap(int64_t position) const {
+    return static_cast<int32_t>(position >= capacity ? position - capacity : position);
+  }
   int32_t freeSpace() const;
   // Bytes between from and to going forward (to == from: none).
   int32_t distance(int32_t from, int32_t to) const;

@@ -9,7 +9,7 @@ int RecordingStream::init(char* streamName, int parameter) {
 }
 
 int RecordingStream::handleMessage() {
-  Delivery delivery;
+  RecordedDelivery delivery;
   delivery.pass = bus->passNumber();
   delivery.slot = bus->callingStream();
   delivery.sender = bus->deliveredSender();
@@ -22,7 +22,7 @@ int RecordingStream::handleMessage() {
   return 0;
 }
 
-void RecordingStream::react(const Delivery& delivery) {
+void RecordingStream::react(const RecordedDelivery& delivery) {
   MessagePath& path = *bus->currentPath;
   if (name != path.getComponent(0, 1)) return;
   std::string word = path.getComponent(1, 1);
@@ -40,7 +40,7 @@ void RecordingStream::react(const Delivery& delivery) {
   }
 }
 
-std::string describeDelivery(const Delivery& delivery, const std::string& streamName) {
+std::string describeDelivery(const RecordedDelivery& delivery, const std::string& streamName) {
   char head[96];
   std::snprintf(head, sizeof head, "pass %d slot %d %s from %d ", delivery.pass, delivery.slot, streamName.c_str(),
                 delivery.sender);

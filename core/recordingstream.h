@@ -10,7 +10,7 @@
 
 #include "bus.h"
 
-struct Delivery {
+struct RecordedDelivery {
   int pass = 0;
   int slot = 0;
   int sender = 0;
@@ -23,7 +23,7 @@ class RecordingStream : public QXRClient {
   int init(char* name, int parameter) override;
   int handleMessage() override;
 
-  std::vector<Delivery> deliveries;
+  std::vector<RecordedDelivery> deliveries;
   std::string name;
   int initParameter = 0;
   // When set, called once per delivery after recording (the tests' hook for reactions).
@@ -31,8 +31,8 @@ class RecordingStream : public QXRClient {
   void* context = nullptr;
 
  private:
-  void react(const Delivery& delivery);
+  void react(const RecordedDelivery& delivery);
 };
 
 // "pass 2 slot 1 REC from 0 MAIN.TRACE [4] 02 00 00 00"
-std::string describeDelivery(const Delivery& delivery, const std::string& streamName);
+std::string describeDelivery(const RecordedDelivery& delivery, const std::string& streamName);

@@ -12,7 +12,8 @@ constexpr size_t kMaxToken = 1022;
 constexpr size_t kMaxString = 255;
 
 // Tabs and carriage returns become blanks, line ends become ";", comments vanish.
-// A "//" right after a colon is part of a web address and stays.
+// A "//" right after a colon is part of a web address and stays; the wrapper's own
+// leading colon (position 0) does not count, so a script may begin with a comment.
 std::string prepare(const std::string& text) {
   enum class State { Text, LineComment, BlockComment } state = State::Text;
   std::string out;
@@ -33,7 +34,7 @@ std::string prepare(const std::string& text) {
         } else if (c == '/' && next == '/' && afterNext == '*') {
           state = State::BlockComment;
           i += 2;
-        } else if (c == '/' && next == '/' && (i == 0 || text[i - 1] != ':')) {
+        } else if (c == '/' && next == '/' && (i <= 1 || text[i - 1] != ':')) {
           state = State::LineComment;
           ++i;
         } else {

@@ -35,8 +35,16 @@ void StreamRecord::closeObject() {
   if (type.empty()) guarded([&] { delete stream; });
 }
 
+void StreamRecord::closeObjectDeferringDelete() {
+  if (!object) return;
+  QXRStream* stream = std::exchange(object, nullptr);
+  guarded([&] { stream->close(); });
+  if (type.empty()) pendingDelete_ = stream;
+}
+
 int StreamRecord::close() {
   closeObject();
+  if (QXRStream* stream = std::exchange(pendingDelete_, nullptr)) guarded([&] { delete stream; });
   if (module) lv::freeLibrary(module);
   module = nullptr;
   name.clear();

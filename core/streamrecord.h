@@ -18,6 +18,9 @@ class StreamRecord {
   int close();
   // The first half of close: the object only; the library stays until close.
   void closeObject();
+  // As closeObject, but an owned object is deleted only by close: for an object whose
+  // own code is still running.
+  void closeObjectDeferringDelete();
   int attach(const char* streamName, QXRStream* stream, int parameter, QXRManager* bus);
   int load(const char* streamName, const char* moduleName, int parameter, QXRManager* bus);
 
@@ -28,6 +31,7 @@ class StreamRecord {
   lv::LibraryHandle module = nullptr;
 
  private:
+  QXRStream* pendingDelete_ = nullptr;
   template <class Step>
   void guarded(Step step);
   int initObject(const std::string& shownName, int parameter, QXRManager* bus);

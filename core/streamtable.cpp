@@ -1,4 +1,5 @@
 // The bus's stream table: slots in order, slot 0 for the host, emptied slots reused.
+#include <algorithm>
 #include <cstring>
 
 #include "bus.h"
@@ -81,9 +82,13 @@ void QXRManager::removeSlot(int slot) {
   StreamRecord* record = streams_[slot];
   streams_[slot] = nullptr;
   if (!record) return;
-  if (streamCallDepth_ > 0 || delivering_) {
-    // Its path may be the one being delivered and its library may hold the running code.
-    record->closeObject();
+  if (!runningStreams_.empty() || delivering_) {
+    // Its path may be the one being delivered and its library may hold the running code;
+    // an object removed from inside its own call is deleted once that call returns.
+    if (std::find(runningStreams_.begin(), runningStreams_.end(), record) != runningStreams_.end())
+      record->closeObjectDeferringDelete();
+    else
+      record->closeObject();
     retired_.push_back(record);
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "core/hostservices.h"
 #include "core/trace.h"
+#include "platform/profile.h"
 
 namespace {
 std::string fallbackValue(const std::string& name) {
@@ -58,7 +59,7 @@ std::string expandEnvironment(const std::string& text) {
 }
 
 void logSystemInfo() {
-  std::string version = lv::hostServices().versionSetting();
+  std::string version = lv::appProfile().getProfileString("Settings", "Version");
   traceLog("Version    : %s\n", version.c_str());
   traceLog("Windows    : %s\n", expandEnvironment("%OS% %NTVERSION%").c_str());
   traceLog("Precessors : %s\n", expandEnvironment("%NUMBER_OF_PROCESSORS%").c_str());

@@ -1,6 +1,5 @@
 // The text-format operations of XNode: parse, dump, load and save.
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <string>
 
@@ -37,21 +36,10 @@ bool writeWholeFile(const std::string& path, const std::string& content) {
   return ok;
 }
 
-// A new or regular file is replaced only once the new text is written whole; a link
-// is followed to the file it names; anything else (a device, a pipe) is written in
-// place, never replaced by a file.
+// The file is replaced only once the new text is written whole (links and devices
+// are handled by ReplaceFile).
 bool saveText(const std::string& file, const std::string& text) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::path target(file);
-  fs::file_status status = fs::symlink_status(target, error);
-  if (fs::is_symlink(status)) {
-    target = fs::weakly_canonical(target, error);
-    if (error) return false;
-    status = fs::status(target, error);
-  }
-  if (fs::exists(status) && !fs::is_regular_file(status)) return writeWholeFile(target.string(), text);
-  lv::ReplaceFile replace(target.string());
+  lv::ReplaceFile replace(file);
   if (replace.tempPath().empty()) return false;
   return writeWholeFile(replace.tempPath(), text) && replace.commit();
 }

@@ -1,5 +1,6 @@
 // CImage::Convert: resampling (nearest or box average, 16.16 fixed-point steps) and
 // conversion between 1, 2, 3 and 4 bytes per pixel.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -99,33 +100,73 @@ std::vector<int32_t> boundaries(int32_t count, int64_t step, int32_t last) {
   return out;
 }
 
-// Source and target share the pixel format here. Each target pixel is the mean of the
-// source box from one boundary to the next, both ends included; rows of the box are
-// summed first, so that the inner loops run over contiguous bytes.
-void averageBoxes(const CImage& source, CImage& target) {
-  Steps step = stepsFor(source, target);
-  const int32_t channels = source.bytesPerPixel;
-  const size_t sourceRow = static_cast<size_t>(source.width) * channels;
-  std::vector<int32_t> cols = boundaries(target.width, step.horizontal, source.width - 1);
-  std::vector<int32_t> rows = boundaries(target.height, step.vertical, source.height - 1);
-  std::vector<uint32_t> sums(sourceRow);
-  uint8_t* out = target.pixels;
+// Sums the box's rows column by column: contiguous bytes, so the loop vectorises.
+template <typename Sum>
+void sumRows(const CImage& source, int32_t r0, int32_t r1, std::vector<Sum>& sums) {
+  const size_t rowBytes = static_cast<size_t>(source.width) * source.bytesPerPixel;
+  const uint8_t* first = source.pixels + static_cast<size_t>(r0) * rowBytes;
+  Sum* out = sums.data();
+  for (size_t i = 0; i < rowBytes; ++i) out[i] = first[i];
+  for (int32_t r = r0 + 1; r <= r1; ++r) {
+    const uint8_t* in = source.pixels + static_cast<size_t>(r) * rowBytes;
+    for (size_t i = 0; i < rowBytes; ++i) out[i] = static_cast<Sum>(out[i] + in[i]);
+  }
+}
+
+// Truncated means of one target row from the summed rows, for C channels.
+template <int C, typename Sum>
+void averageColumns(const std::vector<Sum>& sums, const std::vector<int32_t>& cols, uint32_t rowCount,
+                    uint8_t* out, int32_t width) {
+  for (int32_t tx = 0; tx < width; ++tx) {
+    int32_t c0 = cols[static_cast<size_t>(tx)], c1 = cols[static_cast<size_t>(tx) + 1];
+    uint64_t total[C] = {};
+    const Sum* at = sums.data() + static_cast<size_t>(c0) * C;
+    for (int32_t c = c0; c <= c1; ++c, at += C)
+      for (int ch = 0; ch < C; ++ch) total[ch] += at[ch];
+    uint64_t count = static_cast<uint64_t>(rowCount) * static_cast<uint64_t>(c1 - c0 + 1);
+    for (int ch = 0; ch < C; ++ch) {
+      // Every mean is below 256, so a total that fits 32 bits takes the faster division.
+      *out++ = static_cast<uint8_t>(count <= UINT32_MAX && total[ch] <= UINT32_MAX
+                                        ? static_cast<uint32_t>(total[ch]) / static_cast<uint32_t>(count)
+                                        : total[ch] / count);
+    }
+  }
+}
+
+template <int C, typename Sum>
+void averageRows(const CImage& source, CImage& target, const std::vector<int32_t>& cols,
+                 const std::vector<int32_t>& rows) {
+  std::vector<Sum> sums(static_cast<size_t>(source.width) * C);
+  const size_t targetRow = static_cast<size_t>(target.width) * C;
   for (int32_t ty = 0; ty < target.height; ++ty) {
     int32_t r0 = rows[static_cast<size_t>(ty)], r1 = rows[static_cast<size_t>(ty) + 1];
-    std::fill(sums.begin(), sums.end(), 0u);
-    for (int32_t r = r0; r <= r1; ++r) {
-      const uint8_t* in = source.pixels + static_cast<size_t>(r) * sourceRow;
-      for (size_t i = 0; i < sourceRow; ++i) sums[i] += in[i];
-    }
-    for (int32_t tx = 0; tx < target.width; ++tx) {
-      int32_t c0 = cols[static_cast<size_t>(tx)], c1 = cols[static_cast<size_t>(tx) + 1];
-      uint64_t count = static_cast<uint64_t>(r1 - r0 + 1) * static_cast<uint64_t>(c1 - c0 + 1);
-      for (int32_t ch = 0; ch < channels; ++ch) {
-        uint64_t total = 0;
-        for (int32_t c = c0; c <= c1; ++c) total += sums[static_cast<size_t>(c) * channels + ch];
-        *out++ = static_cast<uint8_t>(total / count);
-      }
-    }
+    sumRows(source, r0, r1, sums);
+    averageColumns<C>(sums, cols, static_cast<uint32_t>(r1 - r0 + 1), target.pixels + ty * targetRow, target.width);
+  }
+}
+
+template <int C>
+void averageBoxesOf(const CImage& source, CImage& target, const std::vector<int32_t>& cols,
+                    const std::vector<int32_t>& rows) {
+  // 16-bit column sums hold up to 257 rows of 255.
+  int32_t tallest = 0;
+  for (size_t i = 0; i + 1 < rows.size(); ++i) tallest = std::max(tallest, rows[i + 1] - rows[i] + 1);
+  if (tallest <= 257)
+    averageRows<C, uint16_t>(source, target, cols, rows);
+  else
+    averageRows<C, uint32_t>(source, target, cols, rows);
+}
+
+// Source and target share the pixel format here. Each target pixel is the mean of the
+// source box from one boundary to the next, both ends included.
+void averageBoxes(const CImage& source, CImage& target) {
+  Steps step = stepsFor(source, target);
+  std::vector<int32_t> cols = boundaries(target.width, step.horizontal, source.width - 1);
+  std::vector<int32_t> rows = boundaries(target.height, step.vertical, source.height - 1);
+  switch (source.bytesPerPixel) {
+    case 1: averageBoxesOf<1>(source, target, cols, rows); break;
+    case 3: averageBoxesOf<3>(source, target, cols, rows); break;
+    default: averageBoxesOf<4>(source, target, cols, rows); break;
   }
 }
 

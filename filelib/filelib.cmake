@@ -8,5 +8,8 @@ find_package(ZLIB REQUIRED)
 
 file(GLOB LV_FILELIB_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 lv_library(lv_filelib ${LV_FILELIB_SOURCES})
+# Resampling runs over every pixel: its loops are worth the vectoriser's full effort.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/convert.cpp PROPERTIES
+  COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O3>")
 target_link_libraries(lv_filelib PUBLIC lv_platform lv_trace PRIVATE PkgConfig::MINIZIP JPEG::JPEG ZLIB::ZLIB)
 target_include_directories(lv_filelib PUBLIC ${JPEG_INCLUDE_DIRS})

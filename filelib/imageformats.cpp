@@ -10,7 +10,14 @@
 // Every codec lives in its own file and defines "CImageCodec* new<Name>Codec(CImage&)".
 // Adding a codec is one line here: its type, its name and how it gets its stream.
 #define LV_IMAGE_CODECS(CODEC) \
-  CODEC(kImageJpeg, Jpeg, StreamUse::ByContent)
+  CODEC(kImageJpeg, Jpeg, StreamUse::ByContent) \
+  CODEC(kImageTiff, Tiff, StreamUse::ByContent) \
+  CODEC(kImageGif, Gif, StreamUse::ByContent) \
+  CODEC(kImageBmp, Bmp, StreamUse::ByContent) \
+  CODEC(kImageTarga, Tga, StreamUse::ByContent) \
+  CODEC(kImageAvi, Avi, StreamUse::ByPath) \
+  CODEC(kImageHtml, Html, StreamUse::PathOnly) \
+  CODEC(kImageVideo, Video, StreamUse::None)
 
 #define LV_DECLARE_CODEC(type, name, use) CImageCodec* new##name##Codec(CImage& image);
 LV_IMAGE_CODECS(LV_DECLARE_CODEC)

@@ -63,7 +63,8 @@ int32_t xzFile::openForReading(const std::string& archive) {
   std::string real = lv::resolveExisting(archive);
   if (!lv::fileExists(real)) return fail("error opening zip file for reading");
   unzip_ = unzOpen64(real.c_str());
-  if (!unzip_) return fail("error opening zip file for reading");
+  emptyArchive_ = !unzip_ && isEmptyZipArchive(real);
+  if (!unzip_ && !emptyArchive_) return fail("error opening zip file for reading");
   archive_ = real;
   archiveSize_ = sizeOnDisk(real);
   return 1;
@@ -89,18 +90,35 @@ bool xzFile::holdsMember(const std::string& archive, const std::string& member) 
   return probe.Open(archive, "rb") && probe.locateMember(member) == 1;
 }
 
-int32_t xzFile::locateMember(const std::string& member) {
+template <typename Visit>
+bool xzFile::forEachMember(Visit visit) {
+  if (!unzip_) return emptyArchive_;
   std::vector<char> name(0x10000);
   for (int err = unzGoToFirstFile(asUnzip(unzip_)); err == UNZ_OK; err = unzGoToNextFile(asUnzip(unzip_))) {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(asUnzip(unzip_), &info, name.data(), name.size() - 1, nullptr, 0, nullptr, 0) !=
         UNZ_OK)
-      break;
+      return false;
     size_t length = info.size_filename < name.size() - 1 ? info.size_filename : name.size() - 1;
-    if (SameMemberName(std::string_view(name.data(), length), member)) return 1;
+    if (visit(std::string_view(name.data(), length))) return true;
   }
+  return true;
+}
+
+int32_t xzFile::locateMember(const std::string& member) {
+  bool found = false;
+  forEachMember([&](std::string_view name) { return found = SameMemberName(name, member); });
+  if (found) return 1;
   error_ = "Can't find the file!";
   return memberMissing;
+}
+
+bool xzFile::ListMembers(std::vector<std::string>& names) {
+  names.clear();
+  return forEachMember([&](std::string_view name) {
+    names.emplace_back(name);
+    return false;
+  });
 }
 
 int32_t xzFile::beginMember(const std::string& member) {
@@ -209,6 +227,7 @@ int32_t xzFile::Close() {
   }
   zip_ = nullptr;
   unzip_ = nullptr;
+  emptyArchive_ = false;
   memberOpen_ = false;
   writeFailed_ = false;
   memberSize_ = 0;

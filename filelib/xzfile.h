@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class xzFile {
  public:
@@ -40,6 +41,9 @@ class xzFile {
   // writing). 1 when everything was stored, 0 with an error text.
   int32_t Close();
 
+  // Names of the members of an archive open for reading, in directory order.
+  bool ListMembers(std::vector<std::string>& names);
+
   const std::string& ErrorText() const { return error_; }
   const std::string& ArchivePath() const { return archive_; }
 
@@ -49,11 +53,15 @@ class xzFile {
   int32_t openForWriting(const std::string& archive);
   int32_t beginMember(const std::string& member);
   int32_t locateMember(const std::string& member);
+  // Visits the directory; stops early when visit returns true.
+  template <typename Visit>
+  bool forEachMember(Visit visit);
   bool holdsMember(const std::string& archive, const std::string& member);
 
   void* unzip_ = nullptr;  // minizip unzFile
   void* zip_ = nullptr;    // minizip zipFile
   bool memberOpen_ = false;
+  bool emptyArchive_ = false;  // open for reading, holding no members
   bool writeFailed_ = false;
   uint64_t memberSize_ = 0;
   uint64_t memberPackedSize_ = 0;

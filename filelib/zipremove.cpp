@@ -200,3 +200,10 @@ bool removeZipMember(const std::string& archive, const std::string& member, std:
   }
   return true;
 }
+
+bool isEmptyZipArchive(const std::string& archive) {
+  FilePtr in(std::fopen(archive.c_str(), "rb"));
+  ZipLayout zip;
+  return in && readEndRecord(in.get(), zip) && !isZip64(in.get(), zip) && get16(zip.endRecord.data() + 10) == 0 &&
+         zip.dirSize == 0;
+}

@@ -6,3 +6,6 @@
 #include <string>
 
 bool removeZipMember(const std::string& archive, const std::string& member, std::string& error);
+
+// True for a well-formed archive without members (minizip cannot open those for reading).
+bool isEmptyZipArchive(const std::string& archive);

@@ -45,6 +45,8 @@ class MessagePath {
   int capacity() const { return capacity_; }
 
  private:
+  int absoluteIndex(int index, int mode) const;
+
   std::string* components_;
   int capacity_;
   int count_ = 0;
@@ -54,7 +56,7 @@ class MessagePath {
 
 class MessageList;
 class StreamRecord;
-struct Ring;
+struct MessageRing;
 struct waitBlock;
 
 class QXRManager {
@@ -131,7 +133,7 @@ class QXRManager {
   int callingStream_ = 0;
   int deliveredSender_ = 0;
   int payloadLength_ = 0;
-  Ring* ring_ = nullptr;
+  MessageRing* ring_ = nullptr;
   int initParameter_ = 0;
   int lastResult_ = 0;
   char stringBuffer_[256] = {};
@@ -141,9 +143,10 @@ class QXRManager {
   OpenState openState_ = OpenState::NoPath;
   bool delivering_ = false;
   int passNumber_ = 0;
-  int streamCallDepth_ = 0;
+  // Records of the streams whose code runs now, innermost last.
+  std::vector<StreamRecord*> runningStreams_;
   // Records removed while a stream call or delivery runs: their path may be the
-  // current path and their library may hold the running code, so they are freed
-  // once the call returns.
+  // current path and their library (or object) may hold the running code, so they are
+  // freed once no stream code runs any more.
   std::vector<StreamRecord*> retired_;
 };

@@ -517,7 +517,7 @@ struct strip {
 constexpr uint32_t kMatrixKeyBytes = 48;
 constexpr uint32_t kMorphKeyBytes = 18;
 constexpr uint32_t kOldMaterialBytes = 707;
-constexpr uint32_t kPaletteBytes = 768;
+constexpr uint32_t kDskPaletteBytes = 768;
 
 static_assert(sizeof(color) == 3);
 static_assert(sizeof(CBox) == 24);

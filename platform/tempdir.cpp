@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,20 @@ std::string privateTempFolder() {
 }
 
 ReplaceFile::ReplaceFile(std::string target) : target_(normalizePath(target)) {
+  // A link is followed, so the file it names is replaced and the link stays a link.
+  char resolved[PATH_MAX];
+  struct stat link {};
+  if (lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && realpath(target_.c_str(), resolved))
+    target_ = resolved;
+  // Anything but a regular file (a device, a pipe) is written in place: replacing it
+  // with a file would destroy it.
+  struct stat st {};
+  if (stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;  // a folder is never a file's target
+  if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    temp_ = target_;
+    inPlace_ = true;
+    return;
+  }
   std::string folder = folderOf(target_);
   std::string pattern = folder + "." + fileNameOf(target_) + ".XXXXXX";
   int fd = mkstemp(pattern.data());
@@ -36,11 +51,12 @@ ReplaceFile::ReplaceFile(std::string target) : target_(normalizePath(target)) {
 }
 
 ReplaceFile::~ReplaceFile() {
-  if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
+  if (!committed_ && !inPlace_ && !temp_.empty()) unlink(temp_.c_str());
 }
 
 bool ReplaceFile::commit() {
   if (temp_.empty() || committed_) return false;
+  if (inPlace_) return committed_ = true;
   // mkstemp makes the file 0600: a replaced file keeps its own mode, a new one gets
   // the usual mode for user files.
   struct stat old {};

@@ -11,7 +11,8 @@ std::string privateTempFolder();
 
 // Files that replace user data are written to a temporary file in the target's own
 // folder and renamed over the target only when complete, so a failed save never
-// loses the old file.
+// loses the old file. A symbolic link is followed (the file it names is replaced);
+// a target that is not a regular file (a device, a pipe) is written in place.
 class ReplaceFile {
  public:
   explicit ReplaceFile(std::string target);
@@ -28,6 +29,7 @@ class ReplaceFile {
   std::string target_;
   std::string temp_;
   bool committed_ = false;
+  bool inPlace_ = false;
 };
 
 }  // namespace lv

@@ -22,7 +22,7 @@ int MakeShadingRamp(CDskTbl& table, uint16_t material) {
   CMtl* materials = table.SlotRecords<CMtl>(kSlotMaterials);
   if (!materials || material >= table.SlotCount(kSlotMaterials)) return 0;
   const uint16_t indices = table.Add(1, 256, kDskTable256);
-  const uint16_t palette = indices == kNone ? kNone : table.Add(1, kPaletteBytes, kDskPalette);
+  const uint16_t palette = indices == kNone ? kNone : table.Add(1, kDskPaletteBytes, kDskPalette);
   if (palette == kNone) return 0;
   uint8_t* ramp = table.Block(indices);
   uint8_t* colours = table.Block(palette);

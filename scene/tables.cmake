@@ -5,6 +5,7 @@ lv_library(lv_scene
   ${CMAKE_CURRENT_LIST_DIR}/dsktbl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dsksync.cpp
   ${CMAKE_CURRENT_LIST_DIR}/indexlist.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/materialtextures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/matrix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/normals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quantizer.cpp
@@ -14,6 +15,8 @@ lv_library(lv_scene
   ${CMAKE_CURRENT_LIST_DIR}/scenepaths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shadingramp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/specialnodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texturearchive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texturepixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vector.cpp)
 # The handle table is not linked here: it exists once per process, in the executable.
-target_link_libraries(lv_scene PUBLIC lv_trace)
+target_link_libraries(lv_scene PUBLIC lv_filelib lv_platform lv_trace)

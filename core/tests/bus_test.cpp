@@ -1,4 +1,4 @@
-// Delivery in passes, senders, path nesting, the cycle limit and the "SYS" messages.
+// RecordedDelivery in passes, senders, path nesting, the cycle limit and the "SYS" messages.
 #include <cstring>
 
 #include "busfixture.h"

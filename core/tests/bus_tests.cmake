@@ -16,9 +16,14 @@ endif()
 lv_test(bus_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/bus_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/buswrite_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/bustrace_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/messagepath_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/streamtable_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/msglist_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/hostmain_test.cpp
   LIBS lv_bus)
 add_dependencies(bus_test lvtestmod lvtestmod2 lvnoentry)
+
+# The developer tool's replay of sample scripts: nesting, the cycle limit, wait blocks
+# and events, and refused writes.
+lv_script_test(bus_scripts /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/check_bus_scripts.py $<TARGET_FILE:lvtool>)

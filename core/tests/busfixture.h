@@ -12,11 +12,11 @@
 
 class BusTestAccess {
  public:
-  static Ring& ring(QXRManager& bus) { return *bus.ring_; }
+  static MessageRing& ring(QXRManager& bus) { return *bus.ring_; }
   // Places bytes in the queue as closed messages, exactly as given.
   static void injectRaw(QXRManager& bus, const std::vector<uint8_t>& bytes) {
     bus.endMessage();
-    Ring& r = *bus.ring_;
+    MessageRing& r = *bus.ring_;
     r.copyIn(r.openStart, bytes.data(), static_cast<int32_t>(bytes.size()));
     r.writePos = r.wrap(int64_t{r.openStart} + static_cast<int64_t>(bytes.size()));
     r.openStart = r.writePos;
@@ -42,7 +42,7 @@ class BusFixture : public ::testing::Test {
   }
   static std::vector<std::string> paths(const RecordingStream& s) {
     std::vector<std::string> out;
-    for (const Delivery& d : s.deliveries) out.push_back(d.path);
+    for (const RecordedDelivery& d : s.deliveries) out.push_back(d.path);
     return out;
   }
 

@@ -44,7 +44,7 @@ TEST_F(BusFixture, RefusedPathDropsTheWholeMessage) {
 }
 
 TEST_F(BusFixture, FirstLengthFieldIsReservedAtConstruction) {
-  Ring& ring = BusTestAccess::ring(bus);
+  MessageRing& ring = BusTestAccess::ring(bus);
   EXPECT_EQ(ring.writePos, 4);
   EXPECT_EQ(ring.openStart, 0);
   bus.writePath(":A");
@@ -102,13 +102,13 @@ TEST_F(BusFixture, WritesDuringDeliveryNeverOverwriteTheUnreadQueue) {
   }
   bus.handleMessage();
   int seen = 0;
-  for (const Delivery& d : rec->deliveries) {
+  for (const RecordedDelivery& d : rec->deliveries) {
     if (d.path == "REC.Q") {
       EXPECT_EQ(d.payload, intBytes(seen++));
     }
   }
   EXPECT_EQ(seen, 4);
-  for (const Delivery& d : rec->deliveries) {
+  for (const RecordedDelivery& d : rec->deliveries) {
     if (d.path != "OTHER" || d.payload.empty()) continue;  // a refused write leaves the path alone
     ASSERT_EQ(d.payload.size(), 200000u);
     EXPECT_EQ(d.payload.front(), d.payload.back());
@@ -138,7 +138,7 @@ TEST_P(MalformedMessage, IsReportedAndTheReaderResynchronises) {
   std::vector<std::string> seen = paths(*rec);
   ASSERT_GE(seen.size(), 1u);
   EXPECT_EQ(seen.front(), "REC.BEFORE");
-  for (const Delivery& d : rec->deliveries) EXPECT_LE(d.payload.size(), 4u);
+  for (const RecordedDelivery& d : rec->deliveries) EXPECT_LE(d.payload.size(), 4u);
 }
 
 // message = length(4) sender(4) pathLength(1) path payload
@@ -251,6 +251,41 @@ TEST_F(BusFixture, SenderRemovedDuringItsOwnMessageIsFreedAfterTheDelivery) {
   // The freed slot is reused.
   addRecorder("NEW");
   EXPECT_EQ(std::string(bus.streamName(1)), "NEW");
+}
+
+TEST_F(BusFixture, StreamThatDeliversFromItsIdleStepStaysTheSender) {
+  struct Opener : QXRClient {
+    int handleCycle() override {
+      bus->writePath(":REC.BEFORE");
+      bus->handleMessage();  // a document opening a file delivers at once
+      bus->writePath(":REC.AFTER");
+      return 0;
+    }
+  };
+  bus.addStream("O", new Opener(), "");
+  RecordingStream* rec = addRecorder("REC");
+  bus.handleCycle();
+  bus.handleMessage();
+  ASSERT_EQ(paths(*rec), (std::vector<std::string>{"REC.BEFORE", "REC.AFTER"}));
+  EXPECT_EQ(rec->deliveries[0].sender, 1);
+  EXPECT_EQ(rec->deliveries[1].sender, 1);
+  EXPECT_EQ(bus.callingStream(), 0);
+}
+
+TEST_F(BusFixture, StreamMayRemoveItselfInItsIdleStep) {
+  struct Leaver : QXRClient {
+    int handleCycle() override {
+      bus->deleteStream(this);
+      bus->writePath(":REC.GONE");  // still running: the record is freed after the call
+      return 0;
+    }
+  };
+  bus.addStream("L", new Leaver(), "");
+  RecordingStream* rec = addRecorder("REC");
+  EXPECT_EQ(bus.handleCycle(), 0);
+  EXPECT_EQ(bus.streamAt(1), nullptr);
+  bus.handleMessage();
+  EXPECT_TRUE(rec->deliveries.empty());  // its sender slot is empty by then
 }
 
 }  // namespace

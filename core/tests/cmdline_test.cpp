@@ -63,6 +63,8 @@ const Row kRows[] = {
   {"output alone is not batch mode", {"-o", "out.qxr"}, "out.qxr", "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, ""},
   {"the output option takes even a flag-like parameter", {"-o", "-play", "f.jpg"}, "-play", "f.jpg", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, true, ""},
   {"a huge number does not overflow", {"-w", "99999999999999999999"}, "", "", 0, 0, 2147483647, 0, 0, 0, 0, 0, 0, 0, false, ""},
+  {"absolute paths are not flags", {"/o", "/tmp/out.qxr", "/data/set01.jpg"}, "/tmp/out.qxr", "/data/set01.jpg", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, true, ""},
+  {"a file at the root is not a flag", {"/play", "/img.jpg"}, "", "/img.jpg", 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, false, ""},
   {"a rotation without digits is 0", {"-rot", "left", "f.jpg"}, "", "f.jpg", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, ""},
 };
 // clang-format on

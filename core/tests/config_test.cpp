@@ -12,6 +12,7 @@
 #include "core/config_number.h"
 #include "core/config_ports.h"
 #include "core/config_reader.h"
+#include "scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -20,9 +21,7 @@ namespace {
 class ConfigFile : public testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("LV_TEST_TMP");
-    dir_ = fs::path(base ? base : "/tmp") / ("config_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = scratchFolder("config_test");
     configSettings() = ConfigSettings{};
     portDefinitions().clear();
   }
@@ -178,6 +177,27 @@ TEST_F(ConfigFile, MissingFileChangesNothing) {
   EXPECT_FALSE(reader.open((dir_ / "absent.ini").string().c_str(), nullptr));
   EXPECT_FALSE(applyConfigKeys(reader, ConfigOrigin::Program).read);
   EXPECT_EQ(s().activity, 5);
+}
+
+TEST_F(ConfigFile, TheShippedConfigurationNamesTheEngineAndKeepsTheDefaults) {
+  const char* source = std::getenv("LV_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  IniReader reader;
+  ASSERT_TRUE(reader.open((std::string(source) + "/data/Lumivex.ini").c_str(), nullptr));
+  ConfigApplyResult result = applyConfigKeys(reader, ConfigOrigin::Program);
+  EXPECT_TRUE(result.moduleScript.empty());
+  ASSERT_EQ(s().clients.size(), 1u);
+  EXPECT_STREQ(s().clients[0].name, "MAIN");
+  EXPECT_STREQ(s().clients[0].module, "Lumivex.dlf");
+  ConfigSettings defaults;
+  defaults.clients = s().clients;
+  EXPECT_EQ(s().traceMode, defaults.traceMode);
+  EXPECT_EQ(s().autoPlayMode, defaults.autoPlayMode);
+  EXPECT_EQ(s().netEnable, defaults.netEnable);
+  EXPECT_EQ(s().mouseVisible, defaults.mouseVisible);
+  EXPECT_FLOAT_EQ(s().inertia, defaults.inertia);
+  EXPECT_EQ(s().splitScreen, defaults.splitScreen);
+  EXPECT_EQ(s().helpFile, defaults.helpFile);
 }
 
 struct NameRow {

@@ -12,6 +12,8 @@ namespace {
 struct FakeHost : lv::HostServices {
   bool window = false;
   int redraws = 0;
+  int frames = 0;
+  void drawFrameNow() override { ++frames; }
   std::vector<uint32_t> attached;
   bool hasWindow() override { return window; }
   void attachTable(uint32_t handle) override { attached.push_back(handle); }
@@ -87,6 +89,13 @@ TEST_F(HostMain, RedrawStatusAndUnknownMessages) {
   EXPECT_EQ(host.redraws, 2);
   EXPECT_EQ(host.lastStatus(), "Stitching 3 of 8");
   EXPECT_FALSE(host.exitRequested());
+}
+
+TEST_F(HostMain, SysRedrawDrawsAFrameAtOnce) {
+  bus.writePath(":SYS.REDRAW");
+  bus.handleMessage();
+  EXPECT_EQ(host.frames, 1);
+  EXPECT_EQ(host.redraws, 0);
 }
 
 TEST_F(HostMain, TraceSetsTheLevel) {

@@ -15,8 +15,9 @@ std::vector<uint8_t> floatBytes(float f) {
 }
 
 std::vector<uint8_t> stringBytes(const std::string& s) {
-  std::vector<uint8_t> out{static_cast<uint8_t>(s.size())};
-  out.insert(out.end(), s.begin(), s.end());
+  std::vector<uint8_t> out(s.size() + 1);
+  out[0] = static_cast<uint8_t>(s.size());
+  std::memcpy(out.data() + 1, s.data(), s.size());
   return out;
 }
 
@@ -78,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"negativeAndPoint", "A = -12 -.5\n", {{":A", cat({intBytes(-12), floatBytes(-0.5f)})}, {":", {}}}},
         ScriptCase{"noExponent", "A = 1e5\n", {{":A", cat({intBytes(1), stringBytes("e5")})}, {":", {}}}},
         ScriptCase{"lineComment", "A = 1 // one\nB = 2\n", {{":A", intBytes(1)}, {"B", intBytes(2)}, {":", {}}}},
+        ScriptCase{"leadingComment", "// about\nA = 1\n", {{":", {}}, {"A", intBytes(1)}, {":", {}}}},
         ScriptCase{"blockComment", "A = 1 /* x\n y */ ;B\n", {{":A", intBytes(1)}, {"B", {}}, {":", {}}}},
         ScriptCase{"webAddressStays",
                    "URL = http://example.com/a\n",

@@ -159,3 +159,13 @@ TEST_F(TraceFile, NumbersAreWrittenInTheCLocale) {
 }
 
 }  // namespace
+
+namespace {
+// In-process tests start from a clean state through the reset hook.
+TEST(TraceState, ResetForgetsTheLevel) {
+  setTraceLevel(3);
+  EXPECT_EQ(traceLevel(), 3);
+  traceResetForTest();
+  EXPECT_EQ(traceLevel(), 0);
+}
+}  // namespace

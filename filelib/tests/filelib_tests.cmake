@@ -2,3 +2,5 @@
 lv_test(vfile_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vfile_test.cpp LIBS lv_filelib)
 lv_test(jpeg_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/jpeg_test.cpp LIBS lv_filelib JPEG::JPEG)
 lv_test(image_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/image_test.cpp LIBS lv_filelib)
+lv_test(zip_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/zip_test.cpp LIBS lv_filelib)
+lv_script_test(filelib_tools_test /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/filelib_tools_test.py)

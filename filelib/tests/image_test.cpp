@@ -289,3 +289,22 @@ TEST(ImageSave, CompleteWhenSaveReturnsEvenWhileTheCodecLives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageSave, IntoAnArchiveMemberAndBack) {
+  TestFolder dir;
+  Picture rgb(32, 24, 3);
+  for (size_t i = 0; i < rgb.bytes.size(); ++i) rgb.bytes[i] = static_cast<uint8_t>(i % 97 + 60);
+  std::string member = dir / "site.qxr" + "\\panorama.jpg";
+  ASSERT_EQ(rgb.image.Save(member), 1);
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir / "site.qxr")) << "stored when Save returned";
+  CImage back;
+  ASSERT_EQ(back.Load(member), 1);
+  EXPECT_EQ(back.width, 32);
+  EXPECT_EQ(back.height, 24);
+  CImage missing;
+  EXPECT_EQ(missing.Load(dir / "site.qxr" + "\\absent.jpg"), 0);
+}
+
+}  // namespace

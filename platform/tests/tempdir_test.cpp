@@ -92,16 +92,43 @@ TEST_F(Replace, AnUnfinishedSaveKeepsTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
 }
 
-TEST_F(Replace, AFailedRenameKeepsTheOldTarget) {
-  // The target is a folder with content: the rename fails and both stay as they were.
+TEST_F(Replace, AFolderIsNeverReplaced) {
+  // The target is a folder with content: there is nothing to write, and it stays as it was.
   std::filesystem::create_directories(target_ + "/inside");
   {
     lv::ReplaceFile replace(target_);
-    lvtest::writeFile(replace.tempPath(), "new");
+    EXPECT_EQ(replace.tempPath(), "");
     EXPECT_FALSE(replace.commit());
   }
   EXPECT_TRUE(std::filesystem::is_directory(target_ + "/inside"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
+}
+
+TEST_F(Replace, ALinkIsFollowedAndStaysALink) {
+  std::string real = folder_.file("real.qxp");
+  lvtest::writeFile(real, "old");
+  ASSERT_EQ(symlink(real.c_str(), target_.c_str()), 0);
+  {
+    lv::ReplaceFile replace(target_);
+    ASSERT_NE(replace.tempPath(), "");
+    lvtest::writeFile(replace.tempPath(), "new");
+    ASSERT_TRUE(replace.commit());
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(target_));
+  EXPECT_EQ(lvtest::readFile(real), "new");
+}
+
+TEST(ReplaceDevice, ADeviceIsWrittenInPlaceNotReplaced) {
+  // Replacing /dev/null by a regular file (we may run as root) would break the machine.
+  {
+    lv::ReplaceFile replace("/dev/null");
+    EXPECT_EQ(replace.tempPath(), "/dev/null");
+    lvtest::writeFile(replace.tempPath(), "discarded");
+    EXPECT_TRUE(replace.commit());
+  }
+  struct stat st {};
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST_F(Replace, NoTemporaryFileWhereNoFolderIs) {

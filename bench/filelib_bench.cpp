@@ -1,0 +1,110 @@
+// Image library speed: loading a 12-megapixel JPEG through CVFile against
+// libjpeg-turbo's own djpeg on the same file, and box-average shrinking with Convert.
+// bench-libs: lv_filelib
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "filelib/image.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+std::vector<uint8_t> photoLikePixels() {
+  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+  uint32_t noise = 1;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 3];
+      p[0] = static_cast<uint8_t>((x / 16 + (noise >> 28)) & 0xFF);
+      p[1] = static_cast<uint8_t>((y / 12 + (noise >> 27)) & 0xFF);
+      p[2] = static_cast<uint8_t>(((x + y) / 28) & 0xFF);
+    }
+  return pixels;
+}
+
+// The 12-megapixel test file, written once.
+const std::string& testJpeg() {
+  static const std::string path = [] {
+    const char* base = std::getenv("LV_TEST_TMP");
+    std::filesystem::path folder = base && *base ? base : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(folder);
+    std::string file = (folder / "filelib_bench_12mp.jpg").string();
+    std::vector<uint8_t> pixels = photoLikePixels();
+    CImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.bytesPerPixel = 3;
+    image.quality = 90;
+    image.pixels = pixels.data();
+    if (!image.Save(file)) std::abort();
+    return file;
+  }();
+  return path;
+}
+
+void LoadJpegThroughVFile(benchmark::State& state) {
+  const std::string& path = testJpeg();
+  for (auto _ : state) {
+    CImage image;
+    if (!image.Load(path)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(image.pixels);
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(LoadJpegThroughVFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: libjpeg-turbo's own decoder program on the same file.
+void DjpegSameFile(benchmark::State& state) {
+  const std::string& path = testJpeg();
+  std::vector<std::string> words = {"djpeg", "-outfile", "/dev/null", path};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    pid_t child = 0;
+    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("djpeg not found");
+      break;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("djpeg failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(DjpegSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ConvertBoxShrink(benchmark::State& state) {
+  std::vector<uint8_t> pixels = photoLikePixels();
+  CImage source;
+  source.width = kWidth;
+  source.height = kHeight;
+  source.bytesPerPixel = 3;
+  source.pixels = pixels.data();
+  for (auto _ : state) {
+    CImage small;
+    small.width = 1000;
+    small.height = 750;
+    small.bytesPerPixel = 3;
+    if (!small.Convert(source, kConvertBoxAverage)) state.SkipWithError("convert failed");
+    benchmark::DoNotOptimize(small.pixels);
+  }
+  // Megapixels per second of the source image.
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(ConvertBoxShrink)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

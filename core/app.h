@@ -1,0 +1,103 @@
+#pragma once
+// The program's application object: it parses the command line, creates the bus,
+// reads the program's configuration, registers the streams and hands the modules the
+// addresses they need; then it runs its own loop (window messages, bus delivery, the
+// streams' idle steps, frames) until the quit message; at the end it releases what is
+// left. With both an input file and an output path the program runs in batch mode:
+// no display, no window, no render engine; only the bus, the streams and the modules.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_messages.h"
+#include "core/app_status.h"
+#include "core/cmdline.h"
+#include "core/errorstatus.h"
+#include "core/hostservices.h"
+
+class QXRManager;
+class QXRStream;
+
+// The run loop's millisecond clock of the current idle cycle; the scene stream uses it
+// as the time of pose messages.
+extern int32_t cycleClock;
+
+// A host stream that lives in another library ("FILE", "ImpQXR"): the program's entry
+// point hands start-up a factory for each one that is built into the program.
+struct HostStreamFactory {
+  const char* name;
+  QXRStream* (*create)();
+};
+
+class CVistrelApp {
+ public:
+  CVistrelApp();
+  ~CVistrelApp();
+  CVistrelApp(const CVistrelApp&) = delete;
+  CVistrelApp& operator=(const CVistrelApp&) = delete;
+
+  // The host streams of other libraries, in the order they are added (before start-up).
+  void setHostStreams(std::vector<HostStreamFactory> streams) { hostStreams_ = std::move(streams); }
+
+  // Start-up; false ends the program (ExitInstance still runs).
+  bool InitInstance(const std::vector<std::string>& parameters);
+  // The loop; returns the result of ExitInstance once the quit message is taken.
+  int Run();
+  // Shut-down; returns the program's exit status.
+  int ExitInstance();
+
+  // One pass of the loop; false once the quit message was taken.
+  bool runCycle();
+
+  // Services the host "MAIN" client offers the modules.
+  // Ends the program: after the given wait only when a window shows the last status.
+  void exitApplication(int milliseconds, int exitStatus = 0);
+  // The status bar of the main frame, or the start-up status window.
+  void showStatus(const std::string& text);
+  // Hands a scene table (a handle) to the document, when one exists.
+  void attachDocument(uint32_t tableHandle);
+
+  // Opens the configured help file with the desktop's viewer; false when the name is
+  // not a file inside the program folder or the viewer cannot start.
+  bool openHelp();
+
+  bool isBatch() const { return commandLine_.isBatch(); }
+  const CommandLineInfo& commandLine() const { return commandLine_; }
+  QXRManager* bus() const { return bus_.get(); }
+  MessageQueue& messages() { return messages_; }
+  ErrorStatus& status() { return status_; }
+  // The folder the help command uses (the program folder, or that of an opened file).
+  const std::string& programFolder() const { return programFolder_; }
+
+  // Records that the batch job failed, so that the program ends with a non-zero status.
+  void markFailed() { failed_ = true; }
+  bool failed() const { return failed_; }
+
+ private:
+  void startBus();
+  bool unregister();
+  void logSystem();
+  void makeAbsolute(std::string& path) const;
+  bool startInteractive();
+  bool addStreams();
+  bool writeStartMessages();
+  void pumpWindowMessages(bool& quit);
+  void paceCycle();
+  void reportFailure(const std::string& text, uint32_t icon);
+
+  CommandLineInfo commandLine_;
+  std::unique_ptr<QXRManager> bus_;
+  std::unique_ptr<StatusWindow> statusWindow_;
+  std::unique_ptr<lv::HostServices> services_;
+  std::vector<HostStreamFactory> hostStreams_;
+  MessageQueue messages_;
+  ErrorStatus status_;
+  std::string currentFolder_;
+  std::string programFolder_;
+  uint32_t handle_ = 0;  // this object in the process-wide handle table
+  bool toolkit_ = false;  // the toolkit is initialised (interactive mode with a display)
+  bool failed_ = false;
+  bool ended_ = false;
+  int exitStatus_ = 0;
+};

@@ -1,0 +1,249 @@
+// The program started in batch mode (and interactive mode without a display) as a
+// subprocess, with a test module that answers the start-up messages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "app_process.h"
+#include "platform/profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BatchRun : public testing::Test {
+ protected:
+  BatchRun() : folder_(testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    folder_.copyIn(builtProgramFolder() / "Lumivex");
+  }
+
+  void withTestModule(const std::string& extraConfig = "") {
+    folder_.copyIn(LV_APPTEST_MODULE, "AppTest.dlf");
+    folder_.writeFile("Lumivex.ini", extraConfig + "client = MAIN, AppTest.dlf\n");
+  }
+
+  ProcessResult run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+    env.emplace("LV_APPTEST_LOG", (folder_.path() / "module.log").string());
+    return folder_.run(args, env);
+  }
+
+  std::string moduleLog() const { return folder_.readFile("module.log"); }
+  std::string in(const std::string& name) const { return (folder_.path() / name).string(); }
+
+  ProgramFolder folder_;
+};
+
+TEST_F(BatchRun, SendsTheStartMessagesInOrderAndEndsPromptlyOnExit) {
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", "-rot", "-90", "-w", "800", "-html", "img.jpg"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The module's exit asks for 3000 ms, which only a window would need.
+  EXPECT_LT(r.elapsed.count(), 2500);
+  EXPECT_EQ(moduleLog(),
+            "init MAIN 0\n"
+            "MAIN.WINDOW.MAIN handle\n"
+            "MAIN.WINDOW.VIEW 0\n"
+            "MAIN.WINDOW.TOOLBAR 0\n"
+            "MAIN.FILE.ROTATE 270\n"
+            "MAIN.FILE.WIDTH 800\n"
+            "MAIN.FILE.HTML 1\n"
+            "MAIN.FILE.PANEL 0\n"
+            "MAIN.FILE.OUTPUT " + in("out.qxr") + "\n"
+            "MAIN.FILE.LOAD " + in("img.jpg") + "\n");
+  // The status window of batch mode is standard output.
+  EXPECT_EQ(r.out, "File " + in("img.jpg") + "\nFile is stitched successfully!\n");
+}
+
+TEST_F(BatchRun, BatchModeNeverOpensTheDisplay) {
+  // A display that does not exist: opening it would fail loudly.
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"DISPLAY", ":97"}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(BatchRun, AnUnreachableDisplayLeavesNoticesOnStandardError) {
+  withTestModule();
+  ProcessResult r = run({}, {{"DISPLAY", ":97"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
+}
+
+TEST_F(BatchRun, AbsolutePathsStayAndTheGroupFlagGivesAQxrOutput) {
+  withTestModule();
+  ProcessResult r = run({"-g", "/data/set01.jpg"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string log = moduleLog();
+  EXPECT_NE(log.find("MAIN.FILE.GROUP 120\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("MAIN.FILE.OUTPUT " + in(".qxr") + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("MAIN.FILE.LOAD /data/set01.jpg\n"), std::string::npos) << log;
+}
+
+TEST_F(BatchRun, AFailureReportedByTheModuleGivesANonZeroStatus) {
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"LV_APPTEST_MODE", "fail"}});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("Can't load images"), std::string::npos);
+}
+
+TEST_F(BatchRun, NoBoundClientEndsAtOnceWithAMessage) {
+  // The shipped configuration names the engine module; here it cannot be bound.
+  folder_.writeFile("Lumivex.ini", "client = MAIN, Lumivex.dlf\n");
+  ProcessResult r = run({"-o", "out.qxr", "missing.jpg"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LT(r.elapsed.count(), 2500);
+  EXPECT_NE(r.err.find("client MAIN: module Lumivex.dlf could not be bound"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("No client module could be bound; nothing can process " + in("missing.jpg")),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(BatchRun, AFileNameTooLongForAMessageEndsStartUp) {
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", std::string(300, 'x') + ".jpg"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("File name too long: "), std::string::npos) << r.err;
+  EXPECT_EQ(moduleLog().find("MAIN.FILE.LOAD"), std::string::npos);
+}
+
+TEST_F(BatchRun, AModuleWhoseInitFailsCountsAsUnbound) {
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"LV_APPTEST_MODE", "initfail"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Initialization failed!"), std::string::npos) << r.err;
+}
+
+TEST_F(BatchRun, TheTreePaneCannotExistInBatchMode) {
+  withTestModule("split screen = 1\n");
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Invalid QXR!"), std::string::npos) << r.err;
+  EXPECT_EQ(moduleLog(), "init MAIN 0\n");  // no start-up message was sent
+}
+
+TEST_F(BatchRun, ShippedConfigurationWithoutABindableEngineFailsClearly) {
+  // The program folder as built: the program, its configuration and whatever engine
+  // module exists. Until the engine hands out its module object it cannot be bound.
+  fs::path bin = builtProgramFolder();
+  folder_.copyIn(bin / "Lumivex.ini");
+  if (fs::exists(bin / "Lumivex.dlf")) folder_.copyIn(bin / "Lumivex.dlf");
+  ProcessResult r = folder_.run({"-o", "out.qxr", "missing.jpg"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_LT(r.elapsed.count(), 2500);
+  if (r.status != 0) {
+    EXPECT_NE(r.err.find("nothing can process"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(BatchRun, InteractiveModeWithoutEnginesEndsWithTheEngineBox) {
+  withTestModule();
+  ProcessResult r = run({"scene.qxr"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
+  EXPECT_EQ(moduleLog(), "");  // start-up ended before any stream was added
+}
+
+TEST_F(BatchRun, AnEngineFileWithoutTheEntryPointIsNoEngine) {
+  withTestModule();
+  folder_.copyIn(LV_APPTEST_MODULE, "NotAnEngine.dlr");
+  ProcessResult r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
+}
+
+TEST_F(BatchRun, InteractiveModeWithAnEngineEndsWhereTheMainFrameWouldBeMade) {
+  withTestModule();
+  folder_.copyIn(LV_APPTEST_ENGINE, "AppTest.dlr");
+  ProcessResult r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Lumivex ERROR: Main Window creation failed!\nCAUSE: Programmer's checking\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "Initializing additional modules...\nInit Main Frame...\n");
+}
+
+TEST_F(BatchRun, TheModuleSectionOfTheProgramsConfigurationReachesTheBus) {
+  // "MAIN.TRACE" switches the host's trace on, which then describes the system.
+  withTestModule();
+  folder_.writeFile("Lumivex.ini", "client = MAIN, AppTest.dlf\n[qxr]\nMAIN.TRACE = 1\n");
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text = folder_.readFile("trace_Lumivex.txt");
+  EXPECT_NE(text.find(":Lumivex:Version    : 1.0.0.0\n"), std::string::npos) << text;
+  EXPECT_NE(moduleLog().find("MAIN.TRACE size=4\n"), std::string::npos) << moduleLog();
+}
+
+TEST_F(BatchRun, UnregisterRemovesTheProfileAndEndsStartUp) {
+  withTestModule();
+  {
+    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
+    lv::Profile profile("Lumivex");
+    ASSERT_TRUE(profile.setString("Settings", "Language", "English"));
+    unsetenv("LUMIVEX_PROFILE");
+  }
+  ASSERT_TRUE(fs::exists(folder_.profilePath()));
+  ProcessResult r = run({"/UnregServer", "-o", "x.qxr", "a.jpg"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(folder_.profilePath()));
+  EXPECT_NE(r.out.find("Settings removed: " + folder_.profilePath()), std::string::npos) << r.out;
+  EXPECT_EQ(moduleLog(), "");
+}
+
+TEST_F(BatchRun, StartUpWritesTitleAndVersionIntoTheProfile) {
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
+  lv::Profile profile("Lumivex");
+  std::optional<std::string> version = profile.getString("Settings", "Version");
+  unsetenv("LUMIVEX_PROFILE");
+  ASSERT_TRUE(version.has_value());
+  EXPECT_TRUE(std::regex_match(*version, std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << *version;
+}
+
+// The trace file's lines: "sss.mmm:Lumivex:" and the message.
+std::vector<std::string> traceMessages(const std::string& text) {
+  std::vector<std::string> messages;
+  std::regex line(R"(^\d{3,}\.\d{3}:Lumivex:(.*)$)");
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    std::smatch m;
+    if (std::regex_match(l, m, line)) messages.push_back(m[1]);
+  }
+  return messages;
+}
+
+TEST_F(BatchRun, TraceLevelTwoFromTheProfileLogsStartUp) {
+  withTestModule();
+  {
+    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
+    lv::Profile profile("Lumivex");
+    ASSERT_TRUE(profile.setDword("Settings", "Trace", 2));
+    unsetenv("LUMIVEX_PROFILE");
+  }
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text = folder_.readFile("trace_Lumivex.txt");
+  ASSERT_TRUE(std::regex_search(text, std::regex(R"(^time \d+\nTrace "Lumivex"\n\n)"))) << text;
+  std::vector<std::string> messages = traceMessages(text);
+  ASSERT_GE(messages.size(), 5u) << text;
+  EXPECT_EQ(messages[0], "InitInstance of Vistrel");
+  EXPECT_TRUE(std::regex_match(messages[1], std::regex(R"(Version \d+\.\d+\.\d+\.\d+)"))) << messages[1];
+  EXPECT_EQ(messages[2], "Number of monitors = 0");  // no display in batch mode
+  EXPECT_TRUE(std::regex_match(messages[3], std::regex(R"(System memory = [1-9]\d*Mb)"))) << messages[3];
+  EXPECT_EQ(messages.back(), "ExitInstance of Vistrel");
+  // Every line after the header is one traced message.
+  size_t lines = 0;
+  for (char c : text.substr(text.find("\n\n") + 2)) lines += c == '\n';
+  EXPECT_EQ(lines, messages.size()) << text;
+}
+
+}  // namespace

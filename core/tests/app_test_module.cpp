@@ -1,0 +1,87 @@
+// A client module for the program's batch tests. It answers the start-up messages as
+// the panorama engine would: it notes every "MAIN" message it receives (path and
+// payload) in the file named by LV_APPTEST_LOG, and on ":MAIN.FILE.LOAD" it shows a
+// status text and ends the program with ":MAIN.EXIT" 3000.
+// LV_APPTEST_MODE: "ok" (default), "fail" (reports a failed job), "initfail" (its init
+// fails), "silent" (never exits; the test kills it).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bus.h"
+#include "stream.h"
+
+namespace {
+
+std::string mode() {
+  const char* m = std::getenv("LV_APPTEST_MODE");
+  return m ? m : "ok";
+}
+
+void note(const std::string& line) {
+  const char* log = std::getenv("LV_APPTEST_LOG");
+  if (!log) return;
+  if (std::FILE* f = std::fopen(log, "a")) {
+    std::fputs(line.c_str(), f);
+    std::fputc('\n', f);
+    std::fclose(f);
+  }
+}
+
+class TestModule : public QXRClient {
+ public:
+  int init(char* name, int parameter) override {
+    note(std::string("init ") + name + " " + std::to_string(parameter));
+    return mode() == "initfail" ? 1 : 0;
+  }
+
+  int handleMessage() override {
+    MessagePath* path = bus->currentPath;
+    if (std::strcmp(path->getComponent(0, 1), "MAIN") != 0) return 0;
+    std::string full = path->getComponent(0, 3);
+    std::string what = path->getComponent(1, 1);
+    std::string sub = path->getComponent(2, 1);
+    if (what == "FILE" && (sub == "OUTPUT" || sub == "LOAD")) {
+      note(full + " " + bus->readString());
+    } else if (what == "WINDOW" || what == "FILE") {
+      int value = bus->readInt();
+      note(full + " " + (sub == "MAIN" ? std::string(value != 0 ? "handle" : "null") : std::to_string(value)));
+    } else if (what == "SHOW" || what == "EXIT") {
+      return 0;  // our own answers
+    } else {
+      note(full + " size=" + std::to_string(bus->messageSize()));
+    }
+    if (what == "FILE" && sub == "LOAD") answerLoad();
+    return 0;
+  }
+
+ private:
+  void answerLoad() {
+    std::string m = mode();
+    if (m == "silent") return;
+    bus->writePath(":MAIN.SHOW.STATUS");
+    bus->writeString(m == "fail" ? "Can't load images" : "File is stitched successfully!");
+    bus->writePath(":MAIN.EXIT");
+    bus->writeInt(3000);
+    if (m == "fail") bus->writeInt(1);
+  }
+};
+
+class TestDesc : public ModuleDesc {
+ public:
+  const char* name() override { return "AppTest"; }
+  const char* description() override { return "batch test module"; }
+  uint16_t version() override { return 0x0100; }
+  QXRStream* instance() override { return &module_; }
+
+ private:
+  TestModule module_;
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) ModuleDesc* GetQXRDesc() {
+  static TestDesc desc;
+  return &desc;
+}

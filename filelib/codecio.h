@@ -1,0 +1,108 @@
+#pragma once
+// What the format readers and writers of the image codecs share: the byte stream they
+// work on (the image codecs give it over the image's CVFile), little-endian field
+// access, the pixels they produce or consume, and the size checks made before any
+// buffer is allocated from a header's numbers.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace lvcodec {
+
+// A seekable byte stream; read and write return the count transferred.
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+  virtual int64_t read(void* buffer, int64_t n) = 0;
+  virtual int64_t write(const void* buffer, int64_t n) = 0;
+  // origin 0 from the start, 1 from the position, 2 from the end; returns the new position.
+  virtual int64_t seek(int64_t offset, int origin) = 0;
+  virtual int64_t tell() = 0;
+  virtual int64_t length() = 0;
+
+  bool readExact(void* buffer, int64_t n) { return read(buffer, n) == n; }
+  bool writeAll(const void* buffer, int64_t n) { return n == 0 || write(buffer, n) == n; }
+  bool writeBytes(const std::vector<uint8_t>& bytes) {
+    return writeAll(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
+  bool seekTo(int64_t position) { return seek(position, 0) == position; }
+};
+
+// A decoded image: rows top row first without gaps; pixels 1 byte (palette index, or
+// grey when there is no palette), 2 bytes (5-5-5, red in bits 0-4), 3 bytes R, G, B or
+// 4 bytes R, G, B, A. The palette is empty or 768 bytes R, G, B.
+struct DecodedImage {
+  int bytesPerPixel = 0;
+  int width = 0;
+  int height = 0;
+  float resolution = 0;  // dots per inch, 0 when unknown
+  int frameCount = 1;
+  std::vector<uint8_t> palette;
+  std::vector<uint8_t> pixels;
+};
+
+// An image to be written, borrowed from its owner.
+struct ImageView {
+  int bytesPerPixel = 0;
+  int width = 0;
+  int height = 0;
+  float resolution = 0;
+  int quality = 100;
+  int frameCount = 1;
+  const uint8_t* palette = nullptr;  // 768 bytes or null
+  const uint8_t* pixels = nullptr;
+};
+
+// The largest pixel buffer a header may ask for. Every reader also checks its header's
+// numbers against what the file can hold before it allocates.
+constexpr int64_t kMaxImageBytes = int64_t{1} << 29;
+
+// True when width x height x bytes per pixel is positive and within kMaxImageBytes
+// (computed in 64 bits, so no header can overflow it).
+inline bool imageSizeAllowed(int64_t width, int64_t height, int64_t bytesPerPixel) {
+  if (width <= 0 || height <= 0 || bytesPerPixel <= 0) return false;
+  return width * height * bytesPerPixel <= kMaxImageBytes;
+}
+
+// Allocates the image's pixel buffer (zeroed) after the size check.
+inline bool allocatePixels(DecodedImage& image) {
+  if (!imageSizeAllowed(image.width, image.height, image.bytesPerPixel)) return false;
+  image.pixels.assign(static_cast<size_t>(image.width) * image.height * image.bytesPerPixel, 0);
+  return true;
+}
+
+inline std::vector<uint8_t> greyRampPalette() {
+  std::vector<uint8_t> palette(768);
+  for (int i = 0; i < 256; ++i) std::memset(&palette[i * 3], i, 3);
+  return palette;
+}
+
+inline uint16_t getLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t getLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+inline void putLe16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void putLe32(uint8_t* p, uint32_t v) {
+  putLe16(p, v);
+  putLe16(p + 2, v >> 16);
+}
+inline void appendLe16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void appendLe32(std::vector<uint8_t>& out, uint32_t v) {
+  appendLe16(out, v);
+  appendLe16(out, v >> 16);
+}
+
+// The byte count of a row stored padded to a multiple of 4 bytes (BMP and AVI frames).
+inline int64_t paddedRowBytes(int64_t width, int bitsPerPixel) {
+  return (width * bitsPerPixel + 31) / 32 * 4;
+}
+
+}  // namespace lvcodec

@@ -1,0 +1,143 @@
+// LoadMaterialTextures: where map files are found, the formats they are stored in, and
+// what a material without a loadable map gets.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "scene/materialtextures.h"
+#include "texturefixture.h"
+
+namespace {
+
+using LoadTextures = TextureTest;
+
+TEST_F(LoadTextures, NameWithoutFolderOrExtensionLoadsJpgFromTheDataFolder) {
+  ASSERT_TRUE(writeImage(path("wood.jpg"), 32, 16, 3, blocks(2, 1, {{200, 30, 30}, {30, 30, 200}})));
+  CMtl* m = addMaterials({"Wood", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap);
+  EXPECT_EQ(LoadMaterialTextures(table, {"wood", ""}, 0, 1), 1);  // found as wood.JPG, case-insensitively
+  EXPECT_EQ(m[0].width(), 32);
+  EXPECT_EQ(m[0].height(), 16);
+  EXPECT_EQ(m[0].bitsPerPixel(), 24);
+  const DskDescriptor* d = table.Descriptor(m[0].pixels());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->type(), kDskTexturePixels);
+  EXPECT_EQ(d->bytes(), 32u * 16 * 3);
+  expectColourNear(texel(table, m[0], 4, 8), {200, 30, 30});
+  expectColourNear(texel(table, m[0], 28, 8), {30, 30, 200});
+  EXPECT_TRUE(m[0].flags() & kMtlMap);
+}
+
+TEST_F(LoadTextures, ParentOfTheDataFolderIsTriedForBareNames) {
+  ASSERT_TRUE(writeImage(path("stone.jpg"), 16, 16, 3, blocks(1, 1, {{90, 90, 90}})));
+  std::filesystem::create_directories(folder / "scene");
+  sceneFolder = path("scene") + "/";
+  CMtl* m = addMaterials({"Stone", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap);
+  EXPECT_EQ(LoadMaterialTextures(table, {"stone.jpg"}, 0, 1), 1);
+  EXPECT_EQ(m[0].width(), 16);
+}
+
+TEST_F(LoadTextures, OldDrivePathsAreLookedUpBesideTheScene) {
+  ASSERT_TRUE(writeImage(path("roof.jpg"), 16, 16, 3, blocks(1, 1, {{10, 200, 10}})));
+  CMtl* m = addMaterials({"Roof", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap);
+  EXPECT_EQ(LoadMaterialTextures(table, {"C:\\textures\\ROOF.JPG"}, -1, -1), 1);
+  EXPECT_EQ(m[0].bitsPerPixel(), 24);
+}
+
+TEST_F(LoadTextures, MissingImageClearsTheMapAndGivesARamp) {
+  CMtl* m = addMaterials({"Gone", "Plain", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap);
+  EXPECT_EQ(LoadMaterialTextures(table, {"nothere.jpg"}, -1, -1), 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(m[i].flags() & kMtlMap) << i;
+    EXPECT_EQ(m[i].width(), 1);
+    EXPECT_EQ(m[i].height(), 256);
+    EXPECT_EQ(table.Descriptor(m[i].pixels())->type(), kDskTable256);
+    EXPECT_EQ(table.Descriptor(m[i].palette())->type(), kDskPalette);
+  }
+  EXPECT_EQ(m[2].name(), "BGND");
+  EXPECT_TRUE(m[2].flags() & kMtlBackground);
+  EXPECT_FALSE(m[1].flags() & kMtlBackground);
+}
+
+TEST_F(LoadTextures, TheRangeLimitsTheMaterialsTouched) {
+  CMtl* m = addMaterials({"a", "b", "c", "bg"});
+  LoadMaterialTextures(table, {}, 1, 2);
+  EXPECT_EQ(m[0].pixels(), kNone);
+  EXPECT_NE(m[1].pixels(), kNone);
+  EXPECT_NE(m[2].pixels(), kNone);
+  EXPECT_EQ(m[3].pixels(), kNone);
+  EXPECT_EQ(m[3].name(), "BGND");
+  LoadMaterialTextures(table, {}, 3, -1);  // the importer's form: end index, then -1
+  EXPECT_NE(m[0].pixels(), kNone);
+  EXPECT_NE(m[3].pixels(), kNone);
+}
+
+TEST_F(LoadTextures, QuarterTurnsAndFramesShapeTheTexture) {
+  // 2 x 3 blocks: after a quarter turn with the clock the texture is 48 wide, 32 high and
+  // the bottom-left block is at the top left.
+  const std::vector<std::array<uint8_t, 3>> colours = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250},
+                                                       {250, 250, 0}, {0, 250, 250}, {250, 0, 250}};
+  ASSERT_TRUE(writeImage(path("turn.jpg"), 32, 48, 3, blocks(2, 3, colours)));
+  CMtl* m = addMaterials({"Turned", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap | (1u << kMtlTurnsShift));
+  m[0].SetFrameCount(2);
+  ASSERT_EQ(LoadMaterialTextures(table, {"turn.jpg"}, -1, -1), 1);
+  EXPECT_EQ(m[0].width(), 48);
+  EXPECT_EQ(m[0].height(), 16);  // 32 rows in two frames
+  expectColourNear(texel(table, m[0], 8, 8), {0, 250, 250});    // old bottom-left
+  expectColourNear(texel(table, m[0], 40, 8), {250, 0, 0});     // old top-left
+  expectColourNear(texel(table, m[0], 40, 24), {0, 250, 0});    // old top-right
+  expectColourNear(texel(table, m[0], 8, 24), {250, 0, 250});   // old bottom-right
+}
+
+TEST_F(LoadTextures, ColourKeyWithoutAlphaImageBlackensNearBlack) {
+  ASSERT_TRUE(writeImage(path("key.jpg"), 32, 16, 3, blocks(2, 1, {{20, 20, 20}, {80, 80, 80}})));
+  CMtl* m = addMaterials({"Key", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
+  ASSERT_EQ(LoadMaterialTextures(table, {"key.jpg"}, -1, -1), 1);
+  EXPECT_EQ(m[0].bitsPerPixel(), 24);  // no key.gif: stays RGB
+  expectColourNear(texel(table, m[0], 8, 8), {0, 0, 0}, 0);
+  expectColourNear(texel(table, m[0], 24, 8), {80, 80, 80});
+}
+
+TEST_F(LoadTextures, PalettedImageWithAlphaFlagStaysEightBit) {
+  if (!gifCodec()) GTEST_SKIP() << "no GIF codec registered";
+  std::vector<uint8_t> indices(32 * 16);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = (i % 32) < 16 ? 0 : 5;
+  uint8_t palette[768] = {};
+  palette[15] = 10, palette[16] = 220, palette[17] = 30;  // entry 5
+  ASSERT_TRUE(writeImage(path("fence.gif"), 32, 16, 1, indices, palette));
+  CMtl* m = addMaterials({"Fence", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha | (1u << kMtlTurnsShift));
+  ASSERT_EQ(LoadMaterialTextures(table, {"fence.gif"}, -1, -1), 1);
+  EXPECT_EQ(m[0].bitsPerPixel(), 8);
+  EXPECT_EQ(m[0].width(), 32);  // 8-bit pixels are copied, not turned
+  EXPECT_EQ(*texel(table, m[0], 4, 4), 0);
+  EXPECT_EQ(*texel(table, m[0], 20, 4), 5);
+  ASSERT_TRUE(table.Present(m[0].palette()));
+  const uint8_t* copied = table.Block(m[0].palette());
+  EXPECT_EQ(copied[15], 10);
+  EXPECT_EQ(copied[16], 220);
+  EXPECT_EQ(copied[17], 30);
+}
+
+TEST_F(LoadTextures, AlphaCompanionGifMakesRGBA) {
+  if (!gifCodec()) GTEST_SKIP() << "no GIF codec registered";
+  ASSERT_TRUE(writeImage(path("leaf.jpg"), 32, 16, 3, blocks(2, 1, {{30, 160, 30}, {160, 30, 30}})));
+  std::vector<uint8_t> alpha(16 * 8);  // half the size: resampled to the colour image
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = (i % 16) < 8 ? 0 : 255;
+  uint8_t grey[768];
+  for (int i = 0; i < 256; ++i) grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] = uint8_t(i);
+  ASSERT_TRUE(writeImage(path("leaf.gif"), 16, 8, 1, alpha, grey));
+  CMtl* m = addMaterials({"Leaf", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
+  ASSERT_EQ(LoadMaterialTextures(table, {"leaf.jpg"}, -1, -1), 1);
+  EXPECT_EQ(m[0].bitsPerPixel(), 32);
+  EXPECT_EQ(texel(table, m[0], 4, 4)[3], 0);
+  EXPECT_EQ(texel(table, m[0], 28, 4)[3], 255);
+  expectColourNear(texel(table, m[0], 28, 4), {160, 30, 30});
+}
+}  // namespace
