@@ -42,10 +42,10 @@ bool namesArray(uint16_t index) { return static_cast<int16_t>(index) > 0; }
 
 const uint8_t* paletteOf(const CDskTbl& table, const CMtl& material) {
   const uint16_t own = material.palette();
-  if (namesArray(own) && table.Present(own) && table.Count(own) >= 1 && table.Descriptor(own)->bytes() >= kPaletteBytes)
+  if (namesArray(own) && table.Present(own) && table.Count(own) >= 1 && table.Descriptor(own)->bytes() >= kDskPaletteBytes)
     return table.Block(own);
   const uint16_t scene = table.slotIndex(kSlotPalette);
-  if (table.Present(scene) && table.Descriptor(scene)->bytes() >= kPaletteBytes) return table.Block(scene);
+  if (table.Present(scene) && table.Descriptor(scene)->bytes() >= kDskPaletteBytes) return table.Block(scene);
   return nullptr;
 }
 

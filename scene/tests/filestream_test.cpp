@@ -248,7 +248,7 @@ TEST_F(FileStreamTest, ASceneConfigurationSetsKeysButRunsNoCommands) {
   cycle();
   EXPECT_EQ(configSettings().scaleUnit, 2.5f);
   EXPECT_EQ(configurationBus(), &bus);
-  for (const Delivery& d : data->deliveries) EXPECT_NE(d.path, "MAIN.TRACE");
+  for (const RecordedDelivery& d : data->deliveries) EXPECT_NE(d.path, "MAIN.TRACE");
   setConfigurationBus(nullptr);
   configSettings().scaleUnit = before;
 }

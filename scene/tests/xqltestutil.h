@@ -140,18 +140,18 @@ class FileStreamBus : public ::testing::Test {
   }
   size_t receivedCount() const {
     size_t n = 0;
-    for (const Delivery& d : data->deliveries) n += d.path.rfind("DATA.", 0) == 0 && d.path != "DATA.CFG" ? 1 : 0;
+    for (const RecordedDelivery& d : data->deliveries) n += d.path.rfind("DATA.", 0) == 0 && d.path != "DATA.CFG" ? 1 : 0;
     return n;
   }
   std::vector<std::string> receivedPaths() const {
     std::vector<std::string> out;
-    for (const Delivery& d : data->deliveries)
+    for (const RecordedDelivery& d : data->deliveries)
       if (d.path.rfind("DATA.", 0) == 0) out.push_back(d.path);
     return out;
   }
   // The payload of the first delivery of path after skipping nth others.
   std::vector<uint8_t> payloadOf(const std::string& path, int nth = 0) const {
-    for (const Delivery& d : data->deliveries)
+    for (const RecordedDelivery& d : data->deliveries)
       if (d.path == path && nth-- == 0) return d.payload;
     return {};
   }
