@@ -10,4 +10,5 @@ lv_script_test(scene_layout_tool /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/chec
 # Material textures: image files beside the scene and image members of scene archives.
 lv_test(scene_texture_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/materialtextures_test.cpp ${CMAKE_CURRENT_LIST_DIR}/texturearchive_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/texturepixels_test.cpp
   LIBS lv_scene)
