@@ -12,6 +12,7 @@
 
 #include "filelib/zipremove.h"
 #include "platform/paths.h"
+#include "platform/tempdir.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ constexpr size_t kMaxPiece = INT_MAX;
 
 }  // namespace
 
+xzFile::xzFile() = default;
+
 xzFile::~xzFile() { Close(); }
 
 int32_t xzFile::fail(const char* text) {
@@ -72,17 +75,53 @@ int32_t xzFile::openForReading(const std::string& archive) {
 
 int32_t xzFile::openForWriting(const std::string& archive) {
   std::string real = lv::resolveExisting(archive);
+  archive_ = real;
   if (lv::fileExists(real)) {
     // minizip keeps the old central directory and writes it again, before the new
     // members' records, when the archive is closed.
+    auto tail = std::make_unique<ZipTail>();
+    if (readZipTail(real, *tail)) tail_ = std::move(tail);
     zip_ = zipOpen64(real.c_str(), APPEND_STATUS_ADDINZIP);
-    if (!zip_) return fail("error opening zip file for reading");
-    archive_ = real;
+    if (!zip_) {
+      tail_.reset();
+      return fail("error opening zip file for reading");
+    }
     return 1;
   }
-  zip_ = zipOpen64(real.c_str(), APPEND_STATUS_CREATE);
-  if (!zip_) return fail("error opening zip file");
+  replacement_ = std::make_unique<lv::ReplaceFile>(real);
+  if (!replacement_->tempPath().empty()) zip_ = zipOpen64(replacement_->tempPath().c_str(), APPEND_STATUS_CREATE);
+  if (!zip_) {
+    replacement_.reset();
+    return fail("error opening zip file");
+  }
   return 1;
+}
+
+// The archive without the old member is written beside the old one and the new member
+// appended there, so the old archive stays whole until the new one is complete.
+int32_t xzFile::openReplacing(const std::string& archive, const std::string& member) {
+  std::string real = lv::resolveExisting(archive);
+  archive_ = real;
+  replacement_ = std::make_unique<lv::ReplaceFile>(real);
+  if (!copyZipWithout(real, member, replacement_->tempPath(), error_)) {
+    replacement_.reset();
+    return 0;
+  }
+  zip_ = zipOpen64(replacement_->tempPath().c_str(), APPEND_STATUS_ADDINZIP);
+  if (!zip_) {
+    replacement_.reset();
+    return fail("error opening zip file for reading");
+  }
+  return 1;
+}
+
+bool xzFile::finishWriting(bool ok) {
+  if (ok && replacement_ && !replacement_->commit()) ok = false;
+  if (!ok && tail_ && !restoreZipTail(archive_, *tail_))
+    error_ = "error opening zip file for reading";  // the old directory could not be put back
+  replacement_.reset();
+  tail_.reset();
+  return ok;
 }
 
 bool xzFile::holdsMember(const std::string& archive, const std::string& member) {
@@ -139,9 +178,8 @@ int32_t xzFile::OpenMember(const std::string& path, const char* mode) {
     return fail("error in opening file in xzFile");
   archive_ = archive;
   if (hasChar(mode, 'w')) {
-    if (lv::fileExists(lv::resolveExisting(archive)) && holdsMember(archive, member) && !RemoveMember(member))
-      return 0;
-    if (!Open(archive, "w")) return 0;
+    bool replacing = lv::fileExists(lv::resolveExisting(archive)) && holdsMember(archive, member);
+    if (!(replacing ? openReplacing(archive, member) : openForWriting(archive))) return 0;
     if (!zip_) return fail(" Zip file wasn't create!");
     return beginMember(member);
   }
@@ -216,6 +254,7 @@ int32_t xzFile::Close() {
     if (memberOpen_ && zipCloseFileInZip(asZip(zip_)) != ZIP_OK) ok = false;
     if (zipClose(asZip(zip_), nullptr) != ZIP_OK) ok = false;
     if (!ok && error_.empty()) error_ = "error in opening file in xzFile";
+    ok = finishWriting(ok);
   }
   if (unzip_) {
     // A damaged member shows here: minizip checks the CRC when the member is closed.

@@ -7,15 +7,21 @@
 // member names are matched without regard to case or to '\' versus '/'.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace lv {
+class ReplaceFile;
+}
+struct ZipTail;
 
 class xzFile {
  public:
   static constexpr int32_t memberMissing = -1000;
 
-  xzFile() = default;
+  xzFile();
   ~xzFile();
   xzFile(const xzFile&) = delete;
   xzFile& operator=(const xzFile&) = delete;
@@ -51,6 +57,8 @@ class xzFile {
   int32_t fail(const char* text);
   int32_t openForReading(const std::string& archive);
   int32_t openForWriting(const std::string& archive);
+  int32_t openReplacing(const std::string& archive, const std::string& member);
+  bool finishWriting(bool ok);
   int32_t beginMember(const std::string& member);
   int32_t locateMember(const std::string& member);
   // Visits the directory; stops early when visit returns true.
@@ -69,6 +77,10 @@ class xzFile {
   uint64_t archiveSize_ = 0;
   std::string archive_;
   std::string error_;
+  // A new archive, or one whose member is being replaced, is built beside the old one
+  // and put in place on Close; an append in place keeps the old directory to restore.
+  std::unique_ptr<lv::ReplaceFile> replacement_;
+  std::unique_ptr<ZipTail> tail_;
 };
 
 // Splits "archive\member" into its archive part and its member. A path naming an

@@ -1,5 +1,7 @@
 #include "filelib/zipremove.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -172,7 +174,8 @@ bool writeNewArchive(std::FILE* in, std::FILE* out, const ZipLayout& zip, size_t
 
 }  // namespace
 
-bool removeZipMember(const std::string& archive, const std::string& member, std::string& error) {
+bool copyZipWithout(const std::string& archive, const std::string& member, const std::string& target,
+                    std::string& error) {
   FilePtr in(std::fopen(archive.c_str(), "rb"));
   ZipLayout zip;
   if (!in || !readEndRecord(in.get(), zip) || isZip64(in.get(), zip) || !readCentralDirectory(in.get(), zip)) {
@@ -186,19 +189,47 @@ bool removeZipMember(const std::string& archive, const std::string& member, std:
     error = kNotFound;
     return false;
   }
-  lv::ReplaceFile replacement(archive);
-  FilePtr out(replacement.tempPath().empty() ? nullptr : std::fopen(replacement.tempPath().c_str(), "wb"));
+  FilePtr out(target.empty() ? nullptr : std::fopen(target.c_str(), "wb"));
   if (!out) {
     error = kNoCopy;
     return false;
   }
   bool written = writeNewArchive(in.get(), out.get(), zip, removed);
   bool closed = std::fclose(out.release()) == 0;
-  if (!written || !closed || !replacement.commit()) {
+  if (!written || !closed) {
     error = kNoCopy;
     return false;
   }
   return true;
+}
+
+bool removeZipMember(const std::string& archive, const std::string& member, std::string& error) {
+  lv::ReplaceFile replacement(archive);
+  if (!copyZipWithout(archive, member, replacement.tempPath(), error)) return false;
+  if (!replacement.commit()) {
+    error = kNoCopy;
+    return false;
+  }
+  return true;
+}
+
+bool readZipTail(const std::string& archive, ZipTail& tail) {
+  FilePtr in(std::fopen(archive.c_str(), "rb"));
+  ZipLayout zip;
+  if (!in || !readEndRecord(in.get(), zip) || isZip64(in.get(), zip) || zip.dirSize > zip.endPos) return false;
+  // Where the directory really starts (an archive may carry bytes before its first member).
+  tail.offset = zip.endPos - zip.dirSize;
+  tail.fileSize = zip.fileSize;
+  tail.bytes.resize(static_cast<size_t>(zip.fileSize - tail.offset));
+  return readAt(in.get(), tail.offset, tail.bytes.data(), tail.bytes.size());
+}
+
+bool restoreZipTail(const std::string& archive, const ZipTail& tail) {
+  FilePtr out(std::fopen(archive.c_str(), "r+b"));
+  if (!out || fseeko(out.get(), static_cast<off_t>(tail.offset), SEEK_SET) != 0 || !writeBytes(out.get(), tail.bytes) ||
+      std::fflush(out.get()) != 0)
+    return false;
+  return ftruncate(fileno(out.get()), static_cast<off_t>(tail.fileSize)) == 0;
 }
 
 bool isEmptyZipArchive(const std::string& archive) {

@@ -158,6 +158,22 @@ TEST_F(Archives, FailedRemovalLeavesTheArchiveUntouched) {
   EXPECT_EQ(entries, 1u) << "the temporary archive is gone";
 }
 
+std::string noise(size_t n) {
+  std::string data(n, '\0');
+  uint32_t seed = 99;
+  for (char& c : data) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 23);
+  return data;
+}
+
+// Stores incompressible data as a member; exit status 0 when the store is reported failed.
+int storeFails(const std::string& path) {
+  CVFile file;
+  if (!file.Open(path, CVFile::modeWriter)) return 2;
+  std::string data = noise(100000);
+  file.Write(data.data(), data.size());
+  return file.Close() == 0 ? 0 : 1;
+}
+
 TEST_F(Archives, MemberThatCannotBeStoredIsAFailure) {
   writeWhole(archive, bytesOf("this is not a zip archive"));
   CVFile file;
@@ -165,18 +181,25 @@ TEST_F(Archives, MemberThatCannotBeStoredIsAFailure) {
   file.Write("data", 4);
   EXPECT_EQ(file.Close(), 0);
   EXPECT_EQ(readWhole(archive), bytesOf("this is not a zip archive"));
-  int result = withFileSizeLimit(
-      600,
-      [](const std::string& path) {
-        CVFile big;
-        if (!big.Open(path, CVFile::modeWriter)) return 2;
-        std::string data(100000, '\0');
-        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 2654435761u >> 13);
-        big.Write(data.data(), data.size());
-        return big.Close() == 0 ? 0 : 1;
-      },
-      dir / "new.qxr\\member");
-  EXPECT_EQ(result, 0) << "a store cut short by the file system is reported";
+  EXPECT_EQ(withFileSizeLimit(600, storeFails, dir / "new.qxr\\member"), 0)
+      << "a store cut short by the file system is reported";
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.qxr")) << "no half-written archive";
+}
+
+TEST_F(Archives, FailedAppendOrReplaceKeepsTheOldArchive) {
+  ASSERT_EQ(put(member("old.txt"), "old member"), 1);
+  ASSERT_EQ(put(member("keep.txt"), "kept"), 1);
+  std::vector<uint8_t> before = readWhole(archive);
+  rlim_t limit = before.size() + 2000;
+  EXPECT_EQ(withFileSizeLimit(limit, storeFails, member("new.bin")), 0) << "append";
+  EXPECT_EQ(readWhole(archive), before);
+  EXPECT_EQ(withFileSizeLimit(limit, storeFails, member("old.txt")), 0) << "replace";
+  EXPECT_EQ(readWhole(archive), before);
+  EXPECT_EQ(get(member("old.txt")), "old member");
+  EXPECT_EQ(get(member("keep.txt")), "kept");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary archive left behind";
 }
 
 TEST_F(Archives, ImpossibleSizesAreRefusedBeforeAllocating) {
