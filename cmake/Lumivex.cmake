@@ -35,6 +35,26 @@ function(lv_module name output sources)
                         NO_SONAME OFF)
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-soname,${output})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+  if(LV_SANITIZE)
+    # UBSan's vptr check needs the type information of classes defined by the program,
+    # which the program does not export to its modules.
+    target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
+  endif()
+endfunction()
+
+# Tests never read or write the user's own settings: each test gets a private profile
+# and private configuration and state folders under the build tree.
+set(LV_TEST_ENV
+  "LV_BIN_DIR=${LV_BIN_DIR}"
+  "LV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "LV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testtmp/config"
+  "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/testtmp/state")
+
+# lv_test_environment(TEST) - the environment above plus a profile file of the test's own.
+function(lv_test_environment test)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT
+    "${LV_TEST_ENV};LUMIVEX_PROFILE=${CMAKE_BINARY_DIR}/testtmp/profiles/${test}.ini")
 endfunction()
 
 # lv_test(NAME SOURCES... LIBS libs... [LABELS labels...]) - a GoogleTest program run by CTest.
@@ -51,16 +71,16 @@ function(lv_test name)
     set(labels ${T_LABELS})
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}"
-    ENVIRONMENT "LV_BIN_DIR=${LV_BIN_DIR};LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  lv_test_environment(${name})
 endfunction()
 
 # lv_script_test(NAME COMMAND...) - a test that runs a script against the built tools
 # (independent checkers: python3 with PIL, unzip, ffprobe, ...).
 function(lv_script_test name)
   add_test(NAME ${name} COMMAND ${ARGN})
-  set_tests_properties(${name} PROPERTIES LABELS "tool"
-    ENVIRONMENT "LV_BIN_DIR=${LV_BIN_DIR};LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  set_tests_properties(${name} PROPERTIES LABELS "tool")
+  lv_test_environment(${name})
 endfunction()
 
 # lv_version_block(TARGET DESCRIPTION VERSION) - compiles a version block into TARGET
