@@ -149,6 +149,13 @@ def ffmpeg_files(d, m):
              "-c:v", codec, "-pix_fmt", pix, path])
         for n in sorted({0, frames // 2, frames - 1}):
             m.frame("avi", path, n, 48, 32, pix == "bgra", 7 if pix == "rgb555le" else 0)
+    # A movie whose first stream is sound: the video frames are those of stream 1.
+    path = os.path.join(d, "ffmpeg-sound-first.avi")
+    run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=0.2", "-f", "lavfi", "-i",
+         "testsrc=size=48x32:rate=30:duration=0.2", "-map", "0:a", "-map", "1:v", "-c:a", "pcm_s16le",
+         "-c:v", "rawvideo", "-pix_fmt", "bgr24", path])
+    for n in (0, 5):
+        m.frame("avi", path, n, 48, 32, False)
 
 
 GDK_FAIL = {
