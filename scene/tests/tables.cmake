@@ -11,4 +11,4 @@ lv_script_test(scene_layout_tool /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/chec
 lv_test(scene_texture_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/materialtextures_test.cpp ${CMAKE_CURRENT_LIST_DIR}/texturearchive_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/texturepixels_test.cpp
-  LIBS lv_scene_textures)
+  LIBS lv_scene)
