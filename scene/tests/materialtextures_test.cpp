@@ -129,9 +129,7 @@ TEST_F(LoadTextures, AlphaCompanionGifMakesRGBA) {
   ASSERT_TRUE(writeImage(path("leaf.jpg"), 32, 16, 3, blocks(2, 1, {{30, 160, 30}, {160, 30, 30}})));
   std::vector<uint8_t> alpha(16 * 8);  // half the size: resampled to the colour image
   for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = (i % 16) < 8 ? 0 : 255;
-  uint8_t grey[768];
-  for (int i = 0; i < 256; ++i) grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] = uint8_t(i);
-  ASSERT_TRUE(writeImage(path("leaf.gif"), 16, 8, 1, alpha, grey));
+  ASSERT_TRUE(writeAlphaGif(path("leaf.gif"), 16, 8, alpha));
   CMtl* m = addMaterials({"Leaf", "bg"});
   m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
   ASSERT_EQ(LoadMaterialTextures(table, {"leaf.jpg"}, -1, -1), 1);
@@ -139,5 +137,26 @@ TEST_F(LoadTextures, AlphaCompanionGifMakesRGBA) {
   EXPECT_EQ(texel(table, m[0], 4, 4)[3], 0);
   EXPECT_EQ(texel(table, m[0], 28, 4)[3], 255);
   expectColourNear(texel(table, m[0], 28, 4), {160, 30, 30});
+}
+
+TEST_F(LoadTextures, LargerAlphaCompanionIsBoxAveraged) {
+  if (!gifCodec()) GTEST_SKIP() << "no GIF codec registered";
+  ASSERT_TRUE(writeImage(path("lace.jpg"), 32, 16, 3, blocks(2, 1, {{200, 200, 200}, {200, 200, 200}})));
+  // Twice the size: the left half opaque, the right half alternating columns 0 and 255,
+  // which averaging blends into partial alpha and sampling would keep at 0 or 255.
+  std::vector<uint8_t> alpha(64 * 32);
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    const size_t x = i % 64;
+    alpha[i] = x < 32 ? 255 : (x % 2 ? 0 : 255);
+  }
+  ASSERT_TRUE(writeAlphaGif(path("lace.gif"), 64, 32, alpha));
+  CMtl* m = addMaterials({"Lace", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
+  ASSERT_EQ(LoadMaterialTextures(table, {"lace.jpg"}, -1, -1), 1);
+  ASSERT_EQ(m[0].bitsPerPixel(), 32);
+  EXPECT_EQ(texel(table, m[0], 4, 8)[3], 255);
+  const int blended = texel(table, m[0], 24, 8)[3];
+  EXPECT_GT(blended, 40);
+  EXPECT_LT(blended, 215);
 }
 }  // namespace
