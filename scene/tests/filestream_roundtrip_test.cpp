@@ -247,13 +247,8 @@ TEST_F(RoundTrip, TexturesComeBackAsPowerOfTwoImagesOfTheirColours) {
   m[0].SetPixels(scene.table.Add(1, 100 * 60 * 3, kDskTexturePixels));
   uint8_t* pixels = scene.table.Block(m[0].pixels());
   for (int i = 0; i < 100 * 60; ++i) pixels[i * 3] = 200, pixels[i * 3 + 1] = 30, pixels[i * 3 + 2] = 30;
-  node* n = scene.nodes(1);
-  n[0].SetName("wall");
-  n[0].SetType(kNodeObject);
-  n[0].SetTypeIndex(0);
-  object* o = scene.objects(1);
-  scene.mesh(o[0], 1, 3, 0, [](uint32_t, size_t k) { return k; });
-  face* f = scene.table.Records<face>(o[0].faces());
+  object& o = scene.meshNode("wall", 1, 3, [](uint32_t, size_t k) { return k; });
+  face* f = scene.table.Records<face>(o.faces());
   f[0].SetUv(2, 65535.0f);
   f[0].SetUv(5, 65535.0f);
 

@@ -144,6 +144,16 @@ struct SceneBuilder {
     }
   }
   // Writes the table with WriteTaggedScene into memory, or into path, and reads it back.
+  // A table of one object node whose mesh has faces triangles over vertices points.
+  object& meshNode(const char* name, uint32_t faces, uint32_t vertices, auto cornerOf) {
+    node* n = nodes(1);
+    n[0].SetName(name);
+    n[0].SetType(kNodeObject);
+    n[0].SetTypeIndex(0);
+    object* o = objects(1);
+    mesh(o[0], faces, vertices, 0, cornerOf);
+    return o[0];
+  }
   std::vector<Record> write(const std::string& path = "") {
     CVFile file;
     EXPECT_TRUE(path.empty() ? file.Open(CVFile::modeWriter) : file.Open(path, CVFile::modeWriter));

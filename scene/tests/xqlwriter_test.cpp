@@ -192,15 +192,10 @@ TEST(WriteTaggedScene, FaceIndicesTakeTheWidthTheReaderExpects) {
     SCOPED_TRACE(c.name);
     SceneBuilder scene;
     scene.materials(1);
-    node* n = scene.nodes(1);
-    n[0].SetName("mesh");
-    n[0].SetType(kNodeObject);
-    n[0].SetTypeIndex(0);
-    object* o = scene.objects(1);
     const uint32_t vertices = c.vertices;
     // Corner indices reach the last vertex only in the case that needs 16-bit indices.
     const uint32_t limit = c.faces < 256 && vertices > 256 ? vertices : 256;
-    scene.mesh(o[0], c.faces, vertices, 0, [&](uint32_t i, size_t k) { return (i * 3 + k) % limit; });
+    scene.meshNode("mesh", c.faces, vertices, [&](uint32_t i, size_t k) { return (i * 3 + k) % limit; });
     const std::vector<Record> written = scene.write();
     const Record* faces = find(written, c.faceTag);
     ASSERT_NE(faces, nullptr);
@@ -215,13 +210,8 @@ TEST(WriteTaggedScene, FaceIndicesTakeTheWidthTheReaderExpects) {
 TEST(WriteTaggedScene, AMeshAtTheOriginQuantisesToZeros) {
   SceneBuilder scene;
   scene.materials(1);
-  node* n = scene.nodes(1);
-  n[0].SetName("dot");
-  n[0].SetType(kNodeObject);
-  n[0].SetTypeIndex(0);
-  object* o = scene.objects(1);
-  scene.mesh(o[0], 1, 3, 0, [](uint32_t, size_t k) { return k; });
-  unsigned char* v = scene.table.Block(o[0].vertices());
+  object& o = scene.meshNode("dot", 1, 3, [](uint32_t, size_t k) { return k; });
+  unsigned char* v = scene.table.Block(o.vertices());
   for (int i = 0; i < 3; ++i) lv::packed::store(v, i * sizeof(CVector), CVector(0, 0, 0));
   const std::vector<Record> written = scene.write();
   const Record* svert = find(written, "SVERT");
