@@ -134,7 +134,8 @@ TEST_F(BusTrace, StreamTableLinesAreWrittenExactly) {
   // A library without the entry point has its own line only; one that does not load, none.
   EXPECT_FALSE(hasLine(lines, "QXRManager::invalid format lvnoentry.dlf\n"));
   for (const std::string& line : lines) {
-    if (line.rfind("QXRManager::addStream ", 0) != 0) EXPECT_EQ(line.find("no_such_module"), std::string::npos) << line;
+    if (line.rfind("QXRManager::addStream ", 0) == 0) continue;
+    EXPECT_EQ(line.find("no_such_module"), std::string::npos) << line;
   }
 }
 
