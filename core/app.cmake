@@ -38,11 +38,9 @@ add_custom_command(OUTPUT ${LV_BIN_DIR}/Lumivex.ini
 add_custom_target(LumivexIni ALL DEPENDS ${LV_BIN_DIR}/Lumivex.ini)
 add_dependencies(Lumivex LumivexIni)
 
-# The engine module it names as a client is built with it, once the module exists
-# (its folder is configured after this one).
-function(lv_app_module_dependencies)
-  if(TARGET LumivexDlf)
-    add_dependencies(Lumivex LumivexDlf)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL lv_app_module_dependencies)
+# The program links the engine module for the data tree (XNode, DB) and also loads the
+# same file as its bus module; it finds it in its own folder ($ORIGIN run path).
+# Kept as a dependency even before the program's own code uses the tree (the toolkit's
+# link flags turn on --as-needed).
+target_link_libraries(Lumivex PRIVATE LumivexDlf)
+target_link_options(Lumivex PRIVATE -Wl,--no-as-needed)

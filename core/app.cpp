@@ -89,12 +89,7 @@ int CVistrelApp::ExitInstance() {
   return failed_ && exitStatus_ == 0 ? 1 : exitStatus_;
 }
 
-void CVistrelApp::exitApplication(int milliseconds, int exitStatus) {
-  // The wait only keeps the last status text readable in a window; batch mode has
-  // none, so it ends at once.
-  (void)milliseconds;
-  messages_.postQuit(exitStatus);
-}
+void CVistrelApp::exitApplication(int exitStatus) { messages_.postQuit(exitStatus); }
 
 void CVistrelApp::showStatus(const std::string& text) {
   if (statusWindow_) statusWindow_->setText(text);

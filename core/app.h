@@ -51,8 +51,8 @@ class CVistrelApp {
   bool runCycle();
 
   // Services the host "MAIN" client offers the modules.
-  // Ends the program: after the given wait only when a window shows the last status.
-  void exitApplication(int milliseconds, int exitStatus = 0);
+  // Ends the program with the given exit status (the quit message reaches the loop).
+  void exitApplication(int exitStatus = 0);
   // The status bar of the main frame, or the start-up status window.
   void showStatus(const std::string& text);
   // Hands a scene table (a handle) to the document, when one exists.

@@ -9,7 +9,8 @@ class AppHostServices : public lv::HostServices {
  public:
   explicit AppHostServices(CVistrelApp& app) : app_(app) {}
 
-  // Batch mode shows its status on standard output; no window needs keeping readable.
+  // Batch mode shows its status on standard output; no window needs keeping readable,
+  // so ":MAIN.EXIT" does not wait.
   bool hasWindow() override { return false; }
 
   // Called while ":MAIN.EXIT" is delivered, after its wait time was read: a second int,
@@ -17,7 +18,7 @@ class AppHostServices : public lv::HostServices {
   void postExit() override {
     QXRManager* bus = app_.bus();
     int exitStatus = bus && bus->currentPath ? bus->readInt() : 0;
-    app_.exitApplication(0, exitStatus);
+    app_.exitApplication(exitStatus);
   }
 
   void attachTable(uint32_t tableHandle) override { app_.attachDocument(tableHandle); }

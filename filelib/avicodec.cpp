@@ -35,13 +35,16 @@ struct Chunk {
   int64_t next() const { return data + size + (size & 1); }
 };
 
-// Reads the chunk header at `at`; false when it does not fit before `end`.
-bool readChunk(ByteStream& in, int64_t at, int64_t end, Chunk& c) {
+// Reads the chunk header at `at`; false when it does not fit before `end`. A list
+// that runs past `end` (a file cut short) can instead be cut there, so that the
+// frames before the cut stay readable.
+bool readChunk(ByteStream& in, int64_t at, int64_t end, Chunk& c, bool cutAtEnd = false) {
   uint8_t b[8];
   if (at + 8 > end || !in.seekTo(at) || !in.readExact(b, 8)) return false;
   c.id = getLe32(b);
   c.size = getLe32(b + 4);
   c.data = at + 8;
+  if (cutAtEnd && c.data + c.size > end) c.size = static_cast<uint32_t>(end - c.data);
   return c.data + c.size <= end;
 }
 
@@ -76,11 +79,11 @@ bool AviReader::open(ByteStream& in) {
   const int64_t length = in.length();
   int64_t at = 0;
   Chunk riff;
-  while (readChunk(in, at, length, riff) && riff.id == kRiff && riff.size >= 4) {
+  while (readChunk(in, at, length, riff, true) && riff.id == kRiff && riff.size >= 4) {
     uint32_t form;
     if (!readFourcc(in, riff.data, form) || (form != kAvi && form != kAviExtended)) break;
     Chunk c;
-    for (int64_t p = riff.data + 4; readChunk(in, p, riff.next(), c); p = c.next()) {
+    for (int64_t p = riff.data + 4; readChunk(in, p, riff.data + riff.size, c, true); p = c.next()) {
       uint32_t listType;
       if (c.id != kList || c.size < 4 || !readFourcc(in, c.data, listType)) continue;
       if (listType == kHeaderList && form == kAvi && !readHeaderList(c.data + 4, c.data + c.size))
@@ -158,6 +161,7 @@ bool AviReader::decodeUncompressed(const std::vector<uint8_t>& data, DecodedImag
   image.width = width_;
   image.height = static_cast<int>(std::llabs(int64_t{height_}));
   image.bytesPerPixel = bitCount_ / 8;
+  if (!imageSizeAllowed(image.width, image.height, image.bytesPerPixel)) return false;
   const int64_t stride = paddedRowBytes(width_, bitCount_);
   if (static_cast<int64_t>(data.size()) < stride * image.height || !allocatePixels(image)) return false;
   const int bpp = image.bytesPerPixel;

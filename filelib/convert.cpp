@@ -192,8 +192,7 @@ int32_t CImage::Convert(const CImage& source, int32_t flags) {
     return 1;
   }
   if (!pixels) {
-    if (PixelBytes() > MaxImageBytes()) return 0;
-    auto* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PixelBytes())));
+    uint8_t* buffer = AllocateImageBuffer(PixelBytes());
     if (!buffer) return 0;
     AdoptBuffer(kOwnPixels, buffer);
   }

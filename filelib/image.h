@@ -154,6 +154,11 @@ class CImageCodec {
   void SetExtra(uint8_t* buffer);     // takes a malloc'd buffer (or null)
 };
 
+// A pixel buffer of that many bytes (malloc'd, freed with std::free); large buffers
+// are backed by huge pages where the system offers them, which spares the page faults
+// of filling a photograph's worth of memory. Null beyond MaxImageBytes().
+uint8_t* AllocateImageBuffer(uint64_t bytes);
+
 // The largest smaller side kept after loading; from the physical memory, computed once.
 int32_t MaxImageSide();
 // The largest pixel buffer the image library allocates (a quarter of physical memory).

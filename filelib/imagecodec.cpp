@@ -36,9 +36,7 @@ int32_t CImageCodec::ReadFrame(int32_t) { return 0; }
 
 uint8_t* CImageCodec::AllocatePixels() {
   image->ReleaseBuffer(kOwnPixels);
-  uint64_t bytes = image->PixelBytes();
-  if (bytes == 0 || bytes > MaxImageBytes()) return nullptr;
-  auto* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
+  uint8_t* buffer = AllocateImageBuffer(image->PixelBytes());
   image->AdoptBuffer(kOwnPixels, buffer);
   return buffer;
 }

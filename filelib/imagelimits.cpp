@@ -1,7 +1,9 @@
 // Memory-dependent image limits.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "filelib/image.h"
 
@@ -32,4 +34,16 @@ uint64_t MaxImageBytes() { return physicalMemory() / 4; }
 void SetPhysicalMemoryForTest(uint64_t bytes) {
   memoryOverride = bytes;
   cachedSide = 0;
+}
+
+uint8_t* AllocateImageBuffer(uint64_t bytes) {
+  if (bytes == 0 || bytes > MaxImageBytes() || bytes > SIZE_MAX) return nullptr;
+  constexpr size_t kHugePage = size_t{2} << 20;
+  size_t size = static_cast<size_t>(bytes);
+  if (size < 2 * kHugePage) return static_cast<uint8_t*>(std::malloc(size));
+  void* buffer = nullptr;
+  size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+  if (posix_memalign(&buffer, kHugePage, rounded) != 0) return nullptr;
+  madvise(buffer, rounded, MADV_HUGEPAGE);  // a hint: without huge pages it is plain memory
+  return static_cast<uint8_t*>(buffer);
 }

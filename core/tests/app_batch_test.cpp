@@ -18,7 +18,9 @@ namespace {
 class BatchRun : public testing::Test {
  protected:
   BatchRun() : folder_(testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    // The program links the engine module (for the data tree), so it travels with it.
     folder_.copyIn(builtProgramFolder() / "Lumivex");
+    folder_.copyIn(builtProgramFolder() / "Lumivex.dlf");
   }
 
   void withTestModule(const std::string& extraConfig = "") {
@@ -133,7 +135,6 @@ TEST_F(BatchRun, ShippedConfigurationWithoutABindableEngineFailsClearly) {
   // module exists. Until the engine hands out its module object it cannot be bound.
   fs::path bin = builtProgramFolder();
   folder_.copyIn(bin / "Lumivex.ini");
-  if (fs::exists(bin / "Lumivex.dlf")) folder_.copyIn(bin / "Lumivex.dlf");
   ProcessResult r = folder_.run({"-o", "out.qxr", "missing.jpg"});
   EXPECT_FALSE(r.timedOut);
   EXPECT_LT(r.elapsed.count(), 2500);

@@ -7,7 +7,7 @@ set -euo pipefail
 bin=${LV_BIN_DIR:?}
 work=$(mktemp -d "${LV_TEST_TMP:-/tmp}/dialog_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-cp "$bin/Lumivex" "$work/"
+cp "$bin/Lumivex" "$bin/Lumivex.dlf" "$work/"
 printf 'trace mode = 0\n' > "$work/Lumivex.ini"
 export LUMIVEX_PROFILE="$work/profile.ini"
 

@@ -61,17 +61,16 @@ TEST_F(RunLoop, CycleClockFollowsTheClockAfterEverySlowCycle) {
 
 TEST_F(RunLoop, TheQuitMessageEndsTheLoopWithItsStatus) {
   app_.messages().post(lv::WM_KEYDOWN, 65);
-  app_.exitApplication(3000, 4);
+  app_.exitApplication(4);
   EXPECT_FALSE(app_.runCycle());
   EXPECT_EQ(app_.ExitInstance(), 4);
 }
 
-TEST_F(RunLoop, ExitWithoutAWindowDoesNotWait) {
-  lv::setClockForTest(nullptr);
-  auto start = std::chrono::steady_clock::now();
-  app_.exitApplication(3000);
+TEST_F(RunLoop, RunEndsWithTheStatusOfShutDown) {
+  app_.exitApplication();
   EXPECT_EQ(app_.Run(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  app_.markFailed();  // a recorded failure turns a clean quit into status 1
+  EXPECT_EQ(app_.ExitInstance(), 1);
 }
 
 TEST_F(RunLoop, LevelTwoTracesTheFirstMessageOfEachBatchButNoMouseMoves) {

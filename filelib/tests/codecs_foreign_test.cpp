@@ -62,6 +62,7 @@ struct ForeignCase {
   std::string reference;
   int tolerance = 0;
   bool alpha = false;
+  float dpi = 0;  // 0: not checked
 };
 
 std::vector<ForeignCase> readManifest(const std::string& path) {
@@ -75,7 +76,7 @@ std::vector<ForeignCase> readManifest(const std::string& path) {
     std::getline(fields, c.format, '\t');
     std::getline(fields, c.path, '\t');
     std::getline(fields, c.expectation, '\t');
-    fields >> c.frame >> c.width >> c.height >> c.reference >> c.tolerance >> channels;
+    fields >> c.frame >> c.width >> c.height >> c.reference >> c.tolerance >> channels >> c.dpi;
     c.alpha = channels == "rgba";
     cases.push_back(c);
   }
@@ -115,6 +116,9 @@ TEST(ForeignFiles, DecodeToTheIndependentToolsPixelsOrFailCleanly) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
+    if (c.dpi != 0) {
+      EXPECT_NEAR(image.resolution, c.dpi, 0.5);
+    }
     const std::vector<uint8_t> reference = readFileBytes(c.reference);
     const std::vector<uint8_t> ours = toRgba(image);
     ASSERT_EQ(ours.size(), reference.size());

@@ -592,6 +592,23 @@ TEST(Avi, SixteenBitFieldsAreSwappedToBlueLow) {
   EXPECT_EQ(readBack("avi", b, &ok).pixels, t.image.pixels);
 }
 
+TEST(Avi, AMovieCutShortKeepsTheFramesBeforeTheCut) {
+  TestImage t = pattern(6, 40, 3, false);  // four frames of 10 rows
+  t.image.frameCount = 4;
+  MemoryStream out;
+  ASSERT_TRUE(writeAviFrames(out, t.view()));
+  const size_t frameChunk = 8 + 20 * 10;  // rows of 18 bytes padded to 20
+  const size_t indexBytes = 8 + 16 * 4;
+  std::vector<uint8_t> cut(out.bytes().begin(), out.bytes().end() - static_cast<ptrdiff_t>(indexBytes + frameChunk / 2));
+  MemoryStream in(cut);
+  AviReader reader;
+  ASSERT_TRUE(reader.open(in));
+  EXPECT_EQ(reader.frameCount(), 3);
+  DecodedImage frame;
+  ASSERT_TRUE(reader.readFrame(2, frame));
+  EXPECT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), t.image.pixels.begin() + 2 * 180));
+}
+
 TEST(Avi, AppendingAfterFinishExtendsTheMovie) {
   TestImage t = pattern(4, 4, 3, false);
   MemoryStream out;

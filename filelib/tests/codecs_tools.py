@@ -4,7 +4,8 @@
 make DIR      writes foreign files (PIL, ImageMagick, ffmpeg, gdk-pixbuf's test images)
               with PIL's or ffmpeg's pixels beside them, and DIR/foreign.txt: one line
               per file: format, path, expectation (pixels | fail), frame, width,
-              height, reference file, tolerance, channels compared (rgb | rgba).
+              height, reference file, tolerance, channels compared (rgb | rgba),
+              resolution in dots per inch (0: not checked).
 check DIR     reads DIR/ours.txt (format, path, width, height, reference, frames,
               tolerance) for
               files written by our writers and checks each with PIL, netpbm, libtiff's
@@ -54,17 +55,24 @@ class Manifest:
     def __init__(self, out):
         self.out = out
         self.lines = []
+        self.count = 0
 
-    def pixels(self, fmt, path, tolerance=0):
+    def reference_path(self, path, frame=0):
+        """Where the reference pixels of a file go: always in the work folder, never
+        beside a file of some installed package."""
+        self.count += 1
+        return os.path.join(self.out, f"ref{self.count}-{os.path.basename(path)}.{frame}.rgba")
+
+    def pixels(self, fmt, path, tolerance=0, dpi=0):
         rgba, alpha = pil_rgba(path)
-        ref = path + ".rgba"
+        ref = self.reference_path(path)
         with open(ref, "wb") as f:
             f.write(rgba.tobytes())
         self.lines.append(f"{fmt}\t{path}\tpixels\t0\t{rgba.width}\t{rgba.height}\t{ref}\t{tolerance}\t"
-                          + ("rgba" if alpha else "rgb"))
+                          + ("rgba" if alpha else "rgb") + f"\t{dpi}")
 
     def frame(self, fmt, path, n, w, h, alpha, tolerance=0):
-        ref = f"{path}.{n}.rgba"
+        ref = self.reference_path(path, n)
         raw = run(["ffmpeg", "-v", "error", "-i", path, "-vf", f"select=eq(n\\,{n})", "-frames:v", "1",
                    "-f", "rawvideo", "-pix_fmt", "rgba", "-"]).stdout
         jpegs = mjpeg_frames(path)
@@ -75,10 +83,10 @@ class Manifest:
         with open(ref, "wb") as f:
             f.write(raw)
         self.lines.append(f"{fmt}\t{path}\tpixels\t{n}\t{w}\t{h}\t{ref}\t{tolerance}\t"
-                          + ("rgba" if alpha else "rgb"))
+                          + ("rgba" if alpha else "rgb") + "\t0")
 
     def fail(self, fmt, path):
-        self.lines.append(f"{fmt}\t{path}\tfail\t0\t0\t0\t-\t0\trgb")
+        self.lines.append(f"{fmt}\t{path}\tfail\t0\t0\t0\t-\t0\trgb\t0")
 
     def write(self):
         with open(os.path.join(self.out, "foreign.txt"), "w") as f:
@@ -149,6 +157,13 @@ def ffmpeg_files(d, m):
              "-c:v", codec, "-pix_fmt", pix, path])
         for n in sorted({0, frames // 2, frames - 1}):
             m.frame("avi", path, n, 48, 32, pix == "bgra", 7 if pix == "rgb555le" else 0)
+    # A movie whose first stream is sound: the video frames are those of stream 1.
+    path = os.path.join(d, "ffmpeg-sound-first.avi")
+    run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=0.2", "-f", "lavfi", "-i",
+         "testsrc=size=48x32:rate=30:duration=0.2", "-map", "0:a", "-map", "1:v", "-c:a", "pcm_s16le",
+         "-c:v", "rawvideo", "-pix_fmt", "bgr24", path])
+    for n in (0, 5):
+        m.frame("avi", path, n, 48, 32, False)
 
 
 GDK_FAIL = {
@@ -185,6 +200,13 @@ def gdk_files(m):
         m.pixels(name.rsplit(".", 1)[1][:3], f"{GDK}/randomly-modified/{name}")
     for name in ["bmp-line-overflow.bmp", "bug775242.bmp", "decodecolormap.bmp"]:
         m.fail("bmp", f"{GDK}/randomly-modified/{name}")
+    # Beside them: animations (their first image), a bitmap claiming 1.5 gigapixels and
+    # a TIFF whose resolution is in pixels per centimetre (118.11 = 300 dots per inch).
+    top = os.path.dirname(GDK)
+    for name in ["1_partyanimsm2.gif", "aero.gif", "circular-table.gif", "test-animation.gif"]:
+        m.pixels("gif", f"{top}/{name}")
+    m.fail("bmp", f"{top}/cve-2015-4491.bmp")
+    m.pixels("tif", f"{top}/dpi.tiff", dpi=300)
 
 
 def make(d):

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/trace.h"
 #include "filelib/vfile.h"
 #include "filelib/xzfile.h"
+#include "platform/paths.h"
 #include "testfolder.h"
 
 namespace {
@@ -179,7 +181,14 @@ TEST_F(Archives, MemberThatCannotBeStoredIsAFailure) {
   CVFile file;
   ASSERT_TRUE(file.Open(member("main.xql"), CVFile::modeWriter));
   file.Write("data", 4);
+  setTraceLevel(1);
+  std::string trace = lv::programFolder() + "trace_" + lv::programName() + ".txt";
+  size_t traced = readWhole(trace).size();
   EXPECT_EQ(file.Close(), 0);
+  std::vector<uint8_t> log = readWhole(trace);
+  std::string added(log.begin() + static_cast<std::ptrdiff_t>(std::min(traced, log.size())), log.end());
+  EXPECT_NE(added.find("can't store " + member("main.xql")), std::string::npos) << added;
+  setTraceLevel(0);
   EXPECT_EQ(readWhole(archive), bytesOf("this is not a zip archive"));
   EXPECT_EQ(withFileSizeLimit(600, storeFails, dir / "new.qxr\\member"), 0)
       << "a store cut short by the file system is reported";

@@ -1,0 +1,4 @@
+# The tagged scene stream writer and the FILE stream.
+lv_test(filestream_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/filestream_test.cpp ${CMAKE_CURRENT_LIST_DIR}/xqlwriter_test.cpp
+  LIBS lv_filestream)

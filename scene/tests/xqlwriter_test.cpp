@@ -1,0 +1,268 @@
+// The tagged scene stream writer: record framing, key and hide tracks, texture sizes
+// and names, and the records WriteTaggedScene makes of small tables.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "filelib/vfile.h"
+#include "scene/scenepaths.h"
+#include "scene/tests/xqltestutil.h"
+#include "scene/xqlwriter.h"
+
+namespace {
+using namespace xqltest;
+
+struct FitCase {
+  uint32_t w, h, wantW, wantH;
+  bool changed;
+};
+
+TEST(FitPowerOfTwo, ChoosesThePowerOfTwoSidesNearestInArea) {
+  const FitCase cases[] = {{100, 60, 64, 64, true}, {64, 64, 64, 64, false}, {256, 128, 256, 128, false},
+                           {1, 1, 1, 1, false},     {3, 5, 4, 4, true},      {640, 480, 512, 512, true}};
+  for (const FitCase& c : cases) {
+    uint32_t w = c.w, h = c.h;
+    EXPECT_EQ(FitPowerOfTwo(w, h), c.changed) << c.w << "x" << c.h;
+    EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h;
+  }
+}
+
+// A writer over a memory file, and the records it produced.
+class WriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(file.Open(CVFile::modeWriter)); }
+  std::vector<Record> records() {
+    EXPECT_TRUE(writer.finish());
+    return parse(std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<size_t>(file.GetLength())));
+  }
+  CVFile file;
+  CDskTbl table;
+  TaggedSceneWriter writer{file, table};
+};
+
+struct TrackCase {
+  const char* name;
+  std::vector<CVector> keys;
+  std::vector<int> frames;  // frames written, empty = no record
+};
+
+TEST_F(WriterTest, KeyTracksKeepOnlyTheKeysALinearReaderNeeds) {
+  const std::vector<TrackCase> cases = {
+      {"one key", {{1, 2, 3}}, {}},
+      {"two equal keys", {{1, 2, 3}, {1, 2, 3}}, {}},
+      {"two keys that differ", {{0, 0, 0}, {0, 4, 0}}, {0, 1}},
+      {"steady line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 2}},
+      {"standing still", {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, {5, 5, 5}}, {}},
+      {"a bend", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}}, {0, 2, 4}},
+  };
+  for (const TrackCase& c : cases) writer.WriteKeyTrack(c.name, c.keys.data(), static_cast<int>(c.keys.size()), false);
+  const std::vector<Record> written = records();
+  for (const TrackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Record* r = find(written, c.name);
+    if (c.frames.empty()) {
+      EXPECT_EQ(r, nullptr);
+      continue;
+    }
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->payload.size(), 2 + c.frames.size() * 14);
+    EXPECT_EQ(value<int16_t>(*r, 0), static_cast<int16_t>(c.frames.size()));
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      EXPECT_EQ(value<int16_t>(*r, 2 + i * 14), c.frames[i]);
+      EXPECT_EQ(value<float>(*r, 2 + i * 14 + 6), c.keys[static_cast<size_t>(c.frames[i])].y);
+    }
+  }
+}
+
+TEST_F(WriterTest, HideTracksWriteTheirChanges) {
+  const uint8_t changing[] = {0, 0, 1, 1, 0};
+  const uint8_t never[] = {0, 0, 0};
+  writer.WriteHideTrack("THIDE", changing, 5);
+  writer.WriteHideTrack("NEVER", never, 3);
+  const std::vector<Record> written = records();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].payload, (std::vector<uint8_t>{2, 0, 2, 0, 1, 4, 0, 0}));
+}
+
+TEST_F(WriterTest, RecordSizesArePatchedWhenTheNextRecordBegins) {
+  writer.beginRecord("A");
+  writer.writeInt(1);
+  writer.writeString("xyz");
+  writer.beginRecord("EMPTY");
+  writer.beginRecord("B", "C");
+  writer.writeVector({1, 2, 3});
+  const std::vector<Record> written = records();
+  ASSERT_EQ(tags(written), (std::vector<std::string>{"A", "EMPTY", "B.C"}));
+  EXPECT_EQ(written[0].payload.size(), 8u);
+  EXPECT_TRUE(written[1].payload.empty());
+  EXPECT_EQ(written[2].payload.size(), 12u);
+}
+
+TEST(TexturePaths, BackgroundImagesGoBesideTheirContainer) {
+  EXPECT_EQ(backgroundImageName("/x/pano.qxr\\main.xql"), "pano");
+  EXPECT_EQ(backgroundImageName("/x/Scenes/Lobby.XQL"), "lobby");
+  EXPECT_EQ(backgroundImageName("/x/Site.QXR/main.xql"), "site");
+  EXPECT_EQ(texturePath("/x/pano.qxr\\", "pano_gnd.jpg"), "/x/pano_gnd.jpg");
+  EXPECT_EQ(texturePath("/x/pano.qxr\\", "wall.jpg"), "/x/pano.qxr\\wall.jpg");
+  EXPECT_EQ(texturePath("/x/.hidden/scene/", "a_gnd.jpg"), "/x/.hidden/scene/a_gnd.jpg");
+  EXPECT_EQ(texturePath("", "wall.jpg"), "");
+}
+
+// A table of n materials (the last is the background), built for one test.
+struct SceneBuilder {
+  CDskTbl table;
+  SceneBuilder() { table.Create(kDskDefaultCapacity, kDskDefaultCapacity); }
+  CMtl* materials(uint32_t n) { return addArray<CMtl>(table, kSlotMaterials, n, kDskMaterial); }
+  node* nodes(uint32_t n) { return addArray<node>(table, kSlotNodes, n, kDskNode); }
+  object* objects(uint32_t n) { return addArray<object>(table, kSlotObjects, n, kDskObject); }
+  camera* cameras(uint32_t n) { return addArray<camera>(table, kSlotCameras, n, kDskCamera); }
+  // A mesh of faces triangles over vertices points, all of material m.
+  void mesh(object& o, uint32_t faces, uint32_t vertices, int material, auto cornerOf) {
+    o.SetVertexCount(static_cast<uint16_t>(vertices));
+    o.SetFaceCount(static_cast<uint16_t>(faces));
+    o.SetVertices(table.Add(vertices, sizeof(CVector), kDskVertices));
+    o.SetFaces(table.Add(faces, sizeof(face), kDskFaces));
+    unsigned char* v = table.Block(o.vertices());
+    for (uint32_t i = 0; i < vertices; ++i)
+      lv::packed::store(v, i * sizeof(CVector), CVector(static_cast<float>(i), 0, 0));
+    face* f = table.Records<face>(o.faces());
+    for (uint32_t i = 0; i < faces; ++i) {
+      for (size_t c = 0; c < 3; ++c) f[i].SetVertex(c, static_cast<uint16_t>(cornerOf(i, c)));
+      f[i].SetMaterial(static_cast<uint8_t>(material));
+    }
+  }
+  std::vector<Record> write(const std::string& path = "") {
+    CVFile file;
+    EXPECT_TRUE(path.empty() ? file.Open(CVFile::modeWriter) : file.Open(path, CVFile::modeWriter));
+    EXPECT_EQ(WriteTaggedScene(file, table), 1);
+    if (!path.empty()) {
+      file.Close();
+      return parse(readFile(path));
+    }
+    return parse(std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<size_t>(file.GetLength())));
+  }
+};
+
+TEST(WriteTaggedScene, ABackgroundOnlyTableStillWritesItsEnvironment) {
+  SceneBuilder scene;
+  scene.materials(1);
+  const std::vector<Record> written = scene.write();
+  const Record* info = find(written, "INFO.MATERIAL");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->payload, (std::vector<uint8_t>{0, 0}));
+  EXPECT_NE(find(written, "ENVIRONMENT.DIFFUSE"), nullptr);
+  for (const std::string& tag : tags(written)) EXPECT_EQ(tag.rfind("MATERIAL.", 0), std::string::npos) << tag;
+}
+
+TEST(WriteTaggedScene, MaterialsCarryTheirColoursAndFlags) {
+  SceneBuilder scene;
+  CMtl* m = scene.materials(2);
+  m[0].SetName("Glass pane");
+  m[0].SetTransparency(50);
+  m[0].SetAmbient({1, 2, 3});
+  m[0].SetFlags(m[0].flags() | kMtlAlpha | kMtlReflection);
+  const std::vector<Record> written = scene.write();
+  const std::vector<std::string> t = tags(written);
+  auto at = std::find(t.begin(), t.end(), "MATERIAL.Glass pane");
+  ASSERT_NE(at, t.end());
+  EXPECT_EQ(std::vector<std::string>(at, at + 8),
+            (std::vector<std::string>{"MATERIAL.Glass pane", "AMBIENT", "DIFFUSE", "SPECULAR", "REFLECT", "ALPHA", "TRANSP", ".."}));
+  EXPECT_EQ(find(written, "TRANSP")->payload, std::vector<uint8_t>{127});
+  EXPECT_EQ(value<int32_t>(*find(written, "AMBIENT"), 0), 0x010203);
+}
+
+TEST(WriteTaggedScene, EveryNodeBlockIsClosedByItsOwnLevels) {
+  SceneBuilder scene;
+  scene.materials(1);
+  node* n = scene.nodes(4);
+  n[0].SetName("plain");
+  n[1].SetName("a.b.c");  // four levels with "NODE"
+  n[1].SetType(kNodeDummy);
+  n[2].SetName("strip");
+  n[2].SetType(kNodeStrip);  // no kind: the block still closes
+  n[3].SetName("locked");
+  n[3].SetFlags(0x7u << 19);  // rotation locks only
+  const std::vector<Record> written = scene.write();
+  std::vector<std::string> t = tags(written);
+  const auto from = [&](const std::string& tag) { return std::find(t.begin(), t.end(), tag); };
+  EXPECT_EQ(*(from("NODE.a.b.c") + 4), "....");
+  EXPECT_EQ(std::vector<std::string>(from("NODE.strip"), from("NODE.strip") + 4),
+            (std::vector<std::string>{"NODE.strip", "TYPE", "PARENT", ".."}));
+  auto locks = from("LOCK");
+  ASSERT_NE(locks, t.end());
+  EXPECT_EQ(std::vector<std::string>(locks, locks + 3), (std::vector<std::string>{"LOCK", "ROT", "."}));
+}
+
+TEST(WriteTaggedScene, CamerasEachCarryTheirOwnFieldOfView) {
+  SceneBuilder scene;
+  scene.materials(1);
+  node* n = scene.nodes(2);
+  camera* c = scene.cameras(2);
+  for (int i = 0; i < 2; ++i) {
+    n[i].SetName("cam" + std::to_string(i));
+    n[i].SetType(kNodeCamera);
+    c[i].SetNode(static_cast<uint16_t>(i));
+    c[i].SetFov(30.0f + 10.0f * i);
+  }
+  const std::vector<Record> written = scene.write();
+  EXPECT_EQ(value<float>(*find(written, "FOV", 0), 0), 30.0f);
+  EXPECT_EQ(value<float>(*find(written, "FOV", 1), 0), 40.0f);
+}
+
+struct MeshCase {
+  const char* name;
+  uint32_t faces, vertices;
+  const char* faceTag;
+  size_t faceBytes;  // payload size of the face record
+};
+
+TEST(WriteTaggedScene, FaceIndicesTakeTheWidthTheReaderExpects) {
+  const MeshCase cases[] = {
+      {"255 faces", 255, 256, "FLINK", 5 + 255 * 3},
+      {"256 faces", 256, 258, "FLINK", 5 + 256 * 6},
+      {"few faces, many vertices", 200, 300, "FACE", 4 + 200 * 8},
+  };
+  for (const MeshCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneBuilder scene;
+    scene.materials(1);
+    node* n = scene.nodes(1);
+    n[0].SetName("mesh");
+    n[0].SetType(kNodeObject);
+    n[0].SetTypeIndex(0);
+    object* o = scene.objects(1);
+    const uint32_t vertices = c.vertices;
+    // Corner indices reach the last vertex only in the case that needs 16-bit indices.
+    const uint32_t limit = c.faces < 256 && vertices > 256 ? vertices : 256;
+    scene.mesh(o[0], c.faces, vertices, 0, [&](uint32_t i, size_t k) { return (i * 3 + k) % limit; });
+    const std::vector<Record> written = scene.write();
+    const Record* faces = find(written, c.faceTag);
+    ASSERT_NE(faces, nullptr);
+    EXPECT_EQ(faces->payload.size(), c.faceBytes);
+    EXPECT_EQ(value<int32_t>(*faces, 0), static_cast<int32_t>(c.faces));
+    const Record* svert = find(written, "SVERT");
+    ASSERT_NE(svert, nullptr);
+    EXPECT_EQ(svert->payload.size(), 8 + vertices * 6);
+  }
+}
+
+TEST(WriteTaggedScene, AMeshAtTheOriginQuantisesToZeros) {
+  SceneBuilder scene;
+  scene.materials(1);
+  node* n = scene.nodes(1);
+  n[0].SetName("dot");
+  n[0].SetType(kNodeObject);
+  n[0].SetTypeIndex(0);
+  object* o = scene.objects(1);
+  scene.mesh(o[0], 1, 3, 0, [](uint32_t, size_t k) { return k; });
+  unsigned char* v = scene.table.Block(o[0].vertices());
+  for (int i = 0; i < 3; ++i) lv::packed::store(v, i * sizeof(CVector), CVector(0, 0, 0));
+  const std::vector<Record> written = scene.write();
+  const Record* svert = find(written, "SVERT");
+  ASSERT_NE(svert, nullptr);
+  EXPECT_EQ(value<float>(*svert, 4), 0.0f);
+  for (size_t at = 8; at < svert->payload.size(); at += 2) EXPECT_EQ(value<int16_t>(*svert, at), 0);
+}
+
+}  // namespace
