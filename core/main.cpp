@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "scene/batchscene.h"
+#include "scene/filestream.h"
 #include "scene/importer.h"
 
 namespace {
@@ -18,7 +19,9 @@ QXRStream* createImporter() { return new CImpQXR(); }
 
 // The host streams of other libraries, in the order they join the bus: the "FILE"
 // stream first, then the importer "ImpQXR".
-std::vector<HostStreamFactory> hostStreams() { return {{"ImpQXR", &createImporter}}; }
+std::vector<HostStreamFactory> hostStreams() {
+  return {{"FILE", &createFileStream}, {"ImpQXR", &createImporter}};
+}
 }  // namespace
 
 int main(int argc, char** argv) {
