@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "core/app.h"
+#include "scene/filestream.h"
 
 namespace {
 // The host streams of other libraries join here as they are built into the program:
 // the "FILE" stream first, then the importer "ImpQXR".
-std::vector<HostStreamFactory> hostStreams() { return {}; }
+std::vector<HostStreamFactory> hostStreams() { return {{"FILE", &createFileStream}}; }
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -109,41 +109,6 @@ TEST(TexturePaths, BackgroundImagesGoBesideTheirContainer) {
   EXPECT_EQ(texturePath("", "wall.jpg"), "");
 }
 
-// A table of n materials (the last is the background), built for one test.
-struct SceneBuilder {
-  CDskTbl table;
-  SceneBuilder() { table.Create(kDskDefaultCapacity, kDskDefaultCapacity); }
-  CMtl* materials(uint32_t n) { return addArray<CMtl>(table, kSlotMaterials, n, kDskMaterial); }
-  node* nodes(uint32_t n) { return addArray<node>(table, kSlotNodes, n, kDskNode); }
-  object* objects(uint32_t n) { return addArray<object>(table, kSlotObjects, n, kDskObject); }
-  camera* cameras(uint32_t n) { return addArray<camera>(table, kSlotCameras, n, kDskCamera); }
-  // A mesh of faces triangles over vertices points, all of material m.
-  void mesh(object& o, uint32_t faces, uint32_t vertices, int material, auto cornerOf) {
-    o.SetVertexCount(static_cast<uint16_t>(vertices));
-    o.SetFaceCount(static_cast<uint16_t>(faces));
-    o.SetVertices(table.Add(vertices, sizeof(CVector), kDskVertices));
-    o.SetFaces(table.Add(faces, sizeof(face), kDskFaces));
-    unsigned char* v = table.Block(o.vertices());
-    for (uint32_t i = 0; i < vertices; ++i)
-      lv::packed::store(v, i * sizeof(CVector), CVector(static_cast<float>(i), 0, 0));
-    face* f = table.Records<face>(o.faces());
-    for (uint32_t i = 0; i < faces; ++i) {
-      for (size_t c = 0; c < 3; ++c) f[i].SetVertex(c, static_cast<uint16_t>(cornerOf(i, c)));
-      f[i].SetMaterial(static_cast<uint8_t>(material));
-    }
-  }
-  std::vector<Record> write(const std::string& path = "") {
-    CVFile file;
-    EXPECT_TRUE(path.empty() ? file.Open(CVFile::modeWriter) : file.Open(path, CVFile::modeWriter));
-    EXPECT_EQ(WriteTaggedScene(file, table), 1);
-    if (!path.empty()) {
-      file.Close();
-      return parse(readFile(path));
-    }
-    return parse(std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<size_t>(file.GetLength())));
-  }
-};
-
 TEST(WriteTaggedScene, ABackgroundOnlyTableStillWritesItsEnvironment) {
   SceneBuilder scene;
   scene.materials(1);
@@ -227,15 +192,10 @@ TEST(WriteTaggedScene, FaceIndicesTakeTheWidthTheReaderExpects) {
     SCOPED_TRACE(c.name);
     SceneBuilder scene;
     scene.materials(1);
-    node* n = scene.nodes(1);
-    n[0].SetName("mesh");
-    n[0].SetType(kNodeObject);
-    n[0].SetTypeIndex(0);
-    object* o = scene.objects(1);
     const uint32_t vertices = c.vertices;
     // Corner indices reach the last vertex only in the case that needs 16-bit indices.
     const uint32_t limit = c.faces < 256 && vertices > 256 ? vertices : 256;
-    scene.mesh(o[0], c.faces, vertices, 0, [&](uint32_t i, size_t k) { return (i * 3 + k) % limit; });
+    scene.meshNode("mesh", c.faces, vertices, [&](uint32_t i, size_t k) { return (i * 3 + k) % limit; });
     const std::vector<Record> written = scene.write();
     const Record* faces = find(written, c.faceTag);
     ASSERT_NE(faces, nullptr);
@@ -250,13 +210,8 @@ TEST(WriteTaggedScene, FaceIndicesTakeTheWidthTheReaderExpects) {
 TEST(WriteTaggedScene, AMeshAtTheOriginQuantisesToZeros) {
   SceneBuilder scene;
   scene.materials(1);
-  node* n = scene.nodes(1);
-  n[0].SetName("dot");
-  n[0].SetType(kNodeObject);
-  n[0].SetTypeIndex(0);
-  object* o = scene.objects(1);
-  scene.mesh(o[0], 1, 3, 0, [](uint32_t, size_t k) { return k; });
-  unsigned char* v = scene.table.Block(o[0].vertices());
+  object& o = scene.meshNode("dot", 1, 3, [](uint32_t, size_t k) { return k; });
+  unsigned char* v = scene.table.Block(o.vertices());
   for (int i = 0; i < 3; ++i) lv::packed::store(v, i * sizeof(CVector), CVector(0, 0, 0));
   const std::vector<Record> written = scene.write();
   const Record* svert = find(written, "SVERT");
