@@ -1,6 +1,7 @@
 // The bus's trace lines, read back from the trace file in the program folder.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "core/trace.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -89,6 +91,8 @@ TEST_F(BusTrace, WaitBlocksLogCaptureAndReplay) {
 }
 
 TEST_F(BusTrace, MainTraceDescribesTheMachine) {
+  ASSERT_NE(std::getenv("LUMIVEX_PROFILE"), nullptr) << "tests keep their own profile";
+  ASSERT_TRUE(lv::appProfile().setString("Settings", "Version", "9.8.7"));
   setTraceLevel(0);
   bus.addStream("MAIN", new HostMainClient(), "");
   bus.writePath(":MAIN.TRACE");
@@ -99,6 +103,16 @@ TEST_F(BusTrace, MainTraceDescribesTheMachine) {
   for (const char* line : {"Version    : ", "Windows    : ", "Precessors : ", "Memory     : total="})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_EQ(text.find("%NUMBER_OF_PROCESSORS%"), std::string::npos);
+  const std::vector<std::string> lines = traceLines();
+  EXPECT_TRUE(hasLine(lines, "Version    : 9.8.7\n"));
+  bool memory = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    unsigned total = 0, free = 0;
+    char end = 0;
+    return std::sscanf(line.c_str(), "Memory     : total=%uM free=%uM%c", &total, &free, &end) == 3 && end == '\n' &&
+           total > 0 && free <= total;
+  });
+  EXPECT_TRUE(memory);
+  lv::appProfile().removeValue("Settings", "Version");
 }
 
 // Every line that adding and removing streams and binding modules writes, whole.

@@ -62,6 +62,7 @@ def fixture_stream():
         record("INFO.TRACK", short(1)),
         record("CURRENT.CAMERA", s("cam")),
         record("ENVIRONMENT.AMBIENT", struct.pack("<i", 0x202020)),
+        record("ENVIRONMENT.MAP", s("bg.jpg")),
         record("MATERIAL.Wall paper"),
         record("MAPNAME", s("tex.jpg")),
         record("DIFFUSE", struct.pack("<i", 0x808080)),
@@ -97,12 +98,13 @@ def main():
     scene = os.path.join(WORK, "scene.xql")
     open(scene, "wb").write(fixture_stream())
     Image.new("RGB", (100, 60), (200, 30, 30)).save(os.path.join(WORK, "tex.jpg"))
-    expect(xqlcheck.check(scene) == 32, "the fixture itself is a valid stream")
+    Image.new("RGB", (50, 30), (30, 30, 200)).save(os.path.join(WORK, "bg.jpg"))
+    expect(xqlcheck.check(scene) == 33, "the fixture itself is a valid stream")
 
     dump = run("xql", "dump", scene)
     expect(dump.returncode == 0, "xql dump runs: " + dump.stderr)
     lines = dump.stdout.splitlines()
-    expect(len(lines) == 32, "xql dump prints one line per record (%d)" % len(lines))
+    expect(len(lines) == 33, "xql dump prints one line per record (%d)" % len(lines))
     expect('DATA.INFO.NODE 15 3 "root" "box" "cam"' in lines, "dump decodes INFO.NODE")
     expect('DATA.MATERIAL.Wall paper.MAPNAME 8 "tex.jpg"' in lines, "dump shows the nested path of MAPNAME")
     expect("DATA.NODE.box.FLINK 11 2 0 0 2 1 1 2 3" in lines, "dump decodes byte-wide FLINK")
@@ -149,10 +151,18 @@ def main():
             import io
             image = Image.open(io.BytesIO(zipfile.ZipFile(out).read("wall_paper.jpg")))
             expect(image.format == "JPEG" and image.size == (64, 64), "100x60 becomes a 64x64 JPEG: %s" % (image.size,))
+        background = os.path.join(WORK, "converted_gnd.jpg")
+        expect("converted_gnd.jpg" not in members and os.path.isfile(background),
+               "the background image lies beside the container, not in it")
+        if os.path.isfile(background):
+            image = Image.open(background)
+            expect(image.format == "JPEG" and image.size == (50, 30), "the background keeps its size: %s" % (image.size,))
         again = os.path.join(WORK, "again.xql")
         expect(run("scene", "convert", out, again).returncode == 0, "a converted container converts again")
-        first = run("xql", "dump", out).stdout.replace("wall_paper.jpg", "X")
-        second = run("xql", "dump", again).stdout.replace("wall_paper.jpg", "X")
+        # The background image is named after each file; every other record is the same.
+        def records(path):
+            return [line for line in run("xql", "dump", path).stdout.splitlines() if "ENVIRONMENT.MAP" not in line]
+        first, second = records(out), records(again)
         expect(first == second, "a scene converted twice writes the same records")
 
     if failures:

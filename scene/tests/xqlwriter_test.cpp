@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "filelib/image.h"
 #include "filelib/vfile.h"
 #include "scene/scenepaths.h"
 #include "scene/tests/xqltestutil.h"
@@ -221,3 +222,53 @@ TEST(WriteTaggedScene, AMeshAtTheOriginQuantisesToZeros) {
 }
 
 }  // namespace
+
+namespace texturetest {
+using namespace xqltest;
+
+TEST(WriteSceneTexture, PalettedTexturesKeepOnlyTheirColourKeyBlack) {
+  SceneBuilder scene;
+  CMtl* m = scene.materials(2);
+  m[0].SetName("Key");
+  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
+  m[0].SetWidth(4);
+  m[0].SetHeight(4);
+  m[0].SetPixels(scene.table.Add(1, 16, kDskTexturePixels));
+  m[0].SetPalette(scene.table.Add(1, 768, kDskPalette));
+  uint8_t* palette = scene.table.Block(m[0].palette());
+  palette[5 * 3] = palette[5 * 3 + 1] = palette[5 * 3 + 2] = 10;  // near black, but not the key
+  std::memset(scene.table.Block(m[0].pixels()), 5, 16);
+  const std::string folder = tempFolder("paletted");
+  textureFolder = folder;
+  scene.write();
+  CImage image;
+  ASSERT_EQ(image.Load(folder + "key.jpg"), 1);
+  ASSERT_EQ(image.width, 4);
+  ASSERT_EQ(image.bytesPerPixel, 3);
+  EXPECT_NEAR(image.pixels[0], 10, 6);
+  EXPECT_NEAR(image.pixels[2], 32, 6);
+}
+
+TEST(WriteSceneTexture, MaterialNamesCannotLeadTexturesOutOfTheirFolder) {
+  SceneBuilder scene;
+  CMtl* m = scene.materials(2);
+  m[0].SetName("../../Escape");
+  m[0].SetFlags(m[0].flags() | kMtlMap);
+  m[0].SetBitsPerPixel(24);
+  m[0].SetWidth(2);
+  m[0].SetHeight(2);
+  m[0].SetPixels(scene.table.Add(1, 12, kDskTexturePixels));
+  const std::string folder = tempFolder("escape") + "inner/";
+  std::filesystem::create_directories(folder);
+  textureFolder = folder;
+  const std::vector<Record> written = scene.write();
+  const Record* map = find(written, "MAPNAME");
+  ASSERT_NE(map, nullptr);
+  const std::string name(map->payload.begin() + 1, map->payload.end());
+  EXPECT_EQ(name.find('/'), std::string::npos) << name;
+  EXPECT_EQ(name.find(".."), std::string::npos) << name;
+  EXPECT_TRUE(std::filesystem::exists(folder + name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(folder + "../../escape.jpg"));
+}
+
+}  // namespace texturetest

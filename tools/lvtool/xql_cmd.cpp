@@ -62,12 +62,10 @@ class Values {
   }
   void colour() {
     uint32_t v = 0;
+    if (!take(&v, 4)) return;
     char text[16];
     std::snprintf(text, sizeof text, "#%06" PRIx32, v);
-    if (take(&v, 4)) {
-      std::snprintf(text, sizeof text, "#%06" PRIx32, v);
-      add(text);
-    }
+    add(text);
   }
   void real(int n = 1) {
     for (int i = 0; i < n; ++i) {
