@@ -67,6 +67,8 @@ def best_cut(box, c):
         if s >= box.count:
             break
         t += k * h[k] / box.count
+        if s == 0:
+            continue  # a cut here would leave the lower part empty: no split
         score = (mean - t) * (s / (box.count - s)) * (mean - t)
         if best is None or score > best:
             best, cut = score, k
