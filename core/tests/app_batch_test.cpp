@@ -167,6 +167,22 @@ TEST_F(BatchRun, ShippedConfigurationWithoutABindableEngineFailsClearly) {
   }
 }
 
+TEST_F(BatchRun, TheShippedConfigurationKeepsTheTraceLevelOfTheProfile) {
+  folder_.copyIn(builtProgramFolder() / "Lumivex.ini");
+  {
+    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
+    lv::Profile profile("Lumivex");
+    ASSERT_TRUE(profile.setDword("Settings", "Trace", 2));
+    unsetenv("LUMIVEX_PROFILE");
+  }
+  ProcessResult r = folder_.run({"-o", "out.qxr", "missing.jpg"});
+  EXPECT_NE(r.status, 0);
+  std::string text = folder_.readFile("trace_Lumivex.txt");
+  // Traced to the end, past the configuration file.
+  EXPECT_NE(text.find(":Lumivex:InitInstance of Vistrel\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(":Lumivex:ExitInstance of Vistrel\n"), std::string::npos) << text;
+}
+
 TEST_F(BatchRun, InteractiveModeWithoutEnginesEndsWithTheEngineBox) {
   withTestModule();
   ProcessResult r = run({"scene.qxr"});
