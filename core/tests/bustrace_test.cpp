@@ -71,6 +71,8 @@ TEST_F(BusTrace, RefusedTextLeavesATraceLine) {
   bus.writePath(":REC.A");
   EXPECT_EQ(bus.writeString(std::string(300, 'x').c_str()), BUS_NO_ROOM);
   EXPECT_NE(traceText().find("QXRManager::writeString text of 300 bytes refused\n"), std::string::npos);
+  EXPECT_EQ(bus.writePath((":REC." + std::string(300, 'p')).c_str()), BUS_NO_ROOM);
+  EXPECT_TRUE(hasLine(traceLines(), "QXRManager::writePath path of 305 bytes refused\n"));
 }
 
 TEST_F(BusTrace, WaitBlocksLogCaptureAndReplay) {

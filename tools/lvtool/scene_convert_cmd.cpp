@@ -3,7 +3,6 @@
 // WriteTaggedScene. An OUT ending in ".qxr" becomes a container: "main.xql" and the
 // textures inside it (a zip archive unless OUT is an existing folder), the background
 // image beside it.
-#if __has_include("scene/importer.h")
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -85,4 +84,3 @@ int convertMain(const lvtool::Args& args) {
 const lvtool::SceneSubcommand convertCommand("convert", "IN OUT", &convertMain);
 
 }  // namespace
-#endif
