@@ -126,6 +126,9 @@ int QXRManager::writePath(const char* path) {
   return lastResult_ = BUS_OK;
 }
 
+int QXRManager::ringFreeSpace() const { return ring_->freeSpace(); }
+int QXRManager::ringCapacity() const { return ring_->capacity; }
+
 // ---- reading the delivered payload ----
 
 int QXRManager::readBytes(void* destination, int length) { return ring_->read(destination, length); }

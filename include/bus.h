@@ -107,6 +107,11 @@ class QXRManager {
   int lastResult() const { return lastResult_; }
   int passNumber() const { return passNumber_; }  // 1-based pass of the current or last delivery
   int waitBlockCount() const { return static_cast<int>(waitBlocks_.size()); }
+  // Room in the message ring: bytes that queued messages may still take (a message
+  // costs its payload, its path and 9 bytes of framing, and must stay below this), and
+  // the ring's whole size. A stream that queues much at once keeps under the room.
+  int ringFreeSpace() const;
+  int ringCapacity() const;
 
   // First data member after the table: modules read it directly.
   MessagePath* currentPath = nullptr;

@@ -44,10 +44,12 @@ class CFileInp : public QXRClient {
 
   // Records replayed per idle cycle: the cycle stops once 100 were counted before.
   static constexpr int kRecordsPerCycle = 101;
-  // Bytes the replay may queue in one cycle, well under the bus's 1 MB ring, and the
-  // largest record a cycle can carry at all.
+  // Bytes the replay may queue in one cycle at most; within a cycle it also keeps under
+  // the bus ring's room less a reserve for the other streams' idle steps and the
+  // replay's own "FINISH". A record larger than the ring less that reserve can never be
+  // replayed: it is a format error.
   static constexpr int64_t kBytesPerCycle = 0x80000;
-  static constexpr int64_t kLargestRecord = 0x100000 - 0x10000;
+  static constexpr int64_t kRingReserve = 0x10000;
 
   CFileInp();
   ~CFileInp() override;

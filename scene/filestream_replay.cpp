@@ -59,11 +59,16 @@ CFileInp::Step CFileInp::replayRecord(int64_t& cycleBytes, int recordsThisCycle)
   const int32_t size = xql::getInt32(sizeBytes);
   // What the message takes in the ring: length, sender, path length, path, payload.
   const int64_t cost = 9 + int64_t{length} + (size > 0 ? size : 0);
-  if (size < 0 || cost > kLargestRecord) {
+  // The largest record that an emptied ring can still take beside the reserve.
+  const int64_t largest = int64_t{bus->ringCapacity()} - kRingReserve - 8;
+  if (size < 0 || cost > largest) {
     endReplay(true, tag, size);
     return Step::Damaged;
   }
-  if (recordsThisCycle > 0 && cycleBytes + cost > kBytesPerCycle) {
+  // A record that does not fit the ring's room now waits for the next cycle, when the
+  // queue has been delivered; a cycle's first record may exceed the per-cycle budget.
+  const int64_t room = int64_t{bus->ringFreeSpace()} - kRingReserve;
+  if (cost >= room || (recordsThisCycle > 0 && cycleBytes + cost > kBytesPerCycle)) {
     if (file_->Seek(-(5 + int64_t{length}), CVFile::fromPosition) >= 0) return Step::Deferred;
     endReplay(true, tag, size);
     return Step::Damaged;

@@ -85,6 +85,26 @@ TEST_F(BusFixture, FullRingRefusesWritesAndStillDelivers) {
   EXPECT_EQ(rec->deliveries.back().payload, block);
 }
 
+TEST_F(BusFixture, RingRoomTellsWhatAMessageMayStillTake) {
+  RecordingStream* rec = addRecorder("REC");
+  EXPECT_EQ(bus.ringCapacity(), MessageRing::kDefaultCapacity);
+  const int room = bus.ringFreeSpace();
+  // A message costs 9 bytes of framing, its path and its payload, and must stay below the room.
+  const std::string path = ":REC.B";
+  const int largest = room - 1 - 9 - static_cast<int>(path.size());
+  std::vector<uint8_t> block(static_cast<size_t>(largest) + 1, 0x5a);
+  QXRManager other;
+  ASSERT_EQ(other.writePath(path.c_str()), 0);
+  EXPECT_EQ(other.writeBytes(block.data(), largest + 1), BUS_NO_ROOM);
+  ASSERT_EQ(bus.writePath(path.c_str()), 0);
+  EXPECT_EQ(bus.writeBytes(block.data(), largest), 0);
+  EXPECT_EQ(bus.ringFreeSpace(), room - 5 - static_cast<int>(path.size()) - largest);
+  EXPECT_EQ(bus.handleMessage(), BUS_NOTHING);
+  ASSERT_EQ(rec->deliveries.size(), 1u);
+  EXPECT_EQ(rec->deliveries[0].payload.size(), static_cast<size_t>(largest));
+  EXPECT_EQ(bus.ringFreeSpace(), room);  // delivered messages give their room back
+}
+
 TEST_F(BusFixture, WritesDuringDeliveryNeverOverwriteTheUnreadQueue) {
   RecordingStream* rec = addRecorder("REC");
   // Every delivery writes two large messages: the ring fills while the pass is read.

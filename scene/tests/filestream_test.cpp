@@ -6,6 +6,8 @@
 
 #include "core/config.h"
 #include "filelib/vfile.h"
+#include "platform/notice.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "scene/scenepaths.h"
 #include "scene/tests/xqltestutil.h"
@@ -24,7 +26,22 @@ const bool profileChosen = [] {
   return true;
 }();
 
-class FileStreamTest : public FileStreamBus {};
+// The notices the stream showed, as "caption: text", with the stop icon marked.
+std::vector<std::string> notices;
+int recordNotice(const std::string& text, const std::string& caption, uint32_t type) {
+  notices.push_back(caption + ": " + text + ((type & lv::MB_ICONSTOP) ? " (stop)" : ""));
+  return lv::defaultAnswer(type);
+}
+
+class FileStreamTest : public FileStreamBus {
+ protected:
+  void SetUp() override {
+    FileStreamBus::SetUp();
+    notices.clear();
+    lv::setNoticeHandler(&recordNotice);
+  }
+  void TearDown() override { lv::setNoticeHandler(nullptr); }
+};
 
 std::vector<uint8_t> intPayload(int32_t v) {
   std::vector<uint8_t> out(4);
@@ -115,6 +132,22 @@ TEST_F(FileStreamTest, ReplayKeepsACycleWithinItsByteBudget) {
   EXPECT_EQ(payloadOf("DATA.BIG4"), std::vector<uint8_t>(200000, 4));
 }
 
+TEST_F(FileStreamTest, ARecordWaitsWhileTheRingHasNoRoomForIt) {
+  const std::string path = tempFolder("room") + "r.xql";
+  writeFile(path, encode({{"BIG", std::vector<uint8_t>(400000, 7)}, {"AFTER", intPayload(1)}}));
+  load(path);
+  // Another stream's large message still waits in the ring when the cycle starts.
+  const std::vector<uint8_t> fill(700000, 1);
+  bus.writePath(":ELSEWHERE.FILL");
+  ASSERT_EQ(bus.writeBytes(fill.data(), static_cast<int>(fill.size())), 0);
+  EXPECT_EQ(cycle(), 0);
+  EXPECT_EQ(file->state(), CFileInp::kLoading);
+  EXPECT_EQ(receivedPaths(), std::vector<std::string>{"DATA.CFG"});  // no "FINISH": nothing was lost
+  EXPECT_EQ(cycle(), 2);
+  EXPECT_EQ(payloadOf("DATA.BIG"), std::vector<uint8_t>(400000, 7));
+  EXPECT_EQ(payloadOf("DATA.CFG", 1), stringPayload("FINISH"));
+}
+
 TEST_F(FileStreamTest, ReplayedRecordsCannotLeaveTheReceiversPath) {
   const std::vector<Record> records = {
       {":MAIN.EXIT", intPayload(0)},        {"..FILE.SAVE", stringPayload("/tmp/x")},
@@ -136,23 +169,26 @@ TEST_F(FileStreamTest, ReplayedRecordsCannotLeaveTheReceiversPath) {
 struct Damage {
   const char* name;
   std::string tail;  // bytes after one good record
+  std::string notice;
 };
 
 TEST_F(FileStreamTest, DamagedStreamsStillFinishAfterWhatWasGood) {
   const std::string good = encode({{"OK", intPayload(1)}});
   const int32_t negative = -5, huge = 0x200000;
   const std::vector<Damage> cases = {
-      {"none", ""},
-      {"cut tag", std::string("\x05" "AB", 3)},
-      {"cut size", std::string("\x01" "A" "\x04\x00", 4)},
-      {"negative size", std::string("\x01" "A", 2) + std::string(reinterpret_cast<const char*>(&negative), 4)},
-      {"cut payload", std::string("\x01" "A" "\x08\x00\x00\x00" "1234", 10)},
+      {"none", "", ""},
+      {"cut tag", std::string("\x05" "AB", 3), "tag AB size 0"},
+      {"cut size", std::string("\x01" "A" "\x04\x00", 4), "tag A size 0"},
+      {"negative size", std::string("\x01" "A", 2) + std::string(reinterpret_cast<const char*>(&negative), 4),
+       "tag A size -5"},
+      {"cut payload", std::string("\x01" "A" "\x08\x00\x00\x00" "1234", 10), "tag A size 8"},
       {"larger than the ring", std::string("\x01" "A", 2) + std::string(reinterpret_cast<const char*>(&huge), 4) +
-                                   std::string(static_cast<size_t>(huge), 'x')},
+                                   std::string(static_cast<size_t>(huge), 'x'), "tag A size 2097152"},
   };
   for (const Damage& c : cases) {
     SCOPED_TRACE(c.name);
     data->deliveries.clear();
+    notices.clear();
     const std::string path = tempFolder("damage") + "d.xql";
     writeFile(path, good + c.tail);
     load(path);
@@ -160,6 +196,10 @@ TEST_F(FileStreamTest, DamagedStreamsStillFinishAfterWhatWasGood) {
     EXPECT_EQ(receivedPaths(), (std::vector<std::string>{"DATA.CFG", "DATA.OK", "DATA.CFG"}));
     EXPECT_EQ(data->deliveries.back().payload, stringPayload("FINISH"));
     EXPECT_EQ(cycle(), 0);  // the file is closed; the importer's CLOSE ends the loading state
+    if (c.notice.empty())
+      EXPECT_EQ(notices, std::vector<std::string>{});
+    else
+      EXPECT_EQ(notices, std::vector<std::string>{"ERROR: Invalid Input Data Format! " + c.notice + " (stop)"});
   }
 }
 
@@ -192,9 +232,11 @@ TEST_F(FileStreamTest, ZipContainerAndFolderContainerReplayTheirMainStream) {
 }
 
 TEST_F(FileStreamTest, AFileThatCannotBeOpenedSendsNoStart) {
-  load(tempFolder("missing") + "absent.xql");
+  const std::string folder = tempFolder("missing");
+  load(folder + "absent.xql");
   EXPECT_EQ(file->state(), CFileInp::kIdle);
   EXPECT_EQ(receivedPaths(), std::vector<std::string>{});
+  EXPECT_EQ(notices, std::vector<std::string>{"WARNING: Can't open file " + lv::toUpper(folder) + "ABSENT.XQL"});
 }
 
 TEST_F(FileStreamTest, AnUnfinishedSaveKeepsTheOldFile) {
@@ -232,6 +274,7 @@ TEST_F(FileStreamTest, ACompleteSaveReplacesTheFileAndAFailedCreateIsIgnored) {
   bus.writeShort(3);
   deliver();
   EXPECT_EQ(file->state(), CFileInp::kIdle);
+  EXPECT_EQ(notices, std::vector<std::string>{"WARNING: Can't make file " + lv::toUpper(folder) + "NO/SUCH/FOLDER/S.XQL"});
 }
 
 TEST_F(FileStreamTest, CloseSendsTheLastPathEvenWhenIdle) {
