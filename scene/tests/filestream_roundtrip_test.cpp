@@ -132,8 +132,17 @@ TEST_F(RoundTrip, ImportingAWrittenSceneGivesTheSameTable) {
   n[0].SetFirstChild(1);
   n[0].SetFlags(kNodeHidden | (0x5u << 19));
   n[0].SetPivot({1, 2, 3});
-  setKeys(scene.table, n[0], {translation(0, 0, 0), translation(1, 0, 0), translation(2, 0, 0), translation(2, 1, 0),
-                              translation(2, 2, 0)});
+  // The animated node turns and grows steadily while its path bends.
+  const float path[5][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}};
+  std::vector<matrix> animated;
+  for (int k = 0; k < 5; ++k) {
+    matrix key = matrix::Identity();
+    key.SetRotation(0, 0, 10.0f * static_cast<float>(k));
+    const float grow = 1.0f + 0.25f * static_cast<float>(k);
+    key.Scale(grow, grow, grow);
+    animated.push_back(key.SetTranslation({path[k][0], path[k][1], 0}));
+  }
+  setKeys(scene.table, n[0], animated);
   n[1].SetHideKeys(scene.table.Add(5, 1, kDskHideKeys));
   const uint8_t hidden[] = {0, 0, 1, 1, 0};
   std::memcpy(scene.table.Block(n[1].hideKeys()), hidden, 5);
@@ -153,6 +162,7 @@ TEST_F(RoundTrip, ImportingAWrittenSceneGivesTheSameTable) {
   l[0].SetRangeStart(2.0f);
   l[0].SetRangeEnd(20.0f);
   l[0].SetMultiplier(1.5f);
+  l[0].SetTargetNode(3);  // a spot light aimed at the camera's target
   ViewState view = scene.table.viewState();
   view.SetCurrentCamera(1);
   view.SetCurrentNode(0);
@@ -184,10 +194,10 @@ TEST_F(RoundTrip, ImportingAWrittenSceneGivesTheSameTable) {
   expectNear(nodes[0].pivot(), {1, 2, 3}, 1e-6f, "pivot");
   // The animated node's translations frame by frame; the target keeps its position.
   ASSERT_EQ(back->Count(nodes[0].matrixKeys()), 5u);
-  const float expected[5][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}};
   for (size_t k = 0; k < 5; ++k) {
     const matrix key = lv::packed::load<matrix>(back->Block(nodes[0].matrixKeys()), k * kMatrixKeyBytes);
-    expectNear(key.GetColumn(3), {expected[k][0], expected[k][1], 0}, 1e-5f, "key " + std::to_string(k));
+    for (int c = 0; c < 4; ++c)
+      expectNear(key.GetColumn(c), animated[k].GetColumn(c), 1e-4f, "key " + std::to_string(k) + " column " + std::to_string(c));
   }
   const matrix target = lv::packed::load<matrix>(back->Block(nodes[3].matrixKeys()), 0);
   expectNear(target.GetColumn(3), {0, 10, 0}, 1e-6f, "target position");
@@ -206,6 +216,7 @@ TEST_F(RoundTrip, ImportingAWrittenSceneGivesTheSameTable) {
   Array<light> lights(*back, kSlotLights);
   ASSERT_EQ(lights.count, 1u);
   EXPECT_EQ(lights[0].node(), 4);
+  EXPECT_EQ(lights[0].targetNode(), 3);
   EXPECT_EQ(lights[0].rangeStart(), 2.0f);
   EXPECT_EQ(lights[0].rangeEnd(), 20.0f);
   EXPECT_EQ(lights[0].multiplier(), 1.5f);

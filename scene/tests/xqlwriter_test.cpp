@@ -138,6 +138,72 @@ TEST(WriteTaggedScene, MaterialsCarryTheirColoursAndFlags) {
   EXPECT_EQ(value<int32_t>(*find(written, "AMBIENT"), 0), 0x010203);
 }
 
+// The whole stream of a small scene with a node of every kind: each record in the order
+// the importer reads them, with the payload size its vocabulary gives.
+TEST(WriteTaggedScene, WritesTheVocabularyInOrderWithItsPayloadSizes) {
+  SceneBuilder scene;
+  CMtl* m = scene.materials(2);
+  m[0].SetName("Stone");
+  m[1].SetFlags(m[1].flags() | kMtlBackground);
+  FrameRange* frames = addArray<FrameRange>(scene.table, kSlotFrameRange, 1, kDskFrameRange);
+  frames->SetFrameCount(3);
+  frames->SetLast(2);
+  node* n = scene.nodes(5);
+  const char* names[] = {"cam", "cam target", "lamp", "box", "grp"};
+  const uint8_t types[] = {kNodeCamera, kNodeCameraTarget, kNodeLight, kNodeObject, kNodeDummy};
+  for (uint16_t i = 0; i < 5; ++i) {
+    n[i].SetName(names[i]);
+    n[i].SetType(types[i]);
+    n[i].SetParent(kNone);
+    n[i].SetNextSibling(kNone);
+    n[i].SetFirstChild(kNone);
+    n[i].SetMatrixKeys(kNone);
+    n[i].SetHideKeys(kNone);
+  }
+  camera* c = scene.cameras(1);
+  c[0].SetName("cam");
+  c[0].SetNode(0);
+  c[0].SetTargetNode(1);
+  c[0].SetFov(40.0f);
+  light* l = addArray<light>(scene.table, kSlotLights, 1, kDskLight);
+  l[0].SetName("lamp");
+  l[0].SetNode(2);
+  l[0].SetTargetNode(1);
+  l[0].SetFlags(kLightOn | kLightRangeUsed);
+  l[0].SetMultiplier(1.0f);
+  object* o = scene.objects(1);
+  n[3].SetTypeIndex(0);
+  scene.mesh(o[0], 1, 3, 0, [](uint32_t, size_t k) { return k; });
+  n[4].SetFlags(kNodeHidden);
+  n[4].SetPivot({0, 0, 1});
+  n[4].SetMatrixKeys(scene.table.Add(3, kMatrixKeyBytes, kDskMatrixKeys));
+  for (size_t k = 0; k < 3; ++k) {
+    matrix key = matrix::Identity();
+    key.SetTranslation({static_cast<float>(k), 0, 0});
+    lv::packed::store(scene.table.Block(n[4].matrixKeys()), k * kMatrixKeyBytes, key);
+  }
+  ViewState view = scene.table.viewState();
+  view.SetCurrentCamera(0);
+  view.SetCurrentNode(3);
+  scene.table.SetViewState(view);
+
+  std::vector<std::pair<std::string, size_t>> got;
+  for (const Record& r : scene.write()) got.emplace_back(r.tag, r.payload.size());
+  const std::vector<std::pair<std::string, size_t>> want = {
+      {"INFO.MATERIAL", 2 + 6}, {"INFO.LIGHT", 2 + 5}, {"INFO.OBJECT", 2}, {"INFO.NODE", 2 + 4 + 11 + 5 + 4 + 4},
+      {"INFO.CAMERA", 2 + 4}, {"INFO.TRACK", 2}, {"CURRENT.NODE", 4}, {"CURRENT.CAMERA", 4}, {"CURRENT.FRAME", 2},
+      {"ENVIRONMENT.DIFFUSE", 4}, {"ENVIRONMENT.AMBIENT", 4},
+      {"MATERIAL.Stone", 0}, {"AMBIENT", 4}, {"DIFFUSE", 4}, {"SPECULAR", 4}, {"..", 0},
+      {"NODE.cam", 0}, {"TYPE", 7}, {"TARGET", 11}, {"PARENT", 3}, {"FOV", 4}, {"LMAT", 48}, {"..", 0},
+      {"NODE.cam target", 0}, {"TYPE", 7}, {"PARENT", 3}, {"LMAT", 48}, {"..", 0},
+      {"NODE.lamp", 0}, {"TYPE", 6}, {"TARGET", 11}, {"PARENT", 3}, {"RANGE", 8}, {"LMAT", 48}, {"..", 0},
+      {"NODE.box", 0}, {"TYPE", 7}, {"PARENT", 3}, {"LMAT", 48}, {"FLINK", 4 + 1 + 3}, {"SVERT", 4 + 4 + 18},
+      {"SMOOTH", 1}, {"..", 0},
+      {"NODE.grp", 0}, {"TYPE", 6}, {"PARENT", 3}, {"LMAT", 48}, {"TMOV", 2 + 2 * 14}, {"HIDE", 1}, {"PIVOT", 12},
+      {"..", 0}};
+  EXPECT_EQ(got, want);
+}
+
 TEST(WriteTaggedScene, EveryNodeBlockIsClosedByItsOwnLevels) {
   SceneBuilder scene;
   scene.materials(1);
