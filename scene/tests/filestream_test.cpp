@@ -239,6 +239,21 @@ TEST_F(FileStreamTest, AFileThatCannotBeOpenedSendsNoStart) {
   EXPECT_EQ(notices, std::vector<std::string>{"WARNING: Can't open file " + lv::toUpper(folder) + "ABSENT.XQL"});
 }
 
+TEST_F(FileStreamTest, FilesThatCannotBeOpenedOrCreatedReportTheirCodes) {
+  // A bus of the FILE stream alone, so the last result is the stream's own.
+  QXRManager own;
+  ASSERT_EQ(own.addStream("FILE", new CFileInp(), ""), 0);
+  const std::string folder = tempFolder("codes");
+  own.writePath(":FILE.LOAD");
+  own.writeString((folder + "absent.xql").c_str());
+  own.handleMessage();
+  EXPECT_EQ(own.lastResult(), BUS_MALFORMED);
+  own.writePath(":FILE.SAVE");
+  own.writeString((folder + "no/such/folder/s.xql").c_str());
+  own.handleMessage();
+  EXPECT_EQ(own.lastResult(), BUS_CANNOT_CREATE);
+}
+
 TEST_F(FileStreamTest, AnUnfinishedSaveKeepsTheOldFile) {
   const std::string folder = tempFolder("keep");
   const std::string target = folder + "scene.xql";
@@ -345,15 +360,21 @@ TEST_F(FileStreamTest, RegisterKeepsDataOnlyForFilesInTheRecentList) {
   profile.removeSection("Recent File Data");
   profile.setString("Recent File List", "File1", "/p/a.qxp");
   profile.setString("Recent File List", "File2", "/p/c.qxp");
+  profile.setString("Recent File List", "File9", "/p/e.qxp");   // the last of the nine
+  profile.setString("Recent File List", "File10", "/p/f.qxp");  // not in the framework's list
   registerFile(bus, "/p/a.qxp", {"img1.jpg", "img2.jpg"});
   registerFile(bus, "/p/b.qxp", {"x"});  // no document (batch mode) and not in the list
   std::vector<std::string> many;
   for (int i = 0; i < 120; ++i) many.push_back(std::to_string(i));
   registerFile(bus, "/p/c.qxp", many);
+  registerFile(bus, "/p/e.qxp", {"nine"});
+  registerFile(bus, "/p/f.qxp", {"ten"});
   registerFile(bus, "", {"ignored"});
   deliver();
   EXPECT_EQ(profile.getProfileString("Recent File Data", "/p/a.qxp"), "img1.jpg,img2.jpg");
   EXPECT_EQ(profile.getProfileString("Recent File Data", "/p/b.qxp", "none"), "none");
+  EXPECT_EQ(profile.getProfileString("Recent File Data", "/p/e.qxp"), "nine");
+  EXPECT_EQ(profile.getProfileString("Recent File Data", "/p/f.qxp", "none"), "none");
   std::string joined;
   for (int i = 0; i < 100; ++i) joined += (i ? "," : "") + std::to_string(i);
   EXPECT_EQ(profile.getProfileString("Recent File Data", "/p/c.qxp"), joined);
