@@ -160,6 +160,19 @@ class ZipArchives(Folder):
             self.assertEqual(len(result.stderr.decode().strip().splitlines()), 1, args)
         self.assertEqual(read(archive), before)
 
+    def test_archive_names_the_library_cannot_address_are_refused(self):
+        # Written through the "archive\\member" address, these would become plain files.
+        os.makedirs(self.path("folder"))
+        source = self.write("m", b"m")
+        for archive in (self.path("folder"), self.path("noext"), self.path("absent.dir/a.zip")):
+            for args in (["zip", "put", archive, "m", source], ["zip", "cat", archive, "m"]):
+                result = lvtool(*args, check=False)
+                self.assertNotEqual(result.returncode, 0, args)
+                self.assertEqual(len(result.stderr.decode().strip().splitlines()), 1, args)
+        self.assertEqual(os.listdir(self.path("folder")), [])
+        self.assertFalse(os.path.exists(self.path("noext")))
+        self.assertFalse(os.path.exists(self.path("absent.dir")))
+
 
 class JpegFiles(Folder):
     def gradient(self, width, height):
