@@ -202,6 +202,21 @@ class JpegFiles(Folder):
         mean = sum(abs(a - b) for a, b in zip(reference, pixels)) / len(pixels)
         self.assertLess(mean, 3.0)
 
+    def test_quality_gives_the_library_tables_and_baseline_frames(self):
+        # PIL writes through libjpeg with the same scaled standard tables, so a file of
+        # ours saved at quality Q must carry exactly the tables of PIL's file at Q.
+        self.gradient(96, 64).save(self.path("in.jpg"), quality=90)
+        for quality, args in ((100, []), (92, ["--quality", "92"]), (50, ["--quality", "50"]),
+                              (7, ["--quality", "7"])):
+            lvtool("image", "convert", self.path("in.jpg"), self.path("q.jpg"), *args)
+            self.gradient(96, 64).save(self.path("pil.jpg"), quality=quality)
+            ours, theirs = Image.open(self.path("q.jpg")), Image.open(self.path("pil.jpg"))
+            self.assertEqual(ours.quantization, theirs.quantization, quality)
+            self.assertNotIn("progressive", ours.info)
+            data = read(self.path("q.jpg"))
+            self.assertIn(b"\xff\xc0", data, "a baseline frame")
+            self.assertNotIn(b"\xff\xc9", data, "no arithmetic coding")
+
     def test_convert_shrinks_by_box_average_and_to_grey(self):
         source = Image.new("RGB", (400, 300))
         source.paste((250, 10, 10), (0, 0, 200, 300))
