@@ -29,6 +29,8 @@ set_source_files_properties(${LV_CORE_DIR}/app_toolkit.cpp PROPERTIES
 add_executable(Lumivex ${LV_CORE_DIR}/main.cpp)
 set_target_properties(Lumivex PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${LV_BIN_DIR})
 target_link_libraries(Lumivex PRIVATE lv_app lv_handles)
+# Host streams of the scene library (defined in a folder configured after this one).
+target_link_libraries(Lumivex PRIVATE lv_importer)
 lv_version_block(Lumivex "Lumivex panorama stitcher and viewer" "${PROJECT_VERSION}.0")
 
 # The program's own configuration file lies beside it.

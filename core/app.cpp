@@ -96,6 +96,6 @@ void CVistrelApp::showStatus(const std::string& text) {
 }
 
 void CVistrelApp::attachDocument(uint32_t tableHandle) {
-  // The document comes with the viewer; batch mode has none and ignores the table.
-  (void)tableHandle;
+  // The document comes with the viewer; without one the table receiver takes it over.
+  if (tableReceiver_) tableReceiver_(tableHandle);
 }

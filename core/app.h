@@ -39,6 +39,10 @@ class CVistrelApp {
 
   // The host streams of other libraries, in the order they are added (before start-up).
   void setHostStreams(std::vector<HostStreamFactory> streams) { hostStreams_ = std::move(streams); }
+  // Where scene tables go while there is no document (batch mode): the receiver owns
+  // them, so tables do not pile up from group to group.
+  using TableReceiver = void (*)(uint32_t tableHandle);
+  void setTableReceiver(TableReceiver receiver) { tableReceiver_ = receiver; }
 
   // Start-up; false ends the program (ExitInstance still runs).
   bool InitInstance(const std::vector<std::string>& parameters);
@@ -91,6 +95,7 @@ class CVistrelApp {
   std::unique_ptr<StatusWindow> statusWindow_;
   std::unique_ptr<lv::HostServices> services_;
   std::vector<HostStreamFactory> hostStreams_;
+  TableReceiver tableReceiver_ = nullptr;
   MessageQueue messages_;
   ErrorStatus status_;
   std::string currentFolder_;

@@ -136,6 +136,11 @@ class ScriptReader {
     return false;
   }
 
+  // What follows a number up to its end: digits, signs and points.
+  void skipNumberRest() {
+    while (at(p_) && std::strchr("0123456789+-.", at(p_))) ++p_;
+  }
+
   static void put32(std::vector<uint8_t>& payload, uint32_t value) {
     for (int i = 0; i < 4; ++i) payload.push_back(static_cast<uint8_t>(value >> (8 * i)));
   }
@@ -148,14 +153,14 @@ class ScriptReader {
       std::from_chars(s_.data() + start, s_.data() + end, value, 16);
       put32(payload, value);
       p_ = end;
+      skipNumberRest();
       return;
     }
     bool isFloatValue = isFloat();
-    size_t end = p_;
-    while (std::strchr("0123456789+-.", at(end)) && at(end)) ++end;
+    const size_t start = p_;
+    skipNumberRest();
     // No exponent part: the number is the run of digits, signs and points.
-    std::string run = s_.substr(p_, end - p_);
-    p_ = end;
+    std::string run = s_.substr(start, p_ - start);
     const char* first = run.c_str();
     if (*first == '+') ++first;
     const char* last = run.c_str() + run.size();

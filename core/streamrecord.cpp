@@ -87,7 +87,9 @@ int StreamRecord::load(const char* streamName, const char* moduleName, int param
     }
   }
   if (!object) {
-    traceLog("QXRManager::invalid format %s\n", file.c_str());
+    // Only a loaded module that hands out no object is of an invalid format: a file
+    // that does not load leaves no line, one without the entry point has its own.
+    if (module) traceLog("QXRManager::invalid format %s\n", file.c_str());
     return BUS_NOT_FOUND;
   }
   return initObject(file, parameter, bus);

@@ -64,9 +64,9 @@ class QXRManager {
   QXRManager();
   QXRManager(const QXRManager&) = delete;
   QXRManager& operator=(const QXRManager&) = delete;
-  virtual ~QXRManager();  // not a contract slot for modules: they never delete the bus
 
-  // The fifteen operations that modules call, in contract order.
+  // The fifteen operations that modules call, in contract order: they take table
+  // entries 0 to 14, so nothing virtual may be declared before them.
   virtual int writeBytes(const void* data, int length);  // 0
   virtual int readBytes(void* destination, int length);  // 1 (null destination skips)
   virtual int writeChar(int value);                      // 2
@@ -82,6 +82,8 @@ class QXRManager {
   virtual const char* readString();                      // 12 (valid until the next readString)
   virtual int messageSize();                             // 13 payload length being delivered
   virtual const char* emptyString();                     // 14
+  // Behind the contract entries: modules never delete the bus.
+  virtual ~QXRManager();
 
   // Host-only operations.
   int handleMessage();  // delivers what is queued; BUS_NOTHING is the normal end

@@ -12,3 +12,7 @@ lv_library(lv_filestream
   ${CMAKE_CURRENT_LIST_DIR}/filestream_replay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filestream_register.cpp)
 target_link_libraries(lv_filestream PUBLIC lv_scene lv_filelib lv_bus lv_core lv_platform lv_trace)
+# The program registers the "FILE" stream at start-up.
+if(TARGET Lumivex)
+  target_link_libraries(Lumivex PRIVATE lv_filestream)
+endif()

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "scene/dsktbl.h"
 #include "scene/scenepaths.h"
+#include "scene/xqlformat.h"
 
 namespace {
 
@@ -194,6 +195,9 @@ void CFileInp::closeCommand() {
   bus->writePath(":MAIN.FILE.CLOSE");
   bus->writeString(path_.c_str());
   const bool saving = state_ == kSaving;
+  // A saved stream ends where it began, whatever contexts its sender left open.
+  if (saving && file_ && !xql::writeCloseRecord(*file_, static_cast<int>(context_.size()))) saveFailed_ = true;
+  context_.clear();
   closeFile(true);
   if (saving && saveFailed_) lv::messageBox("Can't make file " + lv::toUpper(path_), "WARNING", lv::MB_OK);
   state_ = kIdle;

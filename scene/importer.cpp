@@ -49,11 +49,18 @@ CImpQXR::CImpQXR() = default;
 
 CImpQXR::~CImpQXR() {
   freeMergeBase();
-  // A table still being built was never handed over: it is ours to free.
+  discardOwnTable();
+}
+
+// A table still being built was never handed over: it is ours to free. (The document
+// owns every table handed over and frees it when the next one arrives.)
+void CImpQXR::discardOwnTable() {
   if (building_ && table_) {
     table_->Free();
     delete table_;
   }
+  table_ = nullptr;
+  building_ = 0;
 }
 
 void CImpQXR::setCurrentTableSource(CurrentTableFn source) { currentTableSource = source; }
@@ -118,11 +125,7 @@ void CImpQXR::resetState() {
 }
 
 void CImpQXR::start() {
-  // A table that was started but never handed over would be lost: it is ours.
-  if (building_ && table_) {
-    table_->Free();
-    delete table_;
-  }
+  discardOwnTable();
   table_ = new CDskTbl;
   table_->Create(8192, 8192);
   table_->SetSlotIndex(kSlotStrips, table_->Add(0, sizeof(strip), kDskStrip));
@@ -133,7 +136,6 @@ void CImpQXR::start() {
   resetState();
   building_ = 1;
 }
-
 
 void CImpQXR::merge() {
   CDskTbl* current = currentSceneOf(handedOver_);
@@ -153,19 +155,13 @@ void CImpQXR::merge() {
       return;
     }
   }
-  // The document owns the scene it shows and frees it when the merged one arrives;
-  // only a table of our own that was never handed over is freed here.
-  if (building_ && table_) {
-    table_->Free();
-    delete table_;
-  }
+  discardOwnTable();
   table_ = new CDskTbl;
   table_->Create(8192, 8192);
   if (!table_->Copy(*mergeBase)) {
     traceLog("CImpQXR:: can't copy the merge base\n");
-    delete table_;
-    table_ = nullptr;
-    building_ = 0;
+    building_ = 1;
+    discardOwnTable();
     return;
   }
   resetState();

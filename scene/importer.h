@@ -44,6 +44,7 @@ class CImpQXR : public QXRClient {
   void finish();
   void resetState();
   void handOver();
+  void discardOwnTable();
   void beginStreamAt(const CDskTbl& base);
 
   // counts, current selections, environment, materials (importer_info.cpp)
@@ -56,7 +57,7 @@ class CImpQXR : public QXRClient {
   void currentMessage(const char* what, PayloadReader& in);
   void environmentMessage(const char* what, PayloadReader& in);
   void materialMessage(PayloadReader& in);
-  void setMaterialMap(int index, PayloadReader& in);
+  void SetMaterialMap(int index, PayloadReader& in);
   // Makes room for n records of one kind at the kind's first index; false when the
   // table refuses (the count is too large or memory ran out).
   bool makeRecords(int slot, Range& range, int n, uint32_t elementSize, uint16_t type);

@@ -156,7 +156,7 @@ void CImpQXR::environmentMessage(const char* what, PayloadReader& in) {
     if (CMtl* background = slotRecord<CMtl>(*table_, kSlotMaterials, materialBackground()))
       background->SetDiffuse(diffuse);
   } else if (is(what, "MAP")) {
-    setMaterialMap(materialBackground(), in);
+    SetMaterialMap(materialBackground(), in);
   }
 }
 
@@ -173,7 +173,7 @@ void CImpQXR::materialMessage(PayloadReader& in) {
   currentMaterial_ = index;
   const char* attribute = path.getComponent(0, 2);
   if (is(attribute, "MAPNAME")) {
-    setMaterialMap(index, in);
+    SetMaterialMap(index, in);
     return;
   }
   CMtl* m = slotRecord<CMtl>(*table_, kSlotMaterials, index);
@@ -206,7 +206,7 @@ void CImpQXR::materialMessage(PayloadReader& in) {
   m->SetFlags(flags);
 }
 
-void CImpQXR::setMaterialMap(int index, PayloadReader& in) {
+void CImpQXR::SetMaterialMap(int index, PayloadReader& in) {
   const std::string path = in.readName();
   CMtl* m = slotRecord<CMtl>(*table_, kSlotMaterials, index);
   if (!m) return;

@@ -52,10 +52,21 @@ bool loadAlpha(const MapPath& map, const CImage& colour, const CMtl& m, std::vec
   CImage mask;
   CImage sized;
   if (mask.Load(path)) {
+    // The companion's index values are the alpha levels, so they are box-averaged as
+    // values: handed over without the palette, which would only let them be sampled.
+    CImage levels;
+    levels.width = mask.width;
+    levels.height = mask.height;
+    levels.bytesPerPixel = mask.bytesPerPixel;
+    levels.pixels = mask.pixels;
+    if (mask.bytesPerPixel != 1) levels.palette = mask.palette;
     sized.width = colour.width;
     sized.height = colour.height;
     sized.bytesPerPixel = 1;
-    if (sized.Convert(mask, kConvertBoxAverage) && sized.pixels) {
+    const bool resized = sized.Convert(levels, kConvertBoxAverage) && sized.pixels;
+    levels.pixels = nullptr;
+    levels.palette = nullptr;
+    if (resized) {
       alpha.assign(sized.pixels, sized.pixels + size_t(colour.width) * colour.height);
       return true;
     }

@@ -1,5 +1,6 @@
 # lv_scene: the scene table (CDskTbl) with its records, the 3D maths, mesh normals, the
-# colour quantizer and resizing, and the material textures.
+# colour quantizer and resizing, and the material textures. A deliverable that uses only
+# the table code pulls in no image code: static linking takes only the objects it calls.
 lv_library(lv_scene
   ${CMAKE_CURRENT_LIST_DIR}/dskmemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dsktbl.cpp

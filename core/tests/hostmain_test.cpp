@@ -34,13 +34,24 @@ class HostMain : public BusFixture {
   HostMainClient* main = new HostMainClient();
 };
 
+// On the real clock: the wait keeps a window readable, so without one it takes no time.
 TEST_F(HostMain, ExitEndsTheProgramWithoutAWindowAndWithoutWaiting) {
-  static uint32_t now = 1000;
-  lv::setClockForTest([] { return now; });
+  uint32_t start = lv::timeGetTime();
   bus.writePath(":MAIN.EXIT");
   bus.writeInt(3000);
   bus.handleMessage();
   EXPECT_TRUE(host.exitRequested());
+  EXPECT_LT(lv::timeGetTime() - start, 1000u);
+}
+
+TEST_F(HostMain, ExitWithAWindowWaitsTheGivenTimeFirst) {
+  host.window = true;
+  uint32_t start = lv::timeGetTime();
+  bus.writePath(":MAIN.EXIT");
+  bus.writeInt(40);
+  bus.handleMessage();
+  EXPECT_TRUE(host.exitRequested());
+  EXPECT_GE(lv::timeGetTime() - start, 40u);
 }
 
 TEST_F(HostMain, ExitAlsoEndsTheProgramWithAWindow) {

@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "A = 1.5, 7, text here\n",
                    {{":A", cat({floatBytes(1.5f), intBytes(7), stringBytes("text here")})}, {":", {}}}},
         ScriptCase{"hex", "A = 0x1F\n", {{":A", intBytes(31)}, {":", {}}}},
+        ScriptCase{"hexThenPointsAndDigits", "A = 0x10.5 3\n", {{":A", cat({intBytes(16), intBytes(3)})}, {":", {}}}},
         ScriptCase{"negativeAndPoint", "A = -12 -.5\n", {{":A", cat({intBytes(-12), floatBytes(-0.5f)})}, {":", {}}}},
         ScriptCase{"noExponent", "A = 1e5\n", {{":A", cat({intBytes(1), stringBytes("e5")})}, {":", {}}}},
         ScriptCase{"lineComment", "A = 1 // one\nB = 2\n", {{":A", intBytes(1)}, {"B", intBytes(2)}, {":", {}}}},

@@ -36,15 +36,21 @@ class StreamTable : public BusFixture {
  protected:
   void SetUp() override {
     Probe::destroyed = Probe::closed = 0;
-    lv::setNoticeHandler([](const std::string& text, const std::string&, uint32_t) {
+    lv::setNoticeHandler([](const std::string& text, const std::string&, uint32_t type) {
       notices().push_back(text);
+      noticeTypes().push_back(type);
       return 1;
     });
     notices().clear();
+    noticeTypes().clear();
   }
   void TearDown() override { lv::setNoticeHandler(nullptr); }
   static std::vector<std::string>& notices() {
     static std::vector<std::string> list;
+    return list;
+  }
+  static std::vector<uint32_t>& noticeTypes() {
+    static std::vector<uint32_t> list;
     return list;
   }
 };
@@ -75,6 +81,8 @@ TEST_F(StreamTable, FailedInitFreesTheSlotAndDeletesOnlyUntypedObjects) {
   EXPECT_EQ(bus.streamAt(1), nullptr);
   ASSERT_EQ(notices().size(), 2u);
   EXPECT_EQ(notices()[0], "BAD Initialization failed!");
+  EXPECT_EQ(notices()[1], "BAD2 Initialization failed!");
+  for (uint32_t type : noticeTypes()) EXPECT_EQ(type & 0xF0, lv::MB_ICONSTOP);
 }
 
 TEST_F(StreamTable, SlotsAreReusedAndRemovalByNameTakesTheLowestSlot) {
@@ -214,6 +222,7 @@ TEST_F(StreamTable, ModuleWhoseInitFailsShowsTheFileName) {
   EXPECT_EQ(bus.addStream("FAIL", "lvtestmod"), BUS_NOT_FOUND);
   ASSERT_EQ(notices().size(), 1u);
   EXPECT_EQ(notices()[0], "lvtestmod.dlf Initialization failed!");
+  EXPECT_EQ(noticeTypes()[0] & 0xF0, lv::MB_ICONSTOP);
   EXPECT_EQ(bus.streamAt(1), nullptr);
 }
 

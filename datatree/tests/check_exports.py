@@ -2,12 +2,21 @@
 """Lumivex.dlf exports its contract and nothing else: XNode's members, DB and the bus
 module entry GetQXRDesc. Its copies of shared code, library template instantiations
 and the process-wide handle table must not be visible from outside."""
-import fnmatch
 import subprocess
 import sys
 
-ALLOWED = ["XNode::*", "DB", "GetQXRDesc"]
-REQUIRED = ["DB", "XNode::XNode()", "XNode::operator[](char const*)", "XNode::dump()"]
+# XNode's operations as the program calls them, and the global tree.
+CONTRACT = {
+    "DB",
+    "XNode::XNode()", "XNode::XNode(IXNode*)", "XNode::XNode(XNode const&)", "XNode::~XNode()",
+    "XNode::operator=(char const*)", "XNode::operator=(XNode const&)",
+    "XNode::operator[](char const*)", "XNode::operator[](int)", "XNode::operator char const*()",
+    "XNode::count()", "XNode::destroy()", "XNode::has_child(char const*)", "XNode::level()",
+    "XNode::name(int)", "XNode::path(int, int)", "XNode::load(char const*)",
+    "XNode::save(char const*)", "XNode::parse(char const*)", "XNode::dump()",
+}
+# The bus module entry, exported once the panorama engine is built into the module.
+OPTIONAL = {"GetQXRDesc"}
 
 
 def dynamic_symbols(path):
@@ -31,8 +40,8 @@ def soname(path):
 
 def main(path):
     names = dynamic_symbols(path)
-    extra = sorted(n for n in names if not any(fnmatch.fnmatchcase(n, p) for p in ALLOWED))
-    missing = [n for n in REQUIRED if n not in names]
+    extra = sorted(names - CONTRACT - OPTIONAL)
+    missing = sorted(CONTRACT - names)
     failures = []
     if extra:
         failures.append("exported beyond the contract: " + ", ".join(extra))

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,48 @@ TEST(RoundTrip, LoadOfDumpGivesTheTreeBack) {
   again.parse(first.c_str());
   EXPECT_EQ(listing(again), listing(tree));
   EXPECT_EQ(std::string(again.dump()), first);
+}
+
+// Random trees whose names and values mix the format's own characters: every dump
+// reads back as the same tree. One kind of quote per alphabet: a text holding both
+// kinds, each before punctuation, has no written form in this format.
+struct RandomTrees {
+  std::mt19937 rng{20261218};
+  std::string nameAlphabet, valueAlphabet;
+
+  std::string pick(const std::string& alphabet, int shortest, int longest) {
+    std::string text(static_cast<std::size_t>(std::uniform_int_distribution<int>(shortest, longest)(rng)), ' ');
+    for (char& c : text) c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    return text;
+  }
+  // A numbered head keeps names from occurring inside each other (the lookup of
+  // operator[] takes the first child whose name occurs inside the text).
+  void grow(XNode node, int depth, int& serial) {
+    int children = std::uniform_int_distribution<int>(0, depth > 2 ? 0 : 3)(rng);
+    for (int i = 0; i < children; ++i) {
+      std::string name = "n" + std::to_string(1000 + serial++) + pick(nameAlphabet, 0, 3);
+      XNode child = node[name.c_str()];
+      grow(child, depth + 1, serial);
+      if (rng() % 3 != 0 || child.count() == 0) child = pick(valueAlphabet, 1, 8).c_str();
+    }
+  }
+};
+
+TEST(RoundTrip, RandomTreesWithTheFormatsCharactersReadBack) {
+  for (char quote : {'"', '\''}) {
+    RandomTrees trees;
+    trees.nameAlphabet = std::string("ab :;=,{}()[]/*") + quote;
+    trees.valueAlphabet = std::string("ab ;=,{}()[]/*\\\n\t:.-1") + quote;
+    for (int round = 0; round < 400; ++round) {
+      XNode tree;
+      int serial = 0;
+      trees.grow(tree, 0, serial);
+      std::string text = tree.dump();
+      XNode again;
+      again.parse(text.c_str());
+      ASSERT_EQ(listing(again), listing(tree)) << text;
+    }
+  }
 }
 
 class DumpName : public testing::TestWithParam<const char*> {};

@@ -2,8 +2,11 @@
 // never touching memory they do not own (this test also runs under ASan and UBSan).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
+
+#include <jpeglib.h>
 
 #include "filelib/tests/codec_formats.h"
 #include "filelib/tests/codec_memory_stream.h"
@@ -91,6 +94,84 @@ TEST(Robustness, CorruptedFilesOfEveryFormat) {
       decodeBoth(formatCodec(s.format), bad);
       if (std::string(s.format) == "avi") decodeAllFrames(bad);
     }
+  }
+}
+
+// A 16 x 8 JPEG of a gradient, coded by libjpeg.
+std::vector<uint8_t> smallJpeg() {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &data, &size);
+  info.image_width = 16;
+  info.image_height = 8;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(16 * 3);
+  while (info.next_scanline < info.image_height) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 5 + info.next_scanline * 30);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> jpeg(data, data + size);
+  jpeg_destroy_compress(&info);
+  std::free(data);
+  return jpeg;
+}
+
+// A Motion JPEG movie of two frames: headers as an uncompressed movie of the same size
+// has them, with the compression "MJPG", and the JPEG as each frame.
+std::vector<uint8_t> mjpegMovie(const std::vector<uint8_t>& jpeg) {
+  std::vector<uint8_t> pixels(16 * 8 * 3, 0);
+  MemoryStream out;
+  AviWriter writer;
+  EXPECT_TRUE(writer.begin(out, 16, 8, 3, nullptr));
+  EXPECT_TRUE(writer.finish());
+  std::vector<uint8_t> movie = out.bytes();
+  movie.resize(movie.size() - 8);  // without the empty index
+  const auto format = std::search(movie.begin(), movie.end(), std::begin("strf"), std::end("strf") - 1);
+  putLe32(&*format + 8 + 16, 'M' | 'J' << 8 | 'P' << 16 | 'G' << 24);
+  for (int frame = 0; frame < 2; ++frame) {
+    movie.insert(movie.end(), {'0', '0', 'd', 'c'});
+    appendLe32(movie, static_cast<uint32_t>(jpeg.size()));
+    movie.insert(movie.end(), jpeg.begin(), jpeg.end());
+    if (jpeg.size() & 1) movie.push_back(0);
+  }
+  const auto movi = std::search(movie.begin(), movie.end(), std::begin("movi"), std::end("movi") - 1);
+  putLe32(&*movi - 4, static_cast<uint32_t>(movie.end() - movi));
+  putLe32(&movie[4], static_cast<uint32_t>(movie.size() - 8));
+  return movie;
+}
+
+TEST(Robustness, MotionJpegMoviesDecodeAndSurviveDamage) {
+  const std::vector<uint8_t> movie = mjpegMovie(smallJpeg());
+  {
+    MemoryStream in(movie);
+    AviReader reader;
+    ASSERT_TRUE(reader.open(in));
+    ASSERT_EQ(reader.frameCount(), 2);
+    DecodedImage frame;
+    ASSERT_TRUE(reader.readFrame(1, frame));
+    EXPECT_EQ(frame.width, 16);
+    EXPECT_EQ(frame.height, 8);
+    EXPECT_EQ(frame.bytesPerPixel, 3);
+    EXPECT_NEAR(frame.pixels[3 * 16 * 7 + 1], 5 * 1 + 7 * 30, 12);  // green of (0, 7)
+  }
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bad = movie;
+    if (round % 5 == 0) bad.resize(random() % bad.size());
+    for (int k = 0; k < 1 + round % 3; ++k) {
+      if (bad.empty()) break;
+      bad[random() % bad.size()] = static_cast<uint8_t>(random());
+    }
+    decodeAllFrames(bad);
   }
 }
 

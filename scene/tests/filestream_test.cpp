@@ -63,6 +63,16 @@ TEST_F(FileStreamTest, SavedMessagesNestAsTheSenderNestedThem) {
   EXPECT_EQ(receivedPaths(), want);
 }
 
+TEST_F(FileStreamTest, ContextsLeftOpenAreClosedWhenTheSaveCloses) {
+  const std::string path = tempFolder("open") + "open.xql";
+  startSave(path);
+  bus.writePath("NODE.b.LOCK");
+  bus.writePath("POS");
+  bus.writeChar(1);
+  closeSave();
+  EXPECT_EQ(parse(readFile(path)), (std::vector<Record>{{"NODE.b.LOCK", {}}, {"POS", {1}}, {"...", {}}}));
+}
+
 TEST_F(FileStreamTest, LoadAndMergeCommandsAreRecordsWhileSaving) {
   const std::string path = tempFolder("records") + "r.xql";
   startSave(path);

@@ -188,3 +188,56 @@ TEST_F(ImporterTest, MatrixKeysFromTheLocalMatrixOrFromTracks) {
   EXPECT_NEAR(key.m[1][0], 3.0f, 1e-5);
   EXPECT_EQ(key.m[2][3], 9.0f);
 }
+
+// FINISH sorts each mesh's faces by material (keeping their order within a material),
+// marks meshes that use a transparent material, and names a material for faces whose
+// index has none: "<Default>", inserted once before the background.
+TEST_F(ImporterTest, FacesAreSortedAndEveryFaceHasAMaterial) {
+  start();
+  names(":DATA.INFO.MATERIAL", {"Clear", "Solid"});
+  to(":DATA.INFO.OBJECT").writeShort(2);
+  names(":DATA.INFO.NODE", {"Mixed", "Lost"});
+  to(":DATA.MATERIAL.Clear.TRANSP").writeChar(100);
+  for (const char* n : {":DATA.NODE.Mixed.TYPE", ":DATA.NODE.Lost.TYPE"}) to(n).writeString("OBJECT");
+  to(":DATA.NODE.Mixed.FACE").writeInt(4);
+  for (int f = 0; f < 4; ++f) {
+    bus.writeChar(f % 2 ? 0 : 1);  // materials 1, 0, 1, 0
+    bus.writeChar(7);
+    for (int v : {f, (f + 1) % 4, (f + 2) % 4}) bus.writeShort(v);
+  }
+  to(":DATA.NODE.Lost.FLINK").writeInt(1);
+  for (int v : {9, 0, 1, 2}) bus.writeChar(v);  // material 9 of 2
+  for (const char* n : {":DATA.NODE.Mixed.VERT", ":DATA.NODE.Lost.VERT"}) {
+    to(n).writeInt(4);
+    for (int k = 0; k < 12; ++k) bus.writeFloat(static_cast<float>(k % 5));
+  }
+  finish();
+  int count = 0;
+  const face* mixed = descriptorRecords<face>(scene(), objectAt(0).faces(), count);
+  ASSERT_EQ(count, 4);
+  const int materials[4] = {mixed[0].material(), mixed[1].material(), mixed[2].material(), mixed[3].material()};
+  EXPECT_EQ(std::vector<int>(materials, materials + 4), (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(mixed[0].vertex(0), 1);  // the order within material 0 is kept: faces 1 then 3
+  EXPECT_EQ(mixed[1].vertex(0), 3);
+  EXPECT_TRUE(objectAt(0).flags() & kObjectTransparent);
+  const face* lost = descriptorRecords<face>(scene(), objectAt(1).faces(), count);
+  ASSERT_EQ(slotCount<CMtl>(scene(), kSlotMaterials), 4);
+  EXPECT_EQ(materialAt(2).name(), "<Default>");
+  EXPECT_EQ(lost[0].material(), 2);
+  EXPECT_FALSE(objectAt(1).flags() & kObjectTransparent);
+}
+
+TEST_F(ImporterTest, FacesWithoutAnyMaterialsGetTheDefaultOne) {
+  start();
+  to(":DATA.INFO.OBJECT").writeShort(1);
+  names(":DATA.INFO.NODE", {"N"});
+  to(":DATA.NODE.N.TYPE").writeString("OBJECT");
+  to(":DATA.NODE.N.FLINK").writeInt(1);
+  for (int v : {0, 0, 1, 2}) bus.writeChar(v);
+  to(":DATA.NODE.N.VERT").writeInt(3);
+  for (int k = 0; k < 9; ++k) bus.writeFloat(static_cast<float>(k));
+  finish();
+  ASSERT_EQ(slotCount<CMtl>(scene(), kSlotMaterials), 1);
+  EXPECT_EQ(materialAt(0).name(), "<Default>");
+  EXPECT_EQ(materialAt(0).height(), 256);
+}

@@ -38,6 +38,22 @@ TEST_F(LoadTextures, ParentOfTheDataFolderIsTriedForBareNames) {
   EXPECT_EQ(m[0].width(), 16);
 }
 
+TEST_F(LoadTextures, NameWithItsOwnFolderIsReadFromThereOnly) {
+  std::filesystem::create_directories(folder / "maps");
+  std::filesystem::create_directories(folder / "scene");
+  ASSERT_TRUE(writeImage(path("maps/tile.jpg"), 16, 32, 3, blocks(1, 2, {{90, 90, 90}, {90, 90, 90}})));
+  ASSERT_TRUE(writeImage(path("slate.jpg"), 16, 16, 3, blocks(1, 1, {{90, 90, 90}})));
+  sceneFolder = path("scene") + "/";
+  CMtl* m = addMaterials({"Tile", "Slate", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap);
+  m[1].SetFlags(m[1].flags() | kMtlMap);
+  // Slate names a folder where the file is not: the data folder's parent is not tried.
+  EXPECT_EQ(LoadMaterialTextures(table, {path("maps/tile.jpg"), path("scene/slate.jpg")}, -1, -1), 1);
+  EXPECT_EQ(m[0].height(), 32);
+  EXPECT_FALSE(m[1].flags() & kMtlMap);
+  EXPECT_EQ(m[1].height(), 256);  // the shading ramp
+}
+
 TEST_F(LoadTextures, OldDrivePathsAreLookedUpBesideTheScene) {
   ASSERT_TRUE(writeImage(path("roof.jpg"), 16, 16, 3, blocks(1, 1, {{10, 200, 10}})));
   CMtl* m = addMaterials({"Roof", "bg"});
@@ -129,9 +145,7 @@ TEST_F(LoadTextures, AlphaCompanionGifMakesRGBA) {
   ASSERT_TRUE(writeImage(path("leaf.jpg"), 32, 16, 3, blocks(2, 1, {{30, 160, 30}, {160, 30, 30}})));
   std::vector<uint8_t> alpha(16 * 8);  // half the size: resampled to the colour image
   for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = (i % 16) < 8 ? 0 : 255;
-  uint8_t grey[768];
-  for (int i = 0; i < 256; ++i) grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] = uint8_t(i);
-  ASSERT_TRUE(writeImage(path("leaf.gif"), 16, 8, 1, alpha, grey));
+  ASSERT_TRUE(writeAlphaGif(path("leaf.gif"), 16, 8, alpha));
   CMtl* m = addMaterials({"Leaf", "bg"});
   m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
   ASSERT_EQ(LoadMaterialTextures(table, {"leaf.jpg"}, -1, -1), 1);
@@ -139,5 +153,47 @@ TEST_F(LoadTextures, AlphaCompanionGifMakesRGBA) {
   EXPECT_EQ(texel(table, m[0], 4, 4)[3], 0);
   EXPECT_EQ(texel(table, m[0], 28, 4)[3], 255);
   expectColourNear(texel(table, m[0], 28, 4), {160, 30, 30});
+}
+
+TEST_F(LoadTextures, LargerAlphaCompanionIsBoxAveraged) {
+  if (!gifCodec()) GTEST_SKIP() << "no GIF codec registered";
+  ASSERT_TRUE(writeImage(path("lace.jpg"), 32, 16, 3, blocks(2, 1, {{200, 200, 200}, {200, 200, 200}})));
+  // Twice the size: the left half opaque, the right half alternating columns 0 and 255,
+  // which averaging blends into partial alpha and sampling would keep at 0 or 255.
+  std::vector<uint8_t> alpha(64 * 32);
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    const size_t x = i % 64;
+    alpha[i] = x < 32 ? 255 : (x % 2 ? 0 : 255);
+  }
+  ASSERT_TRUE(writeAlphaGif(path("lace.gif"), 64, 32, alpha));
+  CMtl* m = addMaterials({"Lace", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
+  ASSERT_EQ(LoadMaterialTextures(table, {"lace.jpg"}, -1, -1), 1);
+  ASSERT_EQ(m[0].bitsPerPixel(), 32);
+  EXPECT_EQ(texel(table, m[0], 4, 8)[3], 255);
+  const int blended = texel(table, m[0], 24, 8)[3];
+  EXPECT_GT(blended, 40);
+  EXPECT_LT(blended, 215);
+}
+}  // namespace
+
+namespace {
+// A grey JPEG (written by PIL: our own writer always writes colour) is an 8-bit image:
+// kept as indices with its grey palette under the alpha flag, else stored as RGB.
+TEST_F(LoadTextures, GreyJpegIsEightBitUnderTheAlphaFlagElseRGB) {
+  const std::string command = "/usr/bin/python3 -c \"from PIL import Image; im = Image.new('L', (32, 16), 10); "
+                              "im.paste(200, (16, 0, 32, 16)); im.save('" + path("mist.jpg") + "', quality=100)\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  CMtl* m = addMaterials({"Keyed", "Plain", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
+  m[1].SetFlags(m[1].flags() | kMtlMap);
+  ASSERT_EQ(LoadMaterialTextures(table, {"mist.jpg", "mist.jpg"}, -1, -1), 2);
+  EXPECT_EQ(m[0].bitsPerPixel(), 8);
+  EXPECT_NEAR(*texel(table, m[0], 24, 8), 200, 3);
+  ASSERT_TRUE(table.Present(m[0].palette()));
+  EXPECT_EQ(table.Block(m[0].palette())[3 * 200 + 1], 200);
+  EXPECT_EQ(m[1].bitsPerPixel(), 24);
+  expectColourNear(texel(table, m[1], 24, 8), {200, 200, 200});
+  expectColourNear(texel(table, m[1], 4, 8), {10, 10, 10});
 }
 }  // namespace

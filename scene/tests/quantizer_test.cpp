@@ -4,12 +4,14 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "scene/quantizer.h"
 #include "scene/resize.h"
 
 namespace {
+#include "quantizer_expected.inc"
 
 std::vector<uint8_t> pixels(std::initializer_list<std::array<uint8_t, 3>> colours, int repeat) {
   std::vector<uint8_t> out;
@@ -64,6 +66,20 @@ TEST(Quantizer, ManyColoursStayWithinTheLimit) {
   uint8_t palette[768];
   EXPECT_EQ(q.BuildPalette(256, rgb.data(), uint32_t(rgb.size() / 3), palette, false), 255);
   EXPECT_EQ(q.BuildPalette(16, rgb.data(), uint32_t(rgb.size() / 3), palette, true), 16);
+}
+
+TEST(Quantizer, MatchesAnIndependentReferenceOnClusteredColours) {
+  // Palettes and 5-5-5 maps computed by quantizer_expected.py from the algorithm's
+  // description: which box splits, where it is cut, which channel wins.
+  const uint32_t count = sizeof kQuantizerPixels / 3;
+  for (const QuantizerCase& c : kQuantizerCases) {
+    ColorQuantizer q;
+    uint8_t palette[768];
+    ASSERT_EQ(q.BuildPalette(c.colours, kQuantizerPixels, count, palette, c.boxMapping), c.entries) << c.colours;
+    EXPECT_EQ(std::vector<int>(palette, palette + 3 * c.entries), c.palette)
+        << c.colours << " colours, box mapping " << c.boxMapping;
+    for (const auto& [key, index] : c.map) EXPECT_EQ(q.Map()[key], index) << "cell " << key << ", " << c.colours;
+  }
 }
 
 TEST(MapToPaletteTest, NearestEntryAndTiesToTheLater) {

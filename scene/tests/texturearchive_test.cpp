@@ -168,3 +168,42 @@ TEST_F(TextureArchive, MaterialNamesCannotLeaveTheArchive) {
   EXPECT_EQ(membersByPython(), "_.__._escape.jpg JPEG 32 16 RGB\n");
 }
 }  // namespace
+
+namespace {
+TEST_F(TextureArchive, TextureBlockGoesToItsOwnMembersAndComesBack) {
+  // Brick's second texture: a texture block record naming 16 x 8 RGB pixels in two frames.
+  std::vector<uint8_t> second = blocks(1, 1, {{30, 200, 120}});
+  second.resize(16 * 8 * 3);
+  const uint16_t pixels = table.Add(1, uint32_t(second.size()), kDskTexturePixels);
+  std::copy(second.begin(), second.end(), table.Block(pixels));
+  const uint16_t record = table.Add(1, sizeof(TextureBlock), kDskTexturePixels);
+  TextureBlock* block = table.Records<TextureBlock>(record);
+  ASSERT_NE(block, nullptr);
+  block->SetBitsPerPixel(24);
+  block->SetWidth(16);
+  block->SetFrameHeight(4);
+  block->SetFrameCount(2);
+  block->SetPixels(pixels);
+  block->SetPalette(kNone);
+  m[0].SetTextureBlock(record);
+  CDskTbl temporary;
+  temporary.Create(kDskDefaultCapacity, kDskDefaultCapacity);
+  ASSERT_EQ(table.ExportAllTextures(archive.c_str(), temporary), 1);
+  EXPECT_TRUE(m[0].flags() & kMtlReadImageFiles);
+  EXPECT_TRUE(m[0].flags() & kMtlReadTextureBlock);
+  const std::string members = membersByPython();
+  EXPECT_NE(members.find("Brick_1.jpg JPEG 16 8 RGB\n"), std::string::npos) << members;
+  EXPECT_NE(members.find("Brick.jpg JPEG 32 16 RGB\n"), std::string::npos) << members;
+
+  ASSERT_TRUE(table.Set(pixels, 1, 1, kDskTexturePixels));  // as a load finds it
+  block->SetWidth(0);
+  block->SetFrameHeight(0);
+  ASSERT_EQ(table.ImportTextures(archive.c_str(), 0, block), 1);
+  EXPECT_EQ(block->width(), 16);
+  EXPECT_EQ(block->frameHeight(), 4);  // 8 rows in two frames
+  EXPECT_EQ(block->bitsPerPixel(), 24);
+  EXPECT_EQ(m[0].width(), 32);  // the material's own texture is untouched
+  ASSERT_EQ(table.Descriptor(pixels)->bytes(), 16u * 8 * 3);
+  expectColourNear(table.Block(pixels) + (5 * 16 + 3) * 3, {30, 200, 120});
+}
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filelib/image.h"
@@ -48,6 +49,14 @@ class TextureTest : public ::testing::Test {
     image.pixels = nullptr;
     image.palette = nullptr;
     return ok;
+  }
+
+  // An alpha companion as the archive export writes one: grey palette, so that the index
+  // values are the alpha levels.
+  static bool writeAlphaGif(const std::string& file, int width, int height, std::vector<uint8_t> alpha) {
+    uint8_t grey[768];
+    for (int i = 0; i < 256; ++i) grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] = uint8_t(i);
+    return writeImage(file, width, height, 1, std::move(alpha), grey);
   }
 
   // An RGB image of blocks of 16 x 16 pixels, one colour per block (row by row).

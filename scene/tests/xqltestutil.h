@@ -14,7 +14,9 @@
 #include "bus.h"
 #include "core/recordingstream.h"
 #include "scene/dsktbl.h"
+#include "filelib/vfile.h"
 #include "scene/filestream.h"
+#include "scene/xqlwriter.h"
 
 namespace xqltest {
 
@@ -117,6 +119,52 @@ R* addArray(CDskTbl& table, int slot, uint32_t count, uint16_t type) {
     for (uint32_t i = 0; i < count; ++i) records[i].Reset();
   return records;
 }
+
+// A table of n materials (the last is the background), built for one test.
+struct SceneBuilder {
+  CDskTbl table;
+  SceneBuilder() { table.Create(kDskDefaultCapacity, kDskDefaultCapacity); }
+  CMtl* materials(uint32_t n) { return addArray<CMtl>(table, kSlotMaterials, n, kDskMaterial); }
+  node* nodes(uint32_t n) { return addArray<node>(table, kSlotNodes, n, kDskNode); }
+  object* objects(uint32_t n) { return addArray<object>(table, kSlotObjects, n, kDskObject); }
+  camera* cameras(uint32_t n) { return addArray<camera>(table, kSlotCameras, n, kDskCamera); }
+  // A mesh of faces triangles over vertices points, all of material m.
+  void mesh(object& o, uint32_t faces, uint32_t vertices, int material, auto cornerOf) {
+    o.SetVertexCount(static_cast<uint16_t>(vertices));
+    o.SetFaceCount(static_cast<uint16_t>(faces));
+    o.SetVertices(table.Add(vertices, sizeof(CVector), kDskVertices));
+    o.SetFaces(table.Add(faces, sizeof(face), kDskFaces));
+    unsigned char* v = table.Block(o.vertices());
+    for (uint32_t i = 0; i < vertices; ++i)
+      lv::packed::store(v, i * sizeof(CVector), CVector(static_cast<float>(i), 0, 0));
+    face* f = table.Records<face>(o.faces());
+    for (uint32_t i = 0; i < faces; ++i) {
+      for (size_t c = 0; c < 3; ++c) f[i].SetVertex(c, static_cast<uint16_t>(cornerOf(i, c)));
+      f[i].SetMaterial(static_cast<uint8_t>(material));
+    }
+  }
+  // Writes the table with WriteTaggedScene into memory, or into path, and reads it back.
+  // A table of one object node whose mesh has faces triangles over vertices points.
+  object& meshNode(const char* name, uint32_t faces, uint32_t vertices, auto cornerOf) {
+    node* n = nodes(1);
+    n[0].SetName(name);
+    n[0].SetType(kNodeObject);
+    n[0].SetTypeIndex(0);
+    object* o = objects(1);
+    mesh(o[0], faces, vertices, 0, cornerOf);
+    return o[0];
+  }
+  std::vector<Record> write(const std::string& path = "") {
+    CVFile file;
+    EXPECT_TRUE(path.empty() ? file.Open(CVFile::modeWriter) : file.Open(path, CVFile::modeWriter));
+    EXPECT_EQ(WriteTaggedScene(file, table), 1);
+    if (!path.empty()) {
+      file.Close();
+      return parse(readFile(path));
+    }
+    return parse(std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<size_t>(file.GetLength())));
+  }
+};
 
 // The bus with "FILE" and a recorder named "DATA" that sees every message.
 class FileStreamBus : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "filelib/image.h"
 #include "filelib/vfile.h"
 #include "scene/scenepaths.h"
 #include "scene/tests/xqltestutil.h"
@@ -109,41 +110,6 @@ TEST(TexturePaths, BackgroundImagesGoBesideTheirContainer) {
   EXPECT_EQ(texturePath("", "wall.jpg"), "");
 }
 
-// A table of n materials (the last is the background), built for one test.
-struct SceneBuilder {
-  CDskTbl table;
-  SceneBuilder() { table.Create(kDskDefaultCapacity, kDskDefaultCapacity); }
-  CMtl* materials(uint32_t n) { return addArray<CMtl>(table, kSlotMaterials, n, kDskMaterial); }
-  node* nodes(uint32_t n) { return addArray<node>(table, kSlotNodes, n, kDskNode); }
-  object* objects(uint32_t n) { return addArray<object>(table, kSlotObjects, n, kDskObject); }
-  camera* cameras(uint32_t n) { return addArray<camera>(table, kSlotCameras, n, kDskCamera); }
-  // A mesh of faces triangles over vertices points, all of material m.
-  void mesh(object& o, uint32_t faces, uint32_t vertices, int material, auto cornerOf) {
-    o.SetVertexCount(static_cast<uint16_t>(vertices));
-    o.SetFaceCount(static_cast<uint16_t>(faces));
-    o.SetVertices(table.Add(vertices, sizeof(CVector), kDskVertices));
-    o.SetFaces(table.Add(faces, sizeof(face), kDskFaces));
-    unsigned char* v = table.Block(o.vertices());
-    for (uint32_t i = 0; i < vertices; ++i)
-      lv::packed::store(v, i * sizeof(CVector), CVector(static_cast<float>(i), 0, 0));
-    face* f = table.Records<face>(o.faces());
-    for (uint32_t i = 0; i < faces; ++i) {
-      for (size_t c = 0; c < 3; ++c) f[i].SetVertex(c, static_cast<uint16_t>(cornerOf(i, c)));
-      f[i].SetMaterial(static_cast<uint8_t>(material));
-    }
-  }
-  std::vector<Record> write(const std::string& path = "") {
-    CVFile file;
-    EXPECT_TRUE(path.empty() ? file.Open(CVFile::modeWriter) : file.Open(path, CVFile::modeWriter));
-    EXPECT_EQ(WriteTaggedScene(file, table), 1);
-    if (!path.empty()) {
-      file.Close();
-      return parse(readFile(path));
-    }
-    return parse(std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<size_t>(file.GetLength())));
-  }
-};
-
 TEST(WriteTaggedScene, ABackgroundOnlyTableStillWritesItsEnvironment) {
   SceneBuilder scene;
   scene.materials(1);
@@ -227,15 +193,10 @@ TEST(WriteTaggedScene, FaceIndicesTakeTheWidthTheReaderExpects) {
     SCOPED_TRACE(c.name);
     SceneBuilder scene;
     scene.materials(1);
-    node* n = scene.nodes(1);
-    n[0].SetName("mesh");
-    n[0].SetType(kNodeObject);
-    n[0].SetTypeIndex(0);
-    object* o = scene.objects(1);
     const uint32_t vertices = c.vertices;
     // Corner indices reach the last vertex only in the case that needs 16-bit indices.
     const uint32_t limit = c.faces < 256 && vertices > 256 ? vertices : 256;
-    scene.mesh(o[0], c.faces, vertices, 0, [&](uint32_t i, size_t k) { return (i * 3 + k) % limit; });
+    scene.meshNode("mesh", c.faces, vertices, [&](uint32_t i, size_t k) { return (i * 3 + k) % limit; });
     const std::vector<Record> written = scene.write();
     const Record* faces = find(written, c.faceTag);
     ASSERT_NE(faces, nullptr);
@@ -250,13 +211,8 @@ TEST(WriteTaggedScene, FaceIndicesTakeTheWidthTheReaderExpects) {
 TEST(WriteTaggedScene, AMeshAtTheOriginQuantisesToZeros) {
   SceneBuilder scene;
   scene.materials(1);
-  node* n = scene.nodes(1);
-  n[0].SetName("dot");
-  n[0].SetType(kNodeObject);
-  n[0].SetTypeIndex(0);
-  object* o = scene.objects(1);
-  scene.mesh(o[0], 1, 3, 0, [](uint32_t, size_t k) { return k; });
-  unsigned char* v = scene.table.Block(o[0].vertices());
+  object& o = scene.meshNode("dot", 1, 3, [](uint32_t, size_t k) { return k; });
+  unsigned char* v = scene.table.Block(o.vertices());
   for (int i = 0; i < 3; ++i) lv::packed::store(v, i * sizeof(CVector), CVector(0, 0, 0));
   const std::vector<Record> written = scene.write();
   const Record* svert = find(written, "SVERT");
@@ -266,3 +222,53 @@ TEST(WriteTaggedScene, AMeshAtTheOriginQuantisesToZeros) {
 }
 
 }  // namespace
+
+namespace texturetest {
+using namespace xqltest;
+
+TEST(WriteSceneTexture, PalettedTexturesKeepOnlyTheirColourKeyBlack) {
+  SceneBuilder scene;
+  CMtl* m = scene.materials(2);
+  m[0].SetName("Key");
+  m[0].SetFlags(m[0].flags() | kMtlMap | kMtlAlpha);
+  m[0].SetWidth(4);
+  m[0].SetHeight(4);
+  m[0].SetPixels(scene.table.Add(1, 16, kDskTexturePixels));
+  m[0].SetPalette(scene.table.Add(1, 768, kDskPalette));
+  uint8_t* palette = scene.table.Block(m[0].palette());
+  palette[5 * 3] = palette[5 * 3 + 1] = palette[5 * 3 + 2] = 10;  // near black, but not the key
+  std::memset(scene.table.Block(m[0].pixels()), 5, 16);
+  const std::string folder = tempFolder("paletted");
+  textureFolder = folder;
+  scene.write();
+  CImage image;
+  ASSERT_EQ(image.Load(folder + "key.jpg"), 1);
+  ASSERT_EQ(image.width, 4);
+  ASSERT_EQ(image.bytesPerPixel, 3);
+  EXPECT_NEAR(image.pixels[0], 10, 6);
+  EXPECT_NEAR(image.pixels[2], 32, 6);
+}
+
+TEST(WriteSceneTexture, MaterialNamesCannotLeadTexturesOutOfTheirFolder) {
+  SceneBuilder scene;
+  CMtl* m = scene.materials(2);
+  m[0].SetName("../../Escape");
+  m[0].SetFlags(m[0].flags() | kMtlMap);
+  m[0].SetBitsPerPixel(24);
+  m[0].SetWidth(2);
+  m[0].SetHeight(2);
+  m[0].SetPixels(scene.table.Add(1, 12, kDskTexturePixels));
+  const std::string folder = tempFolder("escape") + "inner/";
+  std::filesystem::create_directories(folder);
+  textureFolder = folder;
+  const std::vector<Record> written = scene.write();
+  const Record* map = find(written, "MAPNAME");
+  ASSERT_NE(map, nullptr);
+  const std::string name(map->payload.begin() + 1, map->payload.end());
+  EXPECT_EQ(name.find('/'), std::string::npos) << name;
+  EXPECT_EQ(name.find(".."), std::string::npos) << name;
+  EXPECT_TRUE(std::filesystem::exists(folder + name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(folder + "../../escape.jpg"));
+}
+
+}  // namespace texturetest
