@@ -27,7 +27,7 @@ set_source_files_properties(${LV_CORE_DIR}/app_toolkit.cpp PROPERTIES
 # The program, in the program folder build/bin. It exports the process-wide handle table
 # to the modules it loads.
 add_executable(Lumivex ${LV_CORE_DIR}/main.cpp)
-set_target_properties(Lumivex PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${LV_BIN_DIR})
+set_target_properties(Lumivex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LV_BIN_DIR})
 target_link_libraries(Lumivex PRIVATE lv_app lv_handles)
 # Host streams of the scene library (defined in a folder configured after this one).
 target_link_libraries(Lumivex PRIVATE lv_importer)

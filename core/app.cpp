@@ -70,8 +70,16 @@ void CVistrelApp::paceCycle() {
   cycleClock = static_cast<int32_t>(lv::timeGetTime());
 }
 
+int CVistrelApp::processStatus() const {
+  int status = failed_ && exitStatus_ == 0 ? 1 : exitStatus_;
+  // The process keeps only the low eight bits of its status: a failure such as 256
+  // must not end as 0, which reads as success.
+  if (status != 0 && (status & 0xFF) == 0) status = 1;
+  return status;
+}
+
 int CVistrelApp::ExitInstance() {
-  if (ended_) return failed_ && exitStatus_ == 0 ? 1 : exitStatus_;
+  if (ended_) return processStatus();
   ended_ = true;
   traceLog("ExitInstance of Vistrel\n");
   statusWindow_.reset();
@@ -86,7 +94,7 @@ int CVistrelApp::ExitInstance() {
   handle_ = 0;
   if (toolkit_) exitToolkit();
   toolkit_ = false;
-  return failed_ && exitStatus_ == 0 ? 1 : exitStatus_;
+  return processStatus();
 }
 
 void CVistrelApp::exitApplication(int exitStatus) { messages_.postQuit(exitStatus); }

@@ -89,6 +89,8 @@ class CVistrelApp {
   void pumpWindowMessages(bool& quit);
   void paceCycle();
   void reportFailure(const std::string& text, uint32_t icon);
+  // The exit status of the process: the quit message's, 1 after a recorded failure.
+  int processStatus() const;
 
   CommandLineInfo commandLine_;
   std::unique_ptr<QXRManager> bus_;

@@ -56,9 +56,30 @@ TEST_F(BatchRun, SendsTheStartMessagesInOrderAndEndsPromptlyOnExit) {
             "MAIN.FILE.HTML 1\n"
             "MAIN.FILE.PANEL 0\n"
             "MAIN.FILE.OUTPUT " + in("out.qxr") + "\n"
-            "MAIN.FILE.LOAD " + in("img.jpg") + "\n");
+            "MAIN.FILE.LOAD " + in("img.jpg") + "\n"
+            "close\n");  // shut-down deleted the bus, which closed the module's stream
   // The status window of batch mode is standard output.
   EXPECT_EQ(r.out, "File " + in("img.jpg") + "\nFile is stitched successfully!\n");
+}
+
+TEST_F(BatchRun, EveryCommandLineValueFollowsInTheSpecifiedOrder) {
+  withTestModule();
+  ProcessResult r = run({"-h", "600", "-panel", "-w", "1200", "-g", "3", "-reverse", "-rot", "370", "-o",
+                         "/tmp/p.qxr", "-htm", "set.jpg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string log = moduleLog();
+  std::string values = log.substr(log.find("MAIN.FILE."));
+  EXPECT_EQ(values,
+            "MAIN.FILE.ROTATE 10\n"
+            "MAIN.FILE.REVERSE 1\n"
+            "MAIN.FILE.GROUP 3\n"
+            "MAIN.FILE.WIDTH 1200\n"
+            "MAIN.FILE.HEIGHT 600\n"
+            "MAIN.FILE.HTML 1\n"
+            "MAIN.FILE.PANEL 1\n"
+            "MAIN.FILE.OUTPUT /tmp/p.qxr\n"
+            "MAIN.FILE.LOAD " + in("set.jpg") + "\n"
+            "close\n");
 }
 
 TEST_F(BatchRun, BatchModeNeverOpensTheDisplay) {
@@ -127,7 +148,7 @@ TEST_F(BatchRun, TheTreePaneCannotExistInBatchMode) {
   ProcessResult r = run({"-o", "out.qxr", "img.jpg"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Invalid QXR!"), std::string::npos) << r.err;
-  EXPECT_EQ(moduleLog(), "init MAIN 0\n");  // no start-up message was sent
+  EXPECT_EQ(moduleLog(), "init MAIN 0\nclose\n");  // no start-up message was sent
 }
 
 TEST_F(BatchRun, ShippedConfigurationWithoutABindableEngineFailsClearly) {
@@ -138,9 +159,28 @@ TEST_F(BatchRun, ShippedConfigurationWithoutABindableEngineFailsClearly) {
   ProcessResult r = folder_.run({"-o", "out.qxr", "missing.jpg"});
   EXPECT_FALSE(r.timedOut);
   EXPECT_LT(r.elapsed.count(), 2500);
-  if (r.status != 0) {
-    EXPECT_NE(r.err.find("nothing can process"), std::string::npos) << r.err;
+  // The job cannot succeed, whether or not the engine binds: the image does not exist.
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_FALSE(r.err.empty());
+  if (r.err.find("could not be bound") != std::string::npos) {
+    EXPECT_NE(r.err.find("nothing can process " + in("missing.jpg")), std::string::npos) << r.err;
   }
+}
+
+TEST_F(BatchRun, TheShippedConfigurationKeepsTheTraceLevelOfTheProfile) {
+  folder_.copyIn(builtProgramFolder() / "Lumivex.ini");
+  {
+    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
+    lv::Profile profile("Lumivex");
+    ASSERT_TRUE(profile.setDword("Settings", "Trace", 2));
+    unsetenv("LUMIVEX_PROFILE");
+  }
+  ProcessResult r = folder_.run({"-o", "out.qxr", "missing.jpg"});
+  EXPECT_NE(r.status, 0);
+  std::string text = folder_.readFile("trace_Lumivex.txt");
+  // Traced to the end, past the configuration file.
+  EXPECT_NE(text.find(":Lumivex:InitInstance of Vistrel\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(":Lumivex:ExitInstance of Vistrel\n"), std::string::npos) << text;
 }
 
 TEST_F(BatchRun, InteractiveModeWithoutEnginesEndsWithTheEngineBox) {
@@ -220,6 +260,21 @@ std::vector<std::string> traceMessages(const std::string& text) {
     if (std::regex_match(l, m, line)) messages.push_back(m[1]);
   }
   return messages;
+}
+
+TEST_F(BatchRun, TheProfileOfTheProgramsNameHoldsTheTraceLevelAndTheStartUpValues) {
+  // The desktop's settings folder, not a test override: the trace level is read from,
+  // and Title and Version are written into, the same file named after the program.
+  withTestModule();
+  fs::path config = folder_.path() / "config";
+  fs::create_directories(config / "CORVANE");
+  folder_.writeFile("config/CORVANE/Lumivex.ini", "[Settings]\n\"Trace\"=dword:00000001\n");
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"LUMIVEX_PROFILE", ""}, {"XDG_CONFIG_HOME", config.string()}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(folder_.readFile("trace_Lumivex.txt").find(":Lumivex:InitInstance of Vistrel\n"), std::string::npos);
+  std::string profile = folder_.readFile("config/CORVANE/Lumivex.ini");
+  EXPECT_NE(profile.find("\"Title\"=\"Lumivex panorama stitcher and viewer\"\n"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("\"Trace\"=dword:00000001\n"), std::string::npos) << profile;
 }
 
 TEST_F(BatchRun, TraceLevelTwoFromTheProfileLogsStartUp) {

@@ -10,6 +10,8 @@ trap 'rm -rf "$work"' EXIT
 cp "$bin/Lumivex" "$bin/Lumivex.dlf" "$work/"
 printf 'trace mode = 0\n' > "$work/Lumivex.ini"
 export LUMIVEX_PROFILE="$work/profile.ini"
+# Trace level 1 from the settings store, so that start-up describes the display.
+printf '[Settings]\n"Trace"=dword:00000001\n' > "$LUMIVEX_PROFILE"
 
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   set -u
@@ -40,4 +42,9 @@ if grep -q "No Render Engines found!" "$work/stderr.txt"; then
   echo "the message went to standard error although a display exists" >&2
   exit 1
 fi
+# With a display the monitors are counted and the primary one is described.
+trace="$work/trace_Lumivex.txt"
+grep -qx '[0-9]*\.[0-9]*:Lumivex:Number of monitors = 1' "$trace" || { echo "no monitor count in:" >&2; cat "$trace" >&2; exit 1; }
+grep -qx '[0-9]*\.[0-9]*:Lumivex:Primary monitor = 800\*600\*24 [0-9]*Hz' "$trace" || {
+  echo "no primary monitor line in:" >&2; cat "$trace" >&2; exit 1; }
 echo "dialog shown and answered; exit status 1"

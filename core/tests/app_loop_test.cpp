@@ -66,6 +66,25 @@ TEST_F(RunLoop, TheQuitMessageEndsTheLoopWithItsStatus) {
   EXPECT_EQ(app_.ExitInstance(), 4);
 }
 
+TEST(RunLoopPacing, AtMostOneCycleEveryFiveMilliseconds) {
+  // The real clock: each cycle sleeps for what is left of its 5 ms.
+  CVistrelApp app;
+  ASSERT_TRUE(app.runCycle());
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(app.runCycle());
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  // Whole milliseconds on both sides of each step: at least 4 ms a cycle.
+  EXPECT_GE(elapsed, std::chrono::milliseconds(80));
+  EXPECT_LE(static_cast<uint32_t>(lv::timeGetTime() - static_cast<uint32_t>(cycleClock)), 5u);
+}
+
+TEST_F(RunLoop, AFailureStatusNeverEndsTheProcessAsSuccess) {
+  app_.exitApplication(256);  // the process would keep only the low eight bits, 0
+  EXPECT_FALSE(app_.runCycle());
+  int status = app_.ExitInstance();
+  EXPECT_NE(status & 0xFF, 0) << status;
+}
+
 TEST_F(RunLoop, RunEndsWithTheStatusOfShutDown) {
   app_.exitApplication();
   EXPECT_EQ(app_.Run(), 0);

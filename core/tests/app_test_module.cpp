@@ -1,7 +1,8 @@
 // A client module for the program's batch tests. It answers the start-up messages as
 // the panorama engine would: it notes every "MAIN" message it receives (path and
-// payload) in the file named by LV_APPTEST_LOG, and on ":MAIN.FILE.LOAD" it shows a
-// status text and ends the program with ":MAIN.EXIT" 3000.
+// payload) in the file named by LV_APPTEST_LOG, and after ":MAIN.FILE.LOAD", in its
+// next idle cycle as the panorama engine works, it shows a status text and ends the
+// program with ":MAIN.EXIT" 3000. Its close at shut-down is noted as "close".
 // LV_APPTEST_MODE: "ok" (default), "fail" (reports a failed job), "initfail" (its init
 // fails), "silent" (never exits; the test kills it).
 #include <cstdio>
@@ -36,6 +37,20 @@ class TestModule : public QXRClient {
     return mode() == "initfail" ? 1 : 0;
   }
 
+  int close() override {
+    note("close");
+    return 0;
+  }
+
+  // The answer comes from the idle cycle, so a run loop that stopped cycling the
+  // streams (or delivering what they write there) would never end the job.
+  int handleCycle() override {
+    if (!loaded_) return 0;
+    loaded_ = false;
+    answerLoad();
+    return 0;
+  }
+
   int handleMessage() override {
     MessagePath* path = bus->currentPath;
     if (std::strcmp(path->getComponent(0, 1), "MAIN") != 0) return 0;
@@ -52,7 +67,7 @@ class TestModule : public QXRClient {
     } else {
       note(full + " size=" + std::to_string(bus->messageSize()));
     }
-    if (what == "FILE" && sub == "LOAD") answerLoad();
+    if (what == "FILE" && sub == "LOAD") loaded_ = true;
     return 0;
   }
 
@@ -66,6 +81,8 @@ class TestModule : public QXRClient {
     bus->writeInt(3000);
     if (m == "fail") bus->writeInt(1);
   }
+
+  bool loaded_ = false;
 };
 
 class TestDesc : public ModuleDesc {

@@ -12,6 +12,7 @@
 #include "core/config_number.h"
 #include "core/config_ports.h"
 #include "core/config_reader.h"
+#include "core/trace.h"
 #include "scratch.h"
 
 namespace fs = std::filesystem;
@@ -184,7 +185,12 @@ TEST_F(ConfigFile, TheShippedConfigurationNamesTheEngineAndKeepsTheDefaults) {
   ASSERT_NE(source, nullptr);
   IniReader reader;
   ASSERT_TRUE(reader.open((std::string(source) + "/data/Lumivex.ini").c_str(), nullptr));
+  // The level taken from the settings store stays: the shipped file must not switch
+  // off a trace the user asked for.
+  setTraceLevel(2);
   ConfigApplyResult result = applyConfigKeys(reader, ConfigOrigin::Program);
+  EXPECT_EQ(traceLevel(), 2);
+  setTraceLevel(0);
   EXPECT_TRUE(result.moduleScript.empty());
   ASSERT_EQ(s().clients.size(), 1u);
   EXPECT_STREQ(s().clients[0].name, "MAIN");
