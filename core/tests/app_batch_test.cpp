@@ -82,6 +82,34 @@ TEST_F(BatchRun, EveryCommandLineValueFollowsInTheSpecifiedOrder) {
             "close\n");
 }
 
+TEST_F(BatchRun, TheHostStreamsComeFirstAndTheFileStreamSavesInBatchMode) {
+  withTestModule();
+  {
+    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
+    lv::Profile profile("Lumivex");
+    ASSERT_TRUE(profile.setDword("Settings", "Trace", 1));
+    unsetenv("LUMIVEX_PROFILE");
+  }
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"LV_APPTEST_MODE", "save"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string added;
+  std::istringstream trace(folder_.readFile("trace_Lumivex.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    size_t at = line.find("QXRManager::addStream");
+    if (at != std::string::npos) added += line.substr(at) + "\n";
+  }
+  EXPECT_EQ(added,
+            "QXRManager::addStream     FILE (id=1)\n"
+            "QXRManager::addStream   ImpQXR (id=2)\n"
+            "QXRManager::addStream     MAIN AppTest.dlf (id=3)\n"
+            "QXRManager::addStream     MAIN (id=4)\n"
+            "QXRManager::addStream ambigious name MAIN (id=3)\n");
+  // The module's record reached the file through "FILE", which answered the close.
+  std::string saved = folder_.readFile("out.qxr.xql");
+  EXPECT_NE(saved.find(std::string("\x09NODE.NAME\x05\0\0\0\x04pano", 19)), std::string::npos);
+  EXPECT_NE(moduleLog().find("MAIN.FILE.CLOSE " + in("out.qxr.xql") + "\n"), std::string::npos) << moduleLog();
+}
+
 TEST_F(BatchRun, BatchModeNeverOpensTheDisplay) {
   // A display that does not exist: opening it would fail loudly.
   withTestModule();
