@@ -33,6 +33,14 @@ class BatchRun : public testing::Test {
     return folder_.run(args, env);
   }
 
+  // The trace level in the program's settings store, read on its first trace call.
+  bool setProfileTrace(uint32_t level) {
+    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
+    bool written = lv::Profile("Lumivex").setDword("Settings", "Trace", level);
+    unsetenv("LUMIVEX_PROFILE");
+    return written;
+  }
+
   std::string moduleLog() const { return folder_.readFile("module.log"); }
   std::string in(const std::string& name) const { return (folder_.path() / name).string(); }
 
@@ -84,12 +92,7 @@ TEST_F(BatchRun, EveryCommandLineValueFollowsInTheSpecifiedOrder) {
 
 TEST_F(BatchRun, TheHostStreamsComeFirstAndTheFileStreamSavesInBatchMode) {
   withTestModule();
-  {
-    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
-    lv::Profile profile("Lumivex");
-    ASSERT_TRUE(profile.setDword("Settings", "Trace", 1));
-    unsetenv("LUMIVEX_PROFILE");
-  }
+  ASSERT_TRUE(setProfileTrace(1));
   ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"LV_APPTEST_MODE", "save"}});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string added;
@@ -197,12 +200,7 @@ TEST_F(BatchRun, ShippedConfigurationWithoutABindableEngineFailsClearly) {
 
 TEST_F(BatchRun, TheShippedConfigurationKeepsTheTraceLevelOfTheProfile) {
   folder_.copyIn(builtProgramFolder() / "Lumivex.ini");
-  {
-    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
-    lv::Profile profile("Lumivex");
-    ASSERT_TRUE(profile.setDword("Settings", "Trace", 2));
-    unsetenv("LUMIVEX_PROFILE");
-  }
+  ASSERT_TRUE(setProfileTrace(2));
   ProcessResult r = folder_.run({"-o", "out.qxr", "missing.jpg"});
   EXPECT_NE(r.status, 0);
   std::string text = folder_.readFile("trace_Lumivex.txt");
@@ -307,12 +305,7 @@ TEST_F(BatchRun, TheProfileOfTheProgramsNameHoldsTheTraceLevelAndTheStartUpValue
 
 TEST_F(BatchRun, TraceLevelTwoFromTheProfileLogsStartUp) {
   withTestModule();
-  {
-    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
-    lv::Profile profile("Lumivex");
-    ASSERT_TRUE(profile.setDword("Settings", "Trace", 2));
-    unsetenv("LUMIVEX_PROFILE");
-  }
+  ASSERT_TRUE(setProfileTrace(2));
   ProcessResult r = run({"-o", "out.qxr", "img.jpg"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string text = folder_.readFile("trace_Lumivex.txt");
