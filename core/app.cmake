@@ -27,9 +27,8 @@ set_source_files_properties(${LV_CORE_DIR}/app_toolkit.cpp PROPERTIES
 # The program, in the program folder build/bin. It exports the process-wide handle table
 # to the modules it loads.
 add_executable(Lumivex ${LV_CORE_DIR}/main.cpp)
-set_target_properties(Lumivex PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${LV_BIN_DIR})
-# The host streams "FILE" and "ImpQXR" come from the scene libraries.
-target_link_libraries(Lumivex PRIVATE lv_app lv_handles lv_filestream lv_importer)
+set_target_properties(Lumivex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LV_BIN_DIR})
+target_link_libraries(Lumivex PRIVATE lv_app lv_handles)
 # Host streams of the scene library (defined in a folder configured after this one).
 target_link_libraries(Lumivex PRIVATE lv_importer)
 lv_version_block(Lumivex "Lumivex panorama stitcher and viewer" "${PROJECT_VERSION}.0")
