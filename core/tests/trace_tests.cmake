@@ -17,6 +17,8 @@ lv_test(trace_tests SOURCES
   LIBS lv_trace lv_platform)
 lv_version_block(trace_tests "Diagnostics tests" "2.0.10.0")
 add_dependencies(trace_tests trace_probe trace_module)
+# The deliverables whose version blocks the tests read.
+add_dependencies(trace_tests Lumivex LumivexDlf)
 
 # Each deliverable exports only its contract: nothing of its copy of the shared code.
 lv_script_test(trace_module_exports ${CMAKE_CURRENT_LIST_DIR}/check_exports.sh

@@ -31,6 +31,23 @@ TEST(VersionInfo, NullOrEmptyNameReadsTheRunningProgram) {
   }
 }
 
+TEST(VersionInfo, EveryBuiltDeliverableCarriesItsOwnBlock) {
+  const char* bin = std::getenv("LV_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  struct Row {
+    const char* file;
+    const char* description;
+  };
+  for (const Row& row : {Row{"Lumivex", "Lumivex panorama stitcher and viewer"},
+                         Row{"Lumivex.dlf", "Lumivex panorama engine"}}) {
+    SCOPED_TRACE(row.file);
+    VersionInfo info;
+    ASSERT_TRUE(info.load((std::string(bin) + "/" + row.file).c_str()));
+    EXPECT_STREQ(info.value("FileDescription"), row.description);
+    EXPECT_STREQ(info.value("FileVersion"), info.version());
+  }
+}
+
 TEST(VersionInfo, FilesWithoutABlockGiveEmptyTexts) {
   lvtest::TempFolder folder;
   std::string probe = lvtest::readFile(kProbe);
