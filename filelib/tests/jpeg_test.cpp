@@ -324,3 +324,24 @@ TEST_F(JpegFiles, WritingKeepsSidesWithinTheLibraryLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Segments far larger than the 4096-byte input blocks: a skipped APP2 and a kept APP1.
+TEST_F(JpegFiles, SegmentsSpanningManyInputBlocks) {
+  std::vector<uint8_t> plain = encodeJpeg(gradient(16, 16, 3), 16, 16, 3, JCS_RGB, JCS_YCbCr);
+  std::string exif("Exif\0\0", 6);
+  for (int i = 0; exif.size() < 20000; ++i) exif.push_back(static_cast<char>(i * 7));
+  std::vector<uint8_t> file = withApp1(plain, exif);
+  std::vector<uint8_t> app2 = {0xFF, 0xE2, 0x75, 0x32};  // 30002 bytes with the length field
+  app2.resize(30002 + 2, 0xAB);
+  file.insert(file.begin() + 2, app2.begin(), app2.end());
+  CImage image;
+  ASSERT_EQ(loadBytes(image, file), 1);
+  EXPECT_EQ(image.width, 16);
+  ASSERT_NE(image.extra, nullptr);
+  EXPECT_EQ(image.extra[0] << 8 | image.extra[1], 20002);
+  EXPECT_EQ(std::memcmp(image.extra + 2, exif.data(), exif.size()), 0);
+}
+
+}  // namespace
