@@ -1,10 +1,13 @@
 // The FILE stream through the real bus: saving messages as records, replaying files
 // in cycles, the guards of a replay, containers, failed saves and the recent-file data.
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/config.h"
+#include "core/trace.h"
 #include "filelib/vfile.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
@@ -321,8 +324,34 @@ TEST_F(FileStreamTest, ASceneConfigurationSetsKeysButRunsNoCommands) {
   configSettings().scaleUnit = before;
 }
 
+// The trace lines a load and a save leave, read back from this program's trace file.
+TEST_F(FileStreamTest, LoadAndSaveLeaveTheirTraceLines) {
+  const std::string tracePath = lv::programFolder() + "trace_" + lv::programName() + ".txt";
+  traceResetForTest();
+  std::remove(tracePath.c_str());
+  setTraceLevel(1);
+  const std::string path = tempFolder("trace") + "t.xql";
+  startSave(path);
+  bus.writePath("MATERIAL.m");
+  bus.writePath("MAPNAME");
+  bus.writeString("a.jpg");
+  closeSave();
+  load(path);
+  setTraceLevel(0);
+  traceResetForTest();
+  std::ifstream in(tracePath);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find(":--- write MATERIAL.m (0)\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find(":--- write MAPNAME (6)\n"), std::string::npos);
+  EXPECT_NE(text.str().find(":CFileInp: file " + path + "  client=:DATA\n"), std::string::npos);
+}
+
 class DocumentHost : public FileStreamHost {
  public:
+  void showLoadStatus(const std::string& text) override { status.push_back(text); }
+  void removeLoadStatus() override { status.push_back("removed"); }
+  std::vector<std::string> status;
   CDskTbl* documentTable() override { return &table; }
   bool registerDocumentPath(const std::string& path) override {
     registered.push_back(path);
@@ -344,7 +373,13 @@ TEST_F(FileStreamTest, LoadFreesTheDocumentsTableAndMergeKeepsIt) {
   EXPECT_EQ(payloadOf("DATA.CFG"), stringPayload("MERGE"));
   load(path, "LOAD");
   EXPECT_EQ(host.table.descriptorCount(), 0);
+  bus.writePath(":FILE.CLOSE");
+  bus.writeInt(1);
+  deliver();
   setFileStreamHost(nullptr);
+  // Each load shows its status; "CLOSE" removes it.
+  const std::string shown = "Loading " + path + "...";
+  EXPECT_EQ(host.status, (std::vector<std::string>{shown, shown, "removed"}));
 }
 
 void registerFile(QXRManager& bus, const std::string& name, const std::vector<std::string>& strings) {
