@@ -55,11 +55,11 @@ def fixture_stream():
     uvs = struct.pack("<if", 4, 1.0 / 32767) + short(0, 32767, 0, 0, 32767, 32767, 32767, 0)
     return b"".join([
         record("INFO.MATERIAL", short(1) + s("Wall paper")),
-        record("INFO.LIGHT", short(0)),
+        record("INFO.LIGHT", short(1) + s("lamp")),
         record("INFO.OBJECT", short(1)),
-        record("INFO.NODE", short(3) + s("root") + s("box") + s("cam")),
+        record("INFO.NODE", short(4) + s("root") + s("box") + s("cam") + s("lamp")),
         record("INFO.CAMERA", short(1) + s("cam")),
-        record("INFO.TRACK", short(1)),
+        record("INFO.TRACK", short(3)),
         record("CURRENT.CAMERA", s("cam")),
         record("ENVIRONMENT.AMBIENT", struct.pack("<i", 0x202020)),
         record("ENVIRONMENT.MAP", s("bg.jpg")),
@@ -68,12 +68,15 @@ def fixture_stream():
         record("DIFFUSE", struct.pack("<i", 0x808080)),
         record(".."),
         record("NODE.root"), record("TYPE", s("DUMMY")), record("PARENT", s("") + s("") + s("box")),
-        record("LMAT", identity), record(".."),
+        record("LMAT", identity), record("TMOV", short(2) + short(0) + floats(0, 0, 0) + short(2) + floats(4, 0, 0)),
+        record("THIDE", short(1) + short(1) + b"\x01"), record(".."),
         record("NODE.box"), record("TYPE", s("OBJECT")), record("PARENT", s("root") + s("cam") + s("")),
         record("LMAT", identity), record("FLINK", quad), record("SVERT", vertices), record("SUV", uvs),
-        record("SMOOTH", b"\x01"), record(".."),
-        record("NODE.cam"), record("TYPE", s("CAMERA")), record("PARENT", s("root") + s("") + s("")),
+        record("SMOOTH", b"\x01"), record("LOCK"), record("POS", b"\x01"), record("."), record(".."),
+        record("NODE.cam"), record("TYPE", s("CAMERA")), record("PARENT", s("root") + s("lamp") + s("")),
         record("FOV", floats(50.0)), record("LMAT", identity), record(".."),
+        record("NODE.lamp"), record("TYPE", s("LIGHT")), record("PARENT", s("root") + s("") + s("")),
+        record("MULT", floats(2.0)), record("LMAT", identity), record(".."),
     ])
 
 
@@ -99,13 +102,13 @@ def main():
     open(scene, "wb").write(fixture_stream())
     Image.new("RGB", (100, 60), (200, 30, 30)).save(os.path.join(WORK, "tex.jpg"))
     Image.new("RGB", (50, 30), (30, 30, 200)).save(os.path.join(WORK, "bg.jpg"))
-    expect(xqlcheck.check(scene) == 33, "the fixture itself is a valid stream")
+    expect(xqlcheck.check(scene) == 44, "the fixture itself is a valid stream")
 
     dump = run("xql", "dump", scene)
     expect(dump.returncode == 0, "xql dump runs: " + dump.stderr)
     lines = dump.stdout.splitlines()
-    expect(len(lines) == 33, "xql dump prints one line per record (%d)" % len(lines))
-    expect('DATA.INFO.NODE 15 3 "root" "box" "cam"' in lines, "dump decodes INFO.NODE")
+    expect(len(lines) == 44, "xql dump prints one line per record (%d)" % len(lines))
+    expect('DATA.INFO.NODE 20 4 "root" "box" "cam" "lamp"' in lines, "dump decodes INFO.NODE")
     expect('DATA.MATERIAL.Wall paper.MAPNAME 8 "tex.jpg"' in lines, "dump shows the nested path of MAPNAME")
     expect("DATA.NODE.box.FLINK 11 2 0 0 2 1 1 2 3" in lines, "dump decodes byte-wide FLINK")
     expect("DATA.ENVIRONMENT.AMBIENT 4 #202020" in lines, "dump decodes colours")
@@ -157,6 +160,11 @@ def main():
         if os.path.isfile(background):
             image = Image.open(background)
             expect(image.format == "JPEG" and image.size == (50, 30), "the background keeps its size: %s" % (image.size,))
+        # Tracks, locks and the light came back through the importer and were written again.
+        converted = run("xql", "dump", out).stdout.splitlines()
+        for line in ("DATA.NODE.root.TMOV 30 2 0 0 0 0 2 4 0 0", "DATA.NODE.root.THIDE 5 1 1 1",
+                     "DATA.NODE.box.LOCK.POS 1 1", 'DATA.NODE.lamp.TYPE 6 "LIGHT"', "DATA.NODE.lamp.MULT 4 2"):
+            expect(line in converted, "the converted scene holds " + line)
         again = os.path.join(WORK, "again.xql")
         expect(run("scene", "convert", out, again).returncode == 0, "a converted container converts again")
         # The background image is named after each file; every other record is the same.
