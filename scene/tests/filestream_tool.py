@@ -112,6 +112,11 @@ def main():
     expect('DATA.MATERIAL.Wall paper.MAPNAME 8 "tex.jpg"' in lines, "dump shows the nested path of MAPNAME")
     expect("DATA.NODE.box.FLINK 11 2 0 0 2 1 1 2 3" in lines, "dump decodes byte-wide FLINK")
     expect("DATA.ENVIRONMENT.AMBIENT 4 #202020" in lines, "dump decodes colours")
+    wide = os.path.join(WORK, "wide.xql")
+    open(wide, "wb").write(record("NODE.m") + record("FACE", struct.pack("<ibb3H", 1, 0, 7, 0, 40000, 65535)) +
+                           record(".."))
+    expect("DATA.NODE.m.FACE 12 1 0 7 0 40000 65535" in run("xql", "dump", wide).stdout.splitlines(),
+           "dump shows 16-bit corner indices unsigned")
 
     # A message script saved through the real bus, into a file and into a zip container.
     script = os.path.join(WORK, "scene.txt")

@@ -54,7 +54,13 @@ class Values {
     if (take(&v, 2)) add(std::to_string(v));
     return v;
   }
-  int index(bool wide) { return wide ? static_cast<uint16_t>(shrt()) : chr(); }
+  // Corner indices are unsigned: 16-bit ones reach 65535.
+  int index(bool wide) {
+    if (!wide) return chr();
+    uint16_t v = 0;
+    if (take(&v, 2)) add(std::to_string(v));
+    return v;
+  }
   int32_t integer() {
     int32_t v = 0;
     if (take(&v, 4)) add(std::to_string(v));
