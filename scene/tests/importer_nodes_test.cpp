@@ -168,6 +168,27 @@ TEST_F(ImporterTest, SpecialNodeNamesAndEmptyObjects) {
   EXPECT_EQ(objectAt(0).vertexNormalCount(), 0);
 }
 
+// An overlay subtree (a name beginning ">>") is drawn with its own projection: the
+// import marks it and its children, and nothing beside it.
+TEST_F(ImporterTest, OverlaySubtreesAreMarkedAtFinish) {
+  start();
+  names(":DATA.INFO.NODE", {"Plain", ">>Logo", "Mark"});
+  to(":DATA.NODE.Plain.PARENT").writeString("");
+  bus.writeString(">>Logo");
+  bus.writeString("");
+  to(":DATA.NODE.>>Logo.PARENT").writeString("");
+  bus.writeString("");
+  bus.writeString("Mark");
+  to(":DATA.NODE.Mark.PARENT").writeString(">>Logo");
+  bus.writeString("");
+  bus.writeString("");
+  finish();
+  constexpr uint32_t kOverlay = kNodeOwnProjection | kNodeRenderFlag8;
+  EXPECT_EQ(nodeAt(0).flags() & kOverlay, 0u);
+  EXPECT_EQ(nodeAt(1).flags() & kOverlay, kOverlay);
+  EXPECT_EQ(nodeAt(2).flags() & kOverlay, kOverlay);
+}
+
 TEST_F(ImporterTest, MatrixKeysFromTheLocalMatrixOrFromTracks) {
   start();
   to(":DATA.INFO.TRACK").writeShort(3);
