@@ -100,8 +100,9 @@ constexpr uint32_t kHashSize = 8192;
 constexpr uint32_t kClear = 256;
 constexpr uint32_t kEnd = 257;
 constexpr uint32_t kFirstFree = 258;
-// The last code entered; the next string after it makes the encoder clear the table.
-constexpr uint32_t kLastCode = 4095;
+// Codes are entered while the next free one is below this; the next string after the
+// last entry makes the encoder clear the table, so decoders never meet a full table.
+constexpr uint32_t kCodeLimit = 4095;
 
 uint32_t hashOf(uint32_t key) { return (key & 0x1FFF) ^ ((key >> 12) & 0x1FFF); }
 
@@ -151,7 +152,7 @@ void GifLzwEncoder::add(const uint8_t* pixels, size_t count) {
     }
     if (found) continue;
     putCode(static_cast<uint32_t>(prefix_));
-    if (nextCode_ <= kLastCode) {
+    if (nextCode_ < kCodeLimit) {
       hash_[slot] = (key << 12) | nextCode_;
       ++nextCode_;
     } else {

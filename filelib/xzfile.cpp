@@ -179,8 +179,11 @@ int32_t xzFile::OpenMember(const std::string& path, const char* mode) {
   archive_ = archive;
   if (hasChar(mode, 'w')) {
     bool replacing = lv::fileExists(lv::resolveExisting(archive)) && holdsMember(archive, member);
-    if (!(replacing ? openReplacing(archive, member) : openForWriting(archive))) return 0;
-    if (!zip_) return fail(" Zip file wasn't create!");
+    if (replacing) {
+      if (!openReplacing(archive, member)) return 0;
+    } else if (!openForWriting(archive)) {
+      return fail(" Zip file wasn't create!");  // no zip handle to write the member through
+    }
     return beginMember(member);
   }
   if (!hasChar(mode, 'r')) return Open(archive, mode);

@@ -33,6 +33,14 @@ class BatchRun : public testing::Test {
     return folder_.run(args, env);
   }
 
+  // The trace level in the program's settings store, read on its first trace call.
+  bool setProfileTrace(uint32_t level) {
+    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
+    bool written = lv::Profile("Lumivex").setDword("Settings", "Trace", level);
+    unsetenv("LUMIVEX_PROFILE");
+    return written;
+  }
+
   std::string moduleLog() const { return folder_.readFile("module.log"); }
   std::string in(const std::string& name) const { return (folder_.path() / name).string(); }
 
@@ -80,6 +88,29 @@ TEST_F(BatchRun, EveryCommandLineValueFollowsInTheSpecifiedOrder) {
             "MAIN.FILE.OUTPUT /tmp/p.qxr\n"
             "MAIN.FILE.LOAD " + in("set.jpg") + "\n"
             "close\n");
+}
+
+TEST_F(BatchRun, TheHostStreamsComeFirstAndTheFileStreamSavesInBatchMode) {
+  withTestModule();
+  ASSERT_TRUE(setProfileTrace(1));
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"LV_APPTEST_MODE", "save"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string added;
+  std::istringstream trace(folder_.readFile("trace_Lumivex.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    size_t at = line.find("QXRManager::addStream");
+    if (at != std::string::npos) added += line.substr(at) + "\n";
+  }
+  EXPECT_EQ(added,
+            "QXRManager::addStream     FILE (id=1)\n"
+            "QXRManager::addStream   ImpQXR (id=2)\n"
+            "QXRManager::addStream     MAIN AppTest.dlf (id=3)\n"
+            "QXRManager::addStream     MAIN (id=4)\n"
+            "QXRManager::addStream ambigious name MAIN (id=3)\n");
+  // The module's record reached the file through "FILE", which answered the close.
+  std::string saved = folder_.readFile("out.qxr.xql");
+  EXPECT_NE(saved.find(std::string("\x09NODE.NAME\x05\0\0\0\x04pano", 19)), std::string::npos);
+  EXPECT_NE(moduleLog().find("MAIN.FILE.CLOSE " + in("out.qxr.xql") + "\n"), std::string::npos) << moduleLog();
 }
 
 TEST_F(BatchRun, BatchModeNeverOpensTheDisplay) {
@@ -169,12 +200,7 @@ TEST_F(BatchRun, ShippedConfigurationWithoutABindableEngineFailsClearly) {
 
 TEST_F(BatchRun, TheShippedConfigurationKeepsTheTraceLevelOfTheProfile) {
   folder_.copyIn(builtProgramFolder() / "Lumivex.ini");
-  {
-    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
-    lv::Profile profile("Lumivex");
-    ASSERT_TRUE(profile.setDword("Settings", "Trace", 2));
-    unsetenv("LUMIVEX_PROFILE");
-  }
+  ASSERT_TRUE(setProfileTrace(2));
   ProcessResult r = folder_.run({"-o", "out.qxr", "missing.jpg"});
   EXPECT_NE(r.status, 0);
   std::string text = folder_.readFile("trace_Lumivex.txt");
@@ -279,12 +305,7 @@ TEST_F(BatchRun, TheProfileOfTheProgramsNameHoldsTheTraceLevelAndTheStartUpValue
 
 TEST_F(BatchRun, TraceLevelTwoFromTheProfileLogsStartUp) {
   withTestModule();
-  {
-    setenv("LUMIVEX_PROFILE", folder_.profilePath().c_str(), 1);
-    lv::Profile profile("Lumivex");
-    ASSERT_TRUE(profile.setDword("Settings", "Trace", 2));
-    unsetenv("LUMIVEX_PROFILE");
-  }
+  ASSERT_TRUE(setProfileTrace(2));
   ProcessResult r = run({"-o", "out.qxr", "img.jpg"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string text = folder_.readFile("trace_Lumivex.txt");

@@ -4,7 +4,8 @@
 // next idle cycle as the panorama engine works, it shows a status text and ends the
 // program with ":MAIN.EXIT" 3000. Its close at shut-down is noted as "close".
 // LV_APPTEST_MODE: "ok" (default), "fail" (reports a failed job), "initfail" (its init
-// fails), "silent" (never exits; the test kills it).
+// fails), "silent" (never exits; the test kills it), "save" (first saves one record
+// through the host's "FILE" stream as the output path with ".xql").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,8 +58,10 @@ class TestModule : public QXRClient {
     std::string full = path->getComponent(0, 3);
     std::string what = path->getComponent(1, 1);
     std::string sub = path->getComponent(2, 1);
-    if (what == "FILE" && (sub == "OUTPUT" || sub == "LOAD")) {
-      note(full + " " + bus->readString());
+    if (what == "FILE" && (sub == "OUTPUT" || sub == "LOAD" || sub == "CLOSE")) {
+      std::string text = bus->readString();
+      if (sub == "OUTPUT") output_ = text;
+      note(full + " " + text);
     } else if (what == "WINDOW" || what == "FILE") {
       int value = bus->readInt();
       note(full + " " + (sub == "MAIN" ? std::string(value != 0 ? "handle" : "null") : std::to_string(value)));
@@ -75,6 +78,13 @@ class TestModule : public QXRClient {
   void answerLoad() {
     std::string m = mode();
     if (m == "silent") return;
+    if (m == "save") {
+      bus->writePath(":FILE.SAVE");
+      bus->writeString((output_ + ".xql").c_str());
+      bus->writePath(":FILE.NODE.NAME");
+      bus->writeString("pano");
+      bus->writePath(":FILE.CLOSE");
+    }
     bus->writePath(":MAIN.SHOW.STATUS");
     bus->writeString(m == "fail" ? "Can't load images" : "File is stitched successfully!");
     bus->writePath(":MAIN.EXIT");
@@ -83,6 +93,7 @@ class TestModule : public QXRClient {
   }
 
   bool loaded_ = false;
+  std::string output_;
 };
 
 class TestDesc : public ModuleDesc {

@@ -6,3 +6,4 @@ lv_test(codecs_foreign_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/codecs_foreign_tes
 lv_test(codecs_robustness_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/codecs_robustness_test.cpp LIBS lv_filelib)
 lv_test(codecs_image_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/codecs_image_test.cpp LIBS lv_filelib)
 lv_script_test(codecs_lvtool_test /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/codecs_lvtool_test.py)
+lv_test(codecs_layout_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/codecs_layout_test.cpp LIBS lv_filelib)

@@ -160,7 +160,7 @@ TEST(OurFiles, AreReadBackIdenticallyByIndependentTools) {
       {"gif", 40, 30, 1, 1, false, 100}, {"tif", 50, 60, 3, 1, false, 100}, {"tif", 501, 90, 3, 1, false, 75},
       {"tif", 70, 90, 4, 1, false, 75},  {"tif", 31, 17, 1, 1, true, 100},  {"tif", 31, 17, 1, 1, false, 75},
       {"tif", 123, 1, 3, 1, false, 75},  {"avi", 37, 30, 3, 3, false, 100}, {"avi", 36, 30, 4, 2, false, 100},
-      {"avi", 36, 10, 1, 4, true, 100},  {"avi", 37, 30, 2, 2, false, 100},
+      {"avi", 36, 10, 1, 4, true, 100},  {"avi", 37, 30, 2, 2, false, 100}, {"avi", 37, 10, 1, 2, true, 100},
   };
   const std::string dir = workDir("codecs_ours");
   std::ofstream manifest(dir + "/ours.txt");

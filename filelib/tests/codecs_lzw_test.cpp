@@ -58,6 +58,45 @@ TEST(GifLzw, RoundTripsAcrossTableFillsAndWidthChanges) {
   }
 }
 
+// Reads an encoder's codes as a decoder does and gives, at each clear code that follows
+// data, the next free code the decoder's table had reached.
+std::vector<uint32_t> tableSizesAtClears(const std::vector<uint8_t>& codes) {
+  std::vector<uint32_t> sizes;
+  uint64_t bits = 0;
+  int count = 0, width = 9;
+  size_t at = 0, dataCodes = 0;
+  uint32_t next = 258;
+  for (;;) {
+    while (count < width && at < codes.size()) {
+      bits |= uint64_t{codes[at++]} << count;
+      count += 8;
+    }
+    if (count < width) break;
+    const auto code = static_cast<uint32_t>(bits & ((1u << width) - 1));
+    bits >>= width;
+    count -= width;
+    if (code == 257) break;
+    if (code == 256) {
+      if (dataCodes > 0) sizes.push_back(next);
+      width = 9;
+      next = 258;
+      dataCodes = 0;
+      continue;
+    }
+    if (dataCodes++ > 0 && next < 4096 && ++next == (1u << width) && width < 12) ++width;
+  }
+  return sizes;
+}
+
+TEST(GifLzw, EncoderClearsBeforeTheDecodersTableIsFull) {
+  const std::vector<uint8_t> pixels = noise();
+  GifLzwEncoder encoder;
+  encoder.add(pixels.data(), pixels.size());
+  const std::vector<uint32_t> sizes = tableSizesAtClears(encoder.finish());
+  ASSERT_GE(sizes.size(), 2u);
+  for (uint32_t size : sizes) EXPECT_EQ(size, 4095u);  // codes entered up to 4094
+}
+
 // Packs codes of the given widths least significant bit first.
 std::vector<uint8_t> pack(std::initializer_list<std::pair<uint32_t, int>> codes) {
   std::vector<uint8_t> out;

@@ -164,6 +164,11 @@ def ffmpeg_files(d, m):
          "-c:v", "rawvideo", "-pix_fmt", "bgr24", path])
     for n in (0, 5):
         m.frame("avi", path, n, 48, 32, False)
+    # Frames of another compression (MPEG-4 here) cannot be delivered uncompressed.
+    path = os.path.join(d, "ffmpeg-mpeg4.avi")
+    run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=48x32:rate=30:duration=0.1",
+         "-c:v", "mpeg4", path])
+    m.fail("avi", path)
 
 
 GDK_FAIL = {

@@ -160,6 +160,19 @@ class ZipArchives(Folder):
             self.assertEqual(len(result.stderr.decode().strip().splitlines()), 1, args)
         self.assertEqual(read(archive), before)
 
+    def test_archive_names_the_library_cannot_address_are_refused(self):
+        # Written through the "archive\\member" address, these would become plain files.
+        os.makedirs(self.path("folder"))
+        source = self.write("m", b"m")
+        for archive in (self.path("folder"), self.path("noext"), self.path("absent.dir/a.zip")):
+            for args in (["zip", "put", archive, "m", source], ["zip", "cat", archive, "m"]):
+                result = lvtool(*args, check=False)
+                self.assertNotEqual(result.returncode, 0, args)
+                self.assertEqual(len(result.stderr.decode().strip().splitlines()), 1, args)
+        self.assertEqual(os.listdir(self.path("folder")), [])
+        self.assertFalse(os.path.exists(self.path("noext")))
+        self.assertFalse(os.path.exists(self.path("absent.dir")))
+
 
 class JpegFiles(Folder):
     def gradient(self, width, height):
@@ -188,6 +201,21 @@ class JpegFiles(Folder):
         pixels = out.convert("RGB").tobytes()
         mean = sum(abs(a - b) for a, b in zip(reference, pixels)) / len(pixels)
         self.assertLess(mean, 3.0)
+
+    def test_quality_gives_the_library_tables_and_baseline_frames(self):
+        # PIL writes through libjpeg with the same scaled standard tables, so a file of
+        # ours saved at quality Q must carry exactly the tables of PIL's file at Q.
+        self.gradient(96, 64).save(self.path("in.jpg"), quality=90)
+        for quality, args in ((100, []), (92, ["--quality", "92"]), (50, ["--quality", "50"]),
+                              (7, ["--quality", "7"])):
+            lvtool("image", "convert", self.path("in.jpg"), self.path("q.jpg"), *args)
+            self.gradient(96, 64).save(self.path("pil.jpg"), quality=quality)
+            ours, theirs = Image.open(self.path("q.jpg")), Image.open(self.path("pil.jpg"))
+            self.assertEqual(ours.quantization, theirs.quantization, quality)
+            self.assertNotIn("progressive", ours.info)
+            data = read(self.path("q.jpg"))
+            self.assertIn(b"\xff\xc0", data, "a baseline frame")
+            self.assertNotIn(b"\xff\xc9", data, "no arithmetic coding")
 
     def test_convert_shrinks_by_box_average_and_to_grey(self):
         source = Image.new("RGB", (400, 300))

@@ -308,3 +308,26 @@ TEST(ImageSave, IntoAnArchiveMemberAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageLoad, ContentDecidesOverTheName) {
+  TestFolder dir;
+  Picture rgb(12, 10, 3);
+  ASSERT_EQ(rgb.image.Save(dir / "real.jpg"), 1);
+  std::vector<uint8_t> jpeg = readWhole(dir / "real.jpg");
+  for (const char* name : {"named.gif", "named.tga", "named.bmp", "no-extension", "named.tif"}) {
+    writeWhole(dir / name, jpeg);
+    CImage image;
+    ASSERT_EQ(image.Load(dir / name), 1) << name;
+    EXPECT_EQ(image.width, 12) << name;
+    EXPECT_EQ(image.height, 10) << name;
+    EXPECT_EQ(image.bytesPerPixel, 3) << name;
+  }
+  writeWhole(dir / "unknown.jpg", bytesOf("neither a signature nor a footer"));
+  CImage unknown;
+  EXPECT_EQ(unknown.Open(dir / "unknown.jpg"), 0) << "a JPEG name does not make JPEG content";
+  EXPECT_EQ(unknown.codec, nullptr);
+}
+
+}  // namespace

@@ -268,3 +268,80 @@ TEST_F(JpegFiles, WritingNeedsPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JpegFiles, WarningsNeverReachStandardError) {
+  std::vector<uint8_t> whole = encodeJpeg(gradient(64, 64, 3), 64, 64, 3, JCS_RGB, JCS_YCbCr);
+  std::vector<uint8_t> half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+  // A stray byte before a marker: the library warns about it too.
+  std::vector<uint8_t> stray = whole;
+  stray.insert(stray.end() - 2, 0x00);
+  for (std::vector<uint8_t>* bytes : {&half, &stray}) {
+    CImage image;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(loadBytes(image, *bytes), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+TEST_F(JpegFiles, PixelsBeyondTheMemoryLimitAreRefused) {
+  std::vector<uint8_t> bytes = encodeJpeg(gradient(1200, 1000, 3), 1200, 1000, 3, JCS_RGB, JCS_YCbCr);
+  SetPhysicalMemoryForTest(uint64_t{8} << 20);  // at most 2 MB of pixels: 3.6 MB are asked for
+  CVFile file(bytes.data(), bytes.size());
+  CImage image;
+  image.stream = &file;
+  CJpegCodec codec(image);
+  image.codec = &codec;
+  EXPECT_EQ(codec.Read(), 0);
+  EXPECT_STREQ(codec.Message(), "The file could not be saved because of insufficient memory.");
+  EXPECT_EQ(image.pixels, nullptr);
+  image.codec = nullptr;
+  SetPhysicalMemoryForTest(0);
+}
+
+TEST_F(JpegFiles, WritingKeepsSidesWithinTheLibraryLimit) {
+  // 65500 is the largest side, rounded down to a multiple of the frame count.
+  const int width = 65600, height = 2;
+  std::vector<uint8_t> samples(static_cast<size_t>(width) * height * 3, 128);
+  struct Case {
+    int32_t frames;
+    int32_t written;
+  } cases[] = {{1, 65500}, {3, 65499}, {7, 65499}};
+  for (const Case& c : cases) {
+    CImage image;
+    image.width = width;
+    image.height = height;
+    image.bytesPerPixel = 3;
+    image.frameCount = c.frames;
+    image.pixels = samples.data();
+    ASSERT_EQ(image.Save(dir / "wide.jpg"), 1) << c.frames;
+    CImage back;
+    ASSERT_EQ(back.LoadInfo(dir / "wide.jpg"), 1) << c.frames;
+    EXPECT_EQ(back.width, c.written) << c.frames;
+    EXPECT_EQ(back.height, height) << c.frames;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Segments far larger than the 4096-byte input blocks: a skipped APP2 and a kept APP1.
+TEST_F(JpegFiles, SegmentsSpanningManyInputBlocks) {
+  std::vector<uint8_t> plain = encodeJpeg(gradient(16, 16, 3), 16, 16, 3, JCS_RGB, JCS_YCbCr);
+  std::string exif("Exif\0\0", 6);
+  for (int i = 0; exif.size() < 20000; ++i) exif.push_back(static_cast<char>(i * 7));
+  std::vector<uint8_t> file = withApp1(plain, exif);
+  std::vector<uint8_t> app2 = {0xFF, 0xE2, 0x75, 0x32};  // 30002 bytes with the length field
+  app2.resize(30002 + 2, 0xAB);
+  file.insert(file.begin() + 2, app2.begin(), app2.end());
+  CImage image;
+  ASSERT_EQ(loadBytes(image, file), 1);
+  EXPECT_EQ(image.width, 16);
+  ASSERT_NE(image.extra, nullptr);
+  EXPECT_EQ(image.extra[0] << 8 | image.extra[1], 20002);
+  EXPECT_EQ(std::memcmp(image.extra + 2, exif.data(), exif.size()), 0);
+}
+
+}  // namespace

@@ -94,6 +94,10 @@ TEST(VFileDisk, WriteThenReadBack) {
   EXPECT_EQ(in.Seek(6, CVFile::fromStart), 6);
   EXPECT_EQ(readAll(in), "disk");
   EXPECT_EQ(in.Seek(-1, CVFile::fromStart), -1);
+  EXPECT_EQ(in.Tell(), 10) << "a refused seek keeps the position";
+  EXPECT_EQ(in.Seek(40, CVFile::fromStart), 40);
+  char byte;
+  EXPECT_EQ(in.Read(&byte, 1), 0u) << "nothing past the end";
   EXPECT_FALSE(in.MemberNotFound());
 }
 

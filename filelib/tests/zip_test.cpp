@@ -268,3 +268,40 @@ TEST_F(Archives, LongArchivePaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Archives, ResultsAndTextsOfTheWrapper) {
+  ASSERT_EQ(put(member("main.xql"), "x"), 1);
+  writeWhole(dir / "text.qxr", bytesOf("this is not a zip archive"));
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* mode;
+    bool member;  // OpenMember, else Open
+    int32_t result;
+    const char* text;
+  } cases[] = {
+      {"member read", member("MAIN.xql"), "rb", true, 1, ""},
+      {"absent member", member("absent.xql"), "rb", true, xzFile::memberMissing, "Can't find the file!"},
+      {"not an archive", dir / "text.qxr", "rb", false, 0, "error opening zip file for reading"},
+      {"no archive", dir / "none.qxr", "rb", false, 0, "error opening zip file for reading"},
+      {"member of no archive", dir / "text.qxr\\m", "rb", true, 0, "error opening zip file for reading"},
+      {"new archive in no folder", dir / "none/a.qxr", "wb", false, 0, "error opening zip file"},
+      {"member in an unwritable place", dir / "none/a.qxr\\m", "w", true, 0, " Zip file wasn't create!"},
+      {"member of a damaged archive", dir / "text.qxr\\m", "w", true, 0, " Zip file wasn't create!"},
+  };
+  for (const Case& c : cases) {
+    xzFile zip;
+    int32_t result = c.member ? zip.OpenMember(c.path, c.mode) : zip.Open(c.path, c.mode);
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(zip.ErrorText(), c.text) << c.name;
+    if (result == 1) {
+      EXPECT_EQ(zip.MemberSize(), 1u) << c.name;
+    }
+  }
+  EXPECT_EQ(readWhole(dir / "text.qxr"), bytesOf("this is not a zip archive"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "none"));
+}
+
+}  // namespace

@@ -10,12 +10,27 @@
 #include "command.h"
 #include "filelib/vfile.h"
 #include "filelib/xzfile.h"
+#include "platform/paths.h"
 
 namespace {
 
 std::string memberPath(const std::string& archive, const std::string& member) { return archive + "\\" + member; }
 
+// The virtual file finds the archive in an address by its dotted name. An ARCHIVE it
+// would not find there (no dot, an existing folder, a dotted folder that does not
+// exist) would make put write, or cat read, a plain file instead: refuse it.
+bool addressable(const std::string& archive, const std::string& member) {
+  std::string found, inside;
+  return SplitArchivePath(memberPath(archive, member), found, inside) && !found.empty() &&
+         found == lv::normalizePath(archive);
+}
+
+int notAddressable(const std::string& archive) {
+  return lvtool::fail(archive + " cannot be addressed as an archive");
+}
+
 int put(const std::string& archive, const std::string& member, const std::string& path) {
+  if (!addressable(archive, member)) return notAddressable(archive);
   CVFile in;
   if (!in.Open(path, CVFile::modeRead)) return lvtool::fail("cannot open " + path);
   CVFile out;
@@ -28,6 +43,7 @@ int put(const std::string& archive, const std::string& member, const std::string
 }
 
 int cat(const std::string& archive, const std::string& member) {
+  if (!addressable(archive, member)) return notAddressable(archive);
   CVFile in;
   if (!in.Open(memberPath(archive, member), CVFile::modeRead) || !in.GetBuffer())
     return lvtool::fail(in.MemberNotFound() ? "no member " + member + " in " + archive : "cannot read " + archive);
