@@ -133,9 +133,12 @@ bool writeBmp(ByteStream& out, const ImageView& image) {
   appendLe16(head, static_cast<uint32_t>(bitCount));
   appendLe32(head, 0);
   appendLe32(head, static_cast<uint32_t>(imageBytes));
-  const auto perMetre = static_cast<uint32_t>(image.resolution * 100 * 0.39370078740157477);
-  appendLe32(head, perMetre);
-  appendLe32(head, perMetre);
+  // A resolution read from some other file may be absurd (or not a number): what a
+  // 32-bit field cannot hold is written as 0, unspecified.
+  const double perMetre = image.resolution * 100 * 0.39370078740157477;
+  const uint32_t stored = perMetre > 0 && perMetre < 4294967296.0 ? static_cast<uint32_t>(perMetre) : 0;
+  appendLe32(head, stored);
+  appendLe32(head, stored);
   appendLe32(head, paletted ? 256 : 0);
   appendLe32(head, 0);
   if (paletted) {

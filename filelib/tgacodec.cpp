@@ -60,8 +60,10 @@ bool readHeader(ByteStream& in, TgaHeader& h) {
   h.mapFirst = getLe16(b + 3);
   h.mapLength = getLe16(b + 5);
   h.mapEntryBits = b[7];
-  h.width = static_cast<int16_t>(getLe16(b + 12));
-  h.height = static_cast<int16_t>(getLe16(b + 14));
+  // Unsigned, as the format has them and as the writer stores sides up to 65535: read
+  // as signed, a panorama wider than 32767 pixels would not load again.
+  h.width = getLe16(b + 12);
+  h.height = getLe16(b + 14);
   h.depth = b[16];
   h.descriptor = b[17];
   return true;

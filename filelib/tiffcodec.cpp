@@ -226,8 +226,9 @@ bool planStrips(const ImageView& image, TiffPlan& plan) {
 
 // The pair (numerator, denominator) that carries the resolution most precisely.
 std::pair<uint32_t, uint32_t> resolutionRational(float resolution) {
+  // Below 1 (or not a number) the resolution is unknown; from 2^31 on no denominator is left.
+  if (!(resolution >= 1 && resolution < 2147483648.0f)) return {1, 1};
   const auto whole = static_cast<int64_t>(resolution);
-  if (whole <= 0) return {1, 1};
   const uint32_t d = static_cast<uint32_t>(0x7FFFFFFF / whole);
   return {static_cast<uint32_t>(static_cast<double>(d) * resolution), d};
 }

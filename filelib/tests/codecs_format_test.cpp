@@ -221,6 +221,17 @@ TEST(Targa, RunLengthPacketsStopAtTheImageEnd) {
   EXPECT_FALSE(ok);
 }
 
+TEST(Targa, SidesAbove32767ReadBack) {
+  TestImage t = pattern(40000, 2, 3, false);
+  MemoryStream out;
+  ASSERT_TRUE(writeTga(out, t.view()));
+  bool ok;
+  DecodedImage back = readBack("tga", out.bytes(), &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(back.width, 40000);
+  EXPECT_EQ(back.pixels, t.image.pixels);
+}
+
 TEST(Targa, WrittenFilesEndWithExtensionAreaAndFooter) {
   TestImage t = pattern(5, 4, 4, false);
   MemoryStream out;

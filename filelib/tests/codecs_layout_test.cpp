@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 
 #include "filelib/tests/codec_formats.h"
 #include "filelib/tests/codec_memory_stream.h"
@@ -165,6 +166,22 @@ TEST(BmpLayout, FileAndInformationHeaders) {
       EXPECT_EQ(0, std::memcmp(&b[1078], &s.image.pixels[4 * 7], 7));
       EXPECT_EQ(b[1078 + 7], 0);
     }
+  }
+}
+
+// A resolution taken from another file may be far out of range: BMP then stores 0
+// (unspecified), TIFF the rational 1/1, as for an unknown resolution.
+TEST(ResolutionLayout, OutOfRangeResolutionsAreStoredAsUnknown) {
+  for (float resolution : {1e12f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    SCOPED_TRACE(resolution);
+    Sample s = sample(4, 4, 3, false);
+    s.image.resolution = resolution;
+    const std::vector<uint8_t> bmp = written("bmp", s);
+    EXPECT_EQ(getLe32(&bmp[38]), 0u);
+    EXPECT_EQ(getLe32(&bmp[42]), 0u);
+    const std::vector<uint8_t> tif = written("tif", s);
+    const uint32_t m = 10 + 12 * getLe16(&tif[8]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(getLe32(&tif[m + 4 + 4 * i]), 1u);
   }
 }
 
