@@ -16,11 +16,13 @@ void copyText(char (&field)[N], const char* text) {
 }
 
 CPortDef& definitionNamed(const char* name) {
-  auto& list = portDefinitions();
-  for (CPortDef& def : list)
-    if (std::strncmp(def.name, name, sizeof def.name) == 0) return def;
+  // A name longer than the field was cut when it was stored: look it up cut the same
+  // way, so that every attribute of one port reaches one definition.
   CPortDef fresh;
   copyText(fresh.name, name);
+  auto& list = portDefinitions();
+  for (CPortDef& def : list)
+    if (std::strncmp(def.name, fresh.name, sizeof def.name) == 0) return def;
   list.push_back(fresh);
   return list.back();
 }

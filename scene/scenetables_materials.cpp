@@ -16,6 +16,10 @@ void SceneTables::FixupIndices() {
 void SceneTables::CheckObjectMaterials() {
   Refresh();
   int defaultMaterial = -1;
+  // Faces are judged against the materials as they stood before "<Default>" went in:
+  // once it is inserted, the index one past the old end names the background, and a
+  // second face with that missing index must not land on it.
+  const int known = materialCount;
   for (int o = 0; o < objectCount; ++o) {
     int faceCount = 0;
     face* faces = descriptorRecords<face>(*table, objects[o].faces(), faceCount);
@@ -26,7 +30,7 @@ void SceneTables::CheckObjectMaterials() {
     flags &= static_cast<uint8_t>(~kObjectTransparent);
     for (int f = 0; f < faceCount; ++f) {
       const int m = faces[f].material();
-      if (m < materialCount) {
+      if (m < known) {
         if ((materials[m].flags() & kMtlAlpha) || materials[m].transparency()) flags |= kObjectTransparent;
         continue;
       }

@@ -149,6 +149,32 @@ TEST_F(ImporterTest, MergeCopiesTheSceneThatIsCurrentNow) {
   EXPECT_EQ(nodeAt(0).nextSibling(), 1);
 }
 
+// Every merge starts from the scene that was current at the first merge after a
+// "START": a second merge replaces the first merge's stream instead of piling onto it.
+TEST_F(ImporterTest, MergingTwiceKeepsTheBaseAndOnlyTheLastStream) {
+  start();
+  names(":DATA.INFO.NODE", {"Base"});
+  finish();
+  for (const char* added : {"First", "Second"}) {
+    to(":DATA.CFG").writeString("MERGE");
+    names(":DATA.INFO.NODE", {added});
+    finish();
+  }
+  ASSERT_EQ(slotCount<node>(scene(), kSlotNodes), 2);
+  EXPECT_EQ(nodeAt(0).name(), "Base");
+  EXPECT_EQ(nodeAt(1).name(), "Second");
+  // A "START" forgets the base: the next merge copies the scene current then.
+  start();
+  names(":DATA.INFO.NODE", {"Fresh"});
+  finish();
+  to(":DATA.CFG").writeString("MERGE");
+  names(":DATA.INFO.NODE", {"More"});
+  finish();
+  ASSERT_EQ(slotCount<node>(scene(), kSlotNodes), 2);
+  EXPECT_EQ(nodeAt(0).name(), "Fresh");
+  EXPECT_EQ(nodeAt(1).name(), "More");
+}
+
 // Without a document the importer only knows the handle it handed over: once that
 // table is gone, a merge starts a new scene instead of reading freed memory.
 TEST_F(ImporterTest, MergeAfterTheHandedOverTableIsGoneStartsAfresh) {

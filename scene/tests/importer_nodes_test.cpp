@@ -168,6 +168,27 @@ TEST_F(ImporterTest, SpecialNodeNamesAndEmptyObjects) {
   EXPECT_EQ(objectAt(0).vertexNormalCount(), 0);
 }
 
+// An overlay subtree (a name beginning ">>") is drawn with its own projection: the
+// import marks it and its children, and nothing beside it.
+TEST_F(ImporterTest, OverlaySubtreesAreMarkedAtFinish) {
+  start();
+  names(":DATA.INFO.NODE", {"Plain", ">>Logo", "Mark"});
+  to(":DATA.NODE.Plain.PARENT").writeString("");
+  bus.writeString(">>Logo");
+  bus.writeString("");
+  to(":DATA.NODE.>>Logo.PARENT").writeString("");
+  bus.writeString("");
+  bus.writeString("Mark");
+  to(":DATA.NODE.Mark.PARENT").writeString(">>Logo");
+  bus.writeString("");
+  bus.writeString("");
+  finish();
+  constexpr uint32_t kOverlay = kNodeOwnProjection | kNodeRenderFlag8;
+  EXPECT_EQ(nodeAt(0).flags() & kOverlay, 0u);
+  EXPECT_EQ(nodeAt(1).flags() & kOverlay, kOverlay);
+  EXPECT_EQ(nodeAt(2).flags() & kOverlay, kOverlay);
+}
+
 TEST_F(ImporterTest, MatrixKeysFromTheLocalMatrixOrFromTracks) {
   start();
   to(":DATA.INFO.TRACK").writeShort(3);
@@ -225,6 +246,29 @@ TEST_F(ImporterTest, FacesAreSortedAndEveryFaceHasAMaterial) {
   EXPECT_EQ(materialAt(2).name(), "<Default>");
   EXPECT_EQ(lost[0].material(), 2);
   EXPECT_FALSE(objectAt(1).flags() & kObjectTransparent);
+}
+
+// Two faces naming the same missing material, one past the background: both get
+// "<Default>", although after its insertion that index names the background.
+TEST_F(ImporterTest, EveryFaceWithAMissingMaterialGetsTheDefault) {
+  start();
+  names(":DATA.INFO.MATERIAL", {"Only"});
+  to(":DATA.INFO.OBJECT").writeShort(1);
+  names(":DATA.INFO.NODE", {"N"});
+  to(":DATA.NODE.N.TYPE").writeString("OBJECT");
+  to(":DATA.NODE.N.FLINK").writeInt(2);
+  for (int v : {2, 0, 1, 2, 0, 2, 1}) bus.writeChar(v);  // material 2 of 1 (+ background)
+  to(":DATA.NODE.N.VERT").writeInt(3);
+  for (int k = 0; k < 9; ++k) bus.writeFloat(static_cast<float>(k));
+  finish();
+  ASSERT_EQ(slotCount<CMtl>(scene(), kSlotMaterials), 3);
+  EXPECT_EQ(materialAt(1).name(), "<Default>");
+  EXPECT_TRUE(materialAt(2).flags() & kMtlBackground);
+  int count = 0;
+  const face* faces = descriptorRecords<face>(scene(), objectAt(0).faces(), count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(faces[0].material(), 1);
+  EXPECT_EQ(faces[1].material(), 1);
 }
 
 TEST_F(ImporterTest, FacesWithoutAnyMaterialsGetTheDefaultOne) {

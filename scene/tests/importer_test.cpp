@@ -1,6 +1,9 @@
 // The importer's configuration, counts, materials and ports.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/handles.h"
 #include "scene/tests/importer_fixture.h"
@@ -22,6 +25,38 @@ TEST_F(ImporterTest, StartAndFinishHandOverOneTableWithItsDefaults) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->mode(), -1);
   EXPECT_EQ(t.viewState().currentCamera(), 0);
+  // The persistent copies of the directory and the view state are written before the
+  // table changes hands, so a save of it needs no further step.
+  EXPECT_TRUE(t.SlotPresent(kSlotDirectory));
+  EXPECT_TRUE(t.SlotPresent(kSlotViewState));
+}
+
+namespace {
+// Notes the hand-over messages in the order they arrive, with their int payloads.
+class HandOverRecorder : public QXRClient {
+ public:
+  int handleMessage() override {
+    const std::string path = bus->currentPath->getComponent(0, 3);
+    if (path == "MAIN.ATTACH" || path == "FILE.CLOSE") seen.push_back({path, bus->readInt()});
+    return 0;
+  }
+  std::vector<std::pair<std::string, int>> seen;
+};
+}  // namespace
+
+// The receiver attaches the table by its handle first; the FILE stream closes its file
+// (and status) on the int 1 that follows. An idle FINISH sends neither.
+TEST_F(ImporterTest, FinishSendsTheTableHandleThenCloseOne) {
+  auto* recorder = new HandOverRecorder;
+  bus.addStream("FILE", recorder, "");
+  start();
+  finish();
+  finish();
+  ASSERT_EQ(recorder->seen.size(), 2u);
+  EXPECT_EQ(recorder->seen[0].first, "MAIN.ATTACH");
+  EXPECT_EQ(lv::resolveHandle<CDskTbl>(static_cast<uint32_t>(recorder->seen[0].second)), &scene());
+  EXPECT_EQ(static_cast<uint32_t>(recorder->seen[0].second), importer->lastHandedOver());
+  EXPECT_EQ(recorder->seen[1], (std::pair<std::string, int>{"FILE.CLOSE", 1}));
 }
 
 TEST_F(ImporterTest, FinishWhileIdleIsIgnored) {
@@ -94,15 +129,20 @@ TEST_F(ImporterTest, RotationGivesQuarterTurns) {
 
 TEST_F(ImporterTest, ReflectionFlagFollowsTheLastValue) {
   start();
-  names(":DATA.INFO.MATERIAL", {"M"});
+  names(":DATA.INFO.MATERIAL", {"M", "High", "One"});
   to(":DATA.MATERIAL.M.REFLECT").writeChar(200);
   deliver();
   EXPECT_TRUE(importer->isBuilding());
   to(":DATA.MATERIAL.M.REFLECT").writeChar(0);
   to(":DATA.MATERIAL.M.ALPHA").writeChar(0);
+  // The char is unsigned: every value from 1 to 255 sets the flag.
+  to(":DATA.MATERIAL.High.REFLECT").writeChar(200);
+  to(":DATA.MATERIAL.One.REFLECT").writeChar(1);
   finish();
   EXPECT_FALSE(materialAt(0).flags() & kMtlReflection);
   EXPECT_TRUE(materialAt(0).flags() & kMtlAlpha);
+  EXPECT_TRUE(materialAt(1).flags() & kMtlReflection);
+  EXPECT_TRUE(materialAt(2).flags() & kMtlReflection);
 }
 
 // Material names may contain dots; they are found as node names are.
@@ -211,6 +251,23 @@ TEST_F(ImporterTest, PortDefinitionsAreFilledInAnyState) {
   EXPECT_STREQ(defs[0].hides[1].name, "Sea");
   EXPECT_EQ(defs[0].hides[1].nodeIndex, -1);
   EXPECT_EQ(std::strlen(defs[2].hides[0].name), 43u);
+}
+
+// A port name longer than its field is kept cut; all its attributes reach the one
+// definition stored under the cut name.
+TEST_F(ImporterTest, LongPortNamesReachOneDefinition) {
+  const std::string port = ":PORT." + std::string(40, 'p');
+  to((port + ".RECT").c_str()).writeInt(10);
+  bus.writeInt(10);
+  bus.writeInt(4);
+  bus.writeInt(4);
+  to((port + ".MIRROR").c_str()).writeInt(1);
+  deliver();
+  auto& defs = portDefinitions();
+  ASSERT_EQ(defs.size(), 1u);
+  EXPECT_EQ(std::string(defs[0].name), std::string(31, 'p'));
+  EXPECT_EQ(defs[0].right, 12);
+  EXPECT_EQ(defs[0].mirror, 1);
 }
 
 TEST_F(ImporterTest, UnknownTagsAreSkipped) {
