@@ -42,6 +42,10 @@ function(lv_module name output sources)
   endif()
 endfunction()
 
+# The tests' scratch folder exists before any test runs (tests run in parallel and in
+# any order).
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp)
+
 # Tests never read or write the user's own settings: each test gets a private profile
 # and private configuration and state folders under the build tree.
 set(LV_TEST_ENV
