@@ -113,6 +113,23 @@ TEST_F(BatchRun, TheHostStreamsComeFirstAndTheFileStreamSavesInBatchMode) {
   EXPECT_NE(moduleLog().find("MAIN.FILE.CLOSE " + in("out.qxr.xql") + "\n"), std::string::npos) << moduleLog();
 }
 
+TEST_F(BatchRun, EachSceneOfABatchRunIsHandedOverAndNoneIsLeft) {
+  // Three scenes built through the program's importer, as for three groups: each comes
+  // back as a live table handle. Without a document the program frees every table it
+  // no longer holds (the sanitizer build's leak checker fails the run otherwise).
+  withTestModule();
+  ProcessResult r = run({"-o", "out.qxr", "img.jpg"}, {{"LV_APPTEST_MODE", "scenes"}});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string log = moduleLog();
+  size_t attached = 0;
+  for (size_t at = log.find("MAIN.ATTACH size=4\n"); at != std::string::npos;
+       at = log.find("MAIN.ATTACH size=4\n", at + 1))
+    ++attached;
+  EXPECT_EQ(attached, 3u) << log;
+  EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+}
+
 TEST_F(BatchRun, BatchModeNeverOpensTheDisplay) {
   // A display that does not exist: opening it would fail loudly.
   withTestModule();

@@ -5,7 +5,9 @@
 // program with ":MAIN.EXIT" 3000. Its close at shut-down is noted as "close".
 // LV_APPTEST_MODE: "ok" (default), "fail" (reports a failed job), "initfail" (its init
 // fails), "silent" (never exits; the test kills it), "save" (first saves one record
-// through the host's "FILE" stream as the output path with ".xql").
+// through the host's "FILE" stream as the output path with ".xql"), "scenes" (first
+// builds three small scenes through the host's importer, as the panorama engine does
+// for each group of a batch run; each is handed back with ":MAIN.ATTACH").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +80,9 @@ class TestModule : public QXRClient {
   void answerLoad() {
     std::string m = mode();
     if (m == "silent") return;
+    if (m == "scenes") {
+      for (int i = 0; i < 3; ++i) sendScene(i);
+    }
     if (m == "save") {
       bus->writePath(":FILE.SAVE");
       bus->writeString((output_ + ".xql").c_str());
@@ -90,6 +95,21 @@ class TestModule : public QXRClient {
     bus->writePath(":MAIN.EXIT");
     bus->writeInt(3000);
     if (m == "fail") bus->writeInt(1);
+  }
+
+  // One node with a material: enough for the importer to build and hand over a table.
+  void sendScene(int index) {
+    std::string name = "Group" + std::to_string(index);
+    bus->writePath(":DATA.CFG");
+    bus->writeString("START");
+    bus->writePath(":DATA.INFO.MATERIAL");
+    bus->writeShort(1);
+    bus->writeString("Paint");
+    bus->writePath(":DATA.INFO.NODE");
+    bus->writeShort(1);
+    bus->writeString(name.c_str());
+    bus->writePath(":DATA.CFG");
+    bus->writeString("FINISH");
   }
 
   bool loaded_ = false;
