@@ -15,7 +15,7 @@ lv_library(lv_scene
   ${CMAKE_CURRENT_LIST_DIR}/resize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scenepaths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shadingramp.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/specialnodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/overlaynodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texturearchive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texturepixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vector.cpp)
