@@ -8,10 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "filelib/codecio.h"
 #include "filelib/xzfile.h"
 #include "platform/tempdir.h"
 
 namespace {
+
+using lvcodec::getLe16;
+using lvcodec::getLe32;
+using lvcodec::putLe16;
+using lvcodec::putLe32;
 
 constexpr uint32_t kEndSignature = 0x06054b50;
 constexpr uint32_t kCentralSignature = 0x02014b50;
@@ -23,19 +29,6 @@ constexpr size_t kCopyBlock = 0x28000;
 const char* const kNotFound = "Can't find the file to remove from the zip file";
 const char* const kBadArchive = "error opening zip file for reading";
 const char* const kNoCopy = "Can't open new zip file for copying";
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -76,12 +69,12 @@ bool readEndRecord(std::FILE* f, ZipLayout& zip) {
   if (!readAt(f, zip.fileSize - tail, buffer.data(), tail)) return false;
   for (size_t i = tail - kEndRecordSize + 1; i-- > 0;) {
     const uint8_t* p = buffer.data() + i;
-    if (get32(p) != kEndSignature) continue;
-    if (i + kEndRecordSize + get16(p + 20) > tail) continue;
+    if (getLe32(p) != kEndSignature) continue;
+    if (i + kEndRecordSize + getLe16(p + 20) > tail) continue;
     zip.endPos = zip.fileSize - tail + i;
-    zip.endRecord.assign(p, p + kEndRecordSize + get16(p + 20));
-    zip.dirSize = get32(p + 12);
-    zip.dirOffset = get32(p + 16);
+    zip.endRecord.assign(p, p + kEndRecordSize + getLe16(p + 20));
+    zip.dirSize = getLe32(p + 12);
+    zip.dirOffset = getLe32(p + 16);
     return true;
   }
   return false;
@@ -89,25 +82,25 @@ bool readEndRecord(std::FILE* f, ZipLayout& zip) {
 
 bool isZip64(std::FILE* f, const ZipLayout& zip) {
   const uint8_t* e = zip.endRecord.data();
-  if (get16(e + 8) == 0xFFFF || get16(e + 10) == 0xFFFF || zip.dirSize == 0xFFFFFFFF || zip.dirOffset == 0xFFFFFFFF)
+  if (getLe16(e + 8) == 0xFFFF || getLe16(e + 10) == 0xFFFF || zip.dirSize == 0xFFFFFFFF || zip.dirOffset == 0xFFFFFFFF)
     return true;
   uint8_t locator[4];
-  return zip.endPos >= 20 && readAt(f, zip.endPos - 20, locator, 4) && get32(locator) == kZip64LocatorSignature;
+  return zip.endPos >= 20 && readAt(f, zip.endPos - 20, locator, 4) && getLe32(locator) == kZip64LocatorSignature;
 }
 
 bool readCentralDirectory(std::FILE* f, ZipLayout& zip) {
   if (static_cast<uint64_t>(zip.dirOffset) + zip.dirSize > zip.endPos) return false;
   zip.central.resize(zip.dirSize);
   if (zip.dirSize && !readAt(f, zip.dirOffset, zip.central.data(), zip.dirSize)) return false;
-  uint16_t count = get16(zip.endRecord.data() + 10);
+  uint16_t count = getLe16(zip.endRecord.data() + 10);
   size_t pos = 0;
   for (uint16_t i = 0; i < count; ++i) {
     if (pos + kCentralRecordSize > zip.central.size()) return false;
     const uint8_t* p = zip.central.data() + pos;
-    if (get32(p) != kCentralSignature) return false;
-    size_t size = kCentralRecordSize + get16(p + 28) + get16(p + 30) + get16(p + 32);
+    if (getLe32(p) != kCentralSignature) return false;
+    size_t size = kCentralRecordSize + getLe16(p + 28) + getLe16(p + 30) + getLe16(p + 32);
     if (pos + size > zip.central.size()) return false;
-    CentralEntry entry{pos, size, get32(p + 42), std::string(reinterpret_cast<const char*>(p + 46), get16(p + 28))};
+    CentralEntry entry{pos, size, getLe32(p + 42), std::string(reinterpret_cast<const char*>(p + 46), getLe16(p + 28))};
     if (entry.localOffset >= zip.dirOffset) return false;
     zip.entries.push_back(std::move(entry));
     pos += size;
@@ -151,7 +144,7 @@ std::vector<uint8_t> keptDirectory(const ZipLayout& zip, size_t removed, uint32_
     size_t at = out.size();
     out.insert(out.end(), zip.central.begin() + static_cast<ptrdiff_t>(entry.recordPos),
                zip.central.begin() + static_cast<ptrdiff_t>(entry.recordPos + entry.recordSize));
-    if (entry.localOffset > start) put32(out.data() + at + 42, entry.localOffset - removedSize);
+    if (entry.localOffset > start) putLe32(out.data() + at + 42, entry.localOffset - removedSize);
   }
   return out;
 }
@@ -163,10 +156,10 @@ bool writeNewArchive(std::FILE* in, std::FILE* out, const ZipLayout& zip, size_t
   std::vector<uint8_t> directory = keptDirectory(zip, removed, start, removedSize);
   std::vector<uint8_t> endRecord = zip.endRecord;
   uint16_t count = static_cast<uint16_t>(zip.entries.size() - 1);
-  put16(endRecord.data() + 8, count);
-  put16(endRecord.data() + 10, count);
-  put32(endRecord.data() + 12, static_cast<uint32_t>(directory.size()));
-  put32(endRecord.data() + 16, zip.dirOffset - removedSize);
+  putLe16(endRecord.data() + 8, count);
+  putLe16(endRecord.data() + 10, count);
+  putLe32(endRecord.data() + 12, static_cast<uint32_t>(directory.size()));
+  putLe32(endRecord.data() + 16, zip.dirOffset - removedSize);
   uint64_t dirEnd = static_cast<uint64_t>(zip.dirOffset) + zip.dirSize;
   return copyRange(in, out, 0, start) && copyRange(in, out, end, zip.dirOffset - end) && writeBytes(out, directory) &&
          copyRange(in, out, dirEnd, zip.endPos - dirEnd) && writeBytes(out, endRecord);
@@ -235,6 +228,6 @@ bool restoreZipTail(const std::string& archive, const ZipTail& tail) {
 bool isEmptyZipArchive(const std::string& archive) {
   FilePtr in(std::fopen(archive.c_str(), "rb"));
   ZipLayout zip;
-  return in && readEndRecord(in.get(), zip) && !isZip64(in.get(), zip) && get16(zip.endRecord.data() + 10) == 0 &&
+  return in && readEndRecord(in.get(), zip) && !isZip64(in.get(), zip) && getLe16(zip.endRecord.data() + 10) == 0 &&
          zip.dirSize == 0;
 }
