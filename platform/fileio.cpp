@@ -1,8 +1,10 @@
 #include "platform/fileio.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 namespace lv {
 
@@ -32,6 +34,26 @@ bool readAll(int fd, std::string& out) {
     }
     out.append(buffer, static_cast<size_t>(n));
   }
+}
+
+bool readFile(const std::string& path, std::string& out) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok;
+  try {
+    ok = readAll(fd, out);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  close(fd);
+  return ok;
+}
+
+bool writeFile(const std::string& path, const std::string& data) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, data.data(), data.size());
+  return close(fd) == 0 && ok;
 }
 
 }  // namespace lv
