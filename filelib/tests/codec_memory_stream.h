@@ -1,11 +1,10 @@
 #pragma once
 // A growable in-memory byte stream for the codec tests.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "filelib/codecio.h"
+#include "filelib/tests/testfolder.h"
 
 namespace lvcodec::test {
 
@@ -47,15 +46,5 @@ class MemoryStream : public ByteStream {
   int64_t pos_ = 0;
   int64_t failAfter_ = -1;
 };
-
-inline std::vector<uint8_t> readFileBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 }  // namespace lvcodec::test

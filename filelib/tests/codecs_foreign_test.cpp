@@ -84,7 +84,7 @@ std::vector<ForeignCase> readManifest(const std::string& path) {
 }
 
 bool decode(const ForeignCase& c, DecodedImage& image) {
-  MemoryStream in(readFileBytes(c.path));
+  MemoryStream in(readWhole(c.path));
   if (c.format != "avi") return formatCodec(c.format).read(in, image);
   AviReader reader;
   return reader.open(in) && reader.readFrame(c.frame, image);
@@ -119,7 +119,7 @@ TEST(ForeignFiles, DecodeToTheIndependentToolsPixelsOrFailCleanly) {
     if (c.dpi != 0) {
       EXPECT_NEAR(image.resolution, c.dpi, 0.5);
     }
-    const std::vector<uint8_t> reference = readFileBytes(c.reference);
+    const std::vector<uint8_t> reference = readWhole(c.reference);
     const std::vector<uint8_t> ours = toRgba(image);
     ASSERT_EQ(ours.size(), reference.size());
     EXPECT_LE(largestDifference(ours, reference, c.alpha && image.bytesPerPixel == 4), c.tolerance);
@@ -172,9 +172,9 @@ TEST(OurFiles, AreReadBackIdenticallyByIndependentTools) {
     MemoryStream out;
     ASSERT_TRUE(formatCodec(c.format).write(out, view)) << c.format << " " << c.bpp;
     const std::string path = dir + "/ours" + std::to_string(n++) + "." + c.format;
-    writeFileBytes(path, out.bytes());
+    writeWhole(path, out.bytes());
     image.height = c.height;  // the first frame
-    writeFileBytes(path + ".rgba", toRgba(image));
+    writeWhole(path + ".rgba", toRgba(image));
     manifest << c.format << '\t' << path << '\t' << c.width << '\t' << c.height << '\t' << path << ".rgba\t"
              << c.frames << '\t' << (c.bpp == 2 ? 7 : 0) << '\n';  // ffmpeg widens 5-bit fields by replication
   }

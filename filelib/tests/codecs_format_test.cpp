@@ -441,7 +441,7 @@ std::vector<uint8_t> libtiffFile(const std::string& name, int width, int height,
       TIFFWriteScanline(t, const_cast<uint8_t*>(&data[static_cast<size_t>((p * height + r) * line)]), r,
                         static_cast<uint16_t>(p));
   TIFFClose(t);
-  return readFileBytes(path);
+  return readWhole(path);
 }
 
 TEST(Tiff, PackedPaletteAndGreyUnpackToOneBytePerPixel) {

@@ -187,7 +187,7 @@ TEST(Robustness, GdkPixbufBrokenFiles) {
     ext = ext.substr(1, 3);
     if (ext != "tga" && ext != "bmp" && ext != "gif" && ext != "tif") continue;
     SCOPED_TRACE(entry.path().string());
-    decodeBoth(formatCodec(ext), readFileBytes(entry.path()));
+    decodeBoth(formatCodec(ext), readWhole(entry.path()));
     ++files;
   }
   EXPECT_GT(files, 100);

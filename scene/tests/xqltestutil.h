@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "core/recordingstream.h"
 #include "scene/dsktbl.h"
 #include "filelib/vfile.h"
+#include "platform/tests/testutil.h"
 #include "scene/filestream.h"
 #include "scene/xqlwriter.h"
 
@@ -26,15 +26,8 @@ struct Record {
   bool operator==(const Record&) const = default;
 };
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using lvtest::readFile;
+using lvtest::writeFile;
 
 // The records of a stream; a framing error fails the test.
 inline std::vector<Record> parse(const std::string& bytes) {
