@@ -70,6 +70,20 @@ uint16_t swapRedBlue555(uint16_t v) {
   return static_cast<uint16_t>((v & 0x1F) << 10 | (v & 0x3E0) | ((v >> 10) & 0x1F));
 }
 
+// One pixel between the record's order (red first) and the bitmap's (blue first); the
+// swap is its own inverse, so reading and writing share it.
+void swapPixelOrder(const uint8_t* s, uint8_t* d, int bpp) {
+  switch (bpp) {
+    case 1: d[0] = s[0]; break;
+    case 2: putLe16(d, swapRedBlue555(getLe16(s))); break;
+    default:
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+      if (bpp == 4) d[3] = s[3];
+  }
+}
+
 }  // namespace
 
 bool AviReader::open(ByteStream& in) {
@@ -170,17 +184,7 @@ bool AviReader::decodeUncompressed(const std::vector<uint8_t>& data, DecodedImag
     const int row = height_ < 0 ? r : image.height - 1 - r;
     uint8_t* dst = &image.pixels[static_cast<size_t>(row) * image.width * bpp];
     for (int x = 0; x < image.width; ++x) {
-      const uint8_t* s = src + x * bpp;
-      uint8_t* d = dst + x * bpp;
-      switch (bpp) {
-        case 1: d[0] = s[0]; break;
-        case 2: putLe16(d, swapRedBlue555(getLe16(s))); break;
-        default:
-          d[0] = s[2];
-          d[1] = s[1];
-          d[2] = s[0];
-          if (bpp == 4) d[3] = s[3];
-      }
+      swapPixelOrder(src + x * bpp, dst + x * bpp, bpp);
     }
   }
   image.palette = bpp == 1 ? palette_ : std::vector<uint8_t>();
@@ -289,17 +293,7 @@ bool AviWriter::addFrame(const uint8_t* pixels) {
   for (int r = height_ - 1; r >= 0; --r) {
     const uint8_t* src = pixels + static_cast<size_t>(r) * width_ * bpp_;
     for (int x = 0; x < width_; ++x) {
-      const uint8_t* s = src + x * bpp_;
-      uint8_t* d = &row[static_cast<size_t>(x) * bpp_];
-      switch (bpp_) {
-        case 1: d[0] = s[0]; break;
-        case 2: putLe16(d, swapRedBlue555(getLe16(s))); break;
-        default:
-          d[0] = s[2];
-          d[1] = s[1];
-          d[2] = s[0];
-          if (bpp_ == 4) d[3] = s[3];
-      }
+      swapPixelOrder(src + x * bpp_, &row[static_cast<size_t>(x) * bpp_], bpp_);
     }
     chunk.insert(chunk.end(), row.begin(), row.end());
   }
