@@ -8,6 +8,7 @@
 #include "core/streamcall.h"
 #include "core/streamrecord.h"
 #include "core/trace.h"
+#include "littleendian.h"
 #include "msglist.h"
 
 struct waitBlock {
@@ -21,12 +22,6 @@ constexpr int kLastQuietPass = 32;  // a pass with a higher index that still del
 constexpr int kPassOver = 1;
 constexpr int kNextMessage = 0;
 
-uint32_t littleEndian32(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
-void putLittleEndian32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 }  // namespace
 
 QXRManager::QXRManager() : ring_(new MessageRing()) {
@@ -78,7 +73,7 @@ int QXRManager::writeShort(int value) {
 
 int QXRManager::writeInt(int value) {
   uint8_t bytes[4];
-  putLittleEndian32(bytes, static_cast<uint32_t>(value));
+  lv::putLe32(bytes, static_cast<uint32_t>(value));
   return writeBytes(bytes, 4);
 }
 
@@ -117,7 +112,7 @@ int QXRManager::writePath(const char* path) {
   }
   // Sender, path length and path go in as one write: a refused path drops the message.
   uint8_t buffer[4 + 1 + kMaxText];
-  putLittleEndian32(buffer, static_cast<uint32_t>(callingStream_));
+  lv::putLe32(buffer, static_cast<uint32_t>(callingStream_));
   buffer[4] = static_cast<uint8_t>(length);
   std::memcpy(buffer + 5, text, length);
   result = ring_->write(buffer, static_cast<int32_t>(5 + length));
@@ -147,13 +142,13 @@ int QXRManager::readShort() {
 int QXRManager::readInt() {
   uint8_t bytes[4] = {};
   if (readBytes(bytes, 4) != BUS_OK) return 0;
-  return static_cast<int>(littleEndian32(bytes));
+  return static_cast<int>(lv::getLe32(bytes));
 }
 
 float QXRManager::readFloat() {
   uint8_t bytes[4] = {};
   if (readBytes(bytes, 4) != BUS_OK) return 0.0f;
-  uint32_t bits = littleEndian32(bytes);
+  uint32_t bits = lv::getLe32(bytes);
   float value;
   std::memcpy(&value, &bits, 4);
   return value;
@@ -226,7 +221,7 @@ int QXRManager::deliverNext() {
     return BUS_MALFORMED;
   }
   ring.copyOut(start, header, 4);
-  const int32_t length = static_cast<int32_t>(littleEndian32(header) & 0xFFFFFF);
+  const int32_t length = static_cast<int32_t>(lv::getLe32(header) & 0xFFFFFF);
   if (length > left - 4) {
     ring.readPos = ring.readLimit = ring.passEnd;
     return BUS_MALFORMED;
@@ -235,7 +230,7 @@ int QXRManager::deliverNext() {
   ring.readPos = ring.readLimit = end;
   if (length < 5) return BUS_MALFORMED;
   ring.copyOut(ring.wrap(int64_t{start} + 4), header + 4, 5);
-  const int32_t sender = static_cast<int32_t>(littleEndian32(header + 4));
+  const int32_t sender = static_cast<int32_t>(lv::getLe32(header + 4));
   const int32_t pathLength = header[8];
   if (pathLength > length - 5) return BUS_MALFORMED;
   char path[256];

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "littleendian.h"
+
 int RecordingStream::init(char* streamName, int parameter) {
   name = streamName ? streamName : "";
   initParameter = parameter;
@@ -28,7 +30,7 @@ void RecordingStream::react(const RecordedDelivery& delivery) {
   std::string word = path.getComponent(1, 1);
   const std::vector<uint8_t>& bytes = delivery.payload;
   if (word == "ECHO" && bytes.size() >= 4) {
-    int32_t n = static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t{bytes[3]} << 24);
+    int32_t n = static_cast<int32_t>(lv::getLe32(bytes.data()));
     if (n <= 0) return;
     bus->writePath((":" + name + ".ECHO").c_str());
     bus->writeInt(n - 1);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "littleendian.h"
+
 namespace lvcodec {
 
 // A seekable byte stream; read and write return the count transferred.
@@ -78,19 +80,11 @@ inline std::vector<uint8_t> greyRampPalette() {
   return palette;
 }
 
-inline uint16_t getLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t getLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline void putLe16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void putLe32(uint8_t* p, uint32_t v) {
-  putLe16(p, v);
-  putLe16(p + 2, v >> 16);
-}
+using lv::getLe16;
+using lv::getLe32;
+using lv::putLe16;
+using lv::putLe32;
+
 inline void appendLe16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));

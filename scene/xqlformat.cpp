@@ -3,18 +3,16 @@
 #include <string>
 
 #include "filelib/vfile.h"
+#include "littleendian.h"
 
 namespace xql {
 
 void putInt32(unsigned char* out, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+  lv::putLe32(out, static_cast<uint32_t>(value));
 }
 
 int32_t getInt32(const unsigned char* in) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[i]) << (8 * i);
-  return static_cast<int32_t>(v);
+  return static_cast<int32_t>(lv::getLe32(in));
 }
 
 bool writeRecordHeader(CVFile& file, std::string_view tag, int32_t size) {
