@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder per test under the build's test area, removed afterwards.
+// A fresh folder per test under the build's test area (in a folder of the library's
+// own, so that tests of two libraries with the same names never meet), removed afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,14 +12,14 @@
 
 class TestFolder {
  public:
-  TestFolder() {
+  explicit TestFolder(const char* area = "filelib") {
     const char* base = std::getenv("LV_TEST_TMP");
     std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info ? info->test_suite_name() : "t") + "." + (info ? info->name() : "t");
     for (char& c : name)
       if (c == '/') c = '_';
-    path_ = root / "filelib" / name;
+    path_ = root / area / name;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

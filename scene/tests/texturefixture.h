@@ -3,7 +3,6 @@
 // image library, and a table with materials.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -11,29 +10,22 @@
 
 #include "filelib/image.h"
 #include "filelib/imageformats.h"
+#include "filelib/tests/testfolder.h"
 #include "scene/dsktbl.h"
 #include "scene/scenepaths.h"
 
 class TextureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("LV_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::path(base && *base ? base : "/tmp") / "scene" /
-             (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    sceneFolder = folder.string() + "/";
+    sceneFolder = folder.path().string() + "/";
     table.Create(kDskDefaultCapacity, kDskDefaultCapacity);
   }
-  void TearDown() override {
-    sceneFolder.clear();
-    std::filesystem::remove_all(folder);
-  }
+  // The folder itself goes with the fixture.
+  void TearDown() override { sceneFolder.clear(); }
 
   static bool gifCodec() { return FindImageFormat(kImageGif) != nullptr; }
 
-  std::string path(const std::string& name) const { return (folder / name).string(); }
+  std::string path(const std::string& name) const { return folder / name; }
 
   // Writes pixels (bytes per pixel 1, 3 or 4) as an image file; the type follows the name.
   static bool writeImage(const std::string& file, int width, int height, int bytes, std::vector<uint8_t> pixels,
@@ -82,7 +74,7 @@ class TextureTest : public ::testing::Test {
     return m;
   }
 
-  std::filesystem::path folder;
+  TestFolder folder{"scene"};
   CDskTbl table;
 };
 
