@@ -16,7 +16,6 @@ bool IniReader::open(const char* name, const char* extension) {
   std::string path = lv::resolveExisting(configurationFileName(name, extension));
   file_ = std::fopen(path.c_str(), "r");
   section_.clear();
-  header_ = false;
   raw_ = false;
   return file_ != nullptr;
 }
@@ -43,7 +42,6 @@ void IniReader::prepareLine() {
   // Files written on Windows end their lines with a carriage return as well.
   if (length > 0 && line_[length - 1] == '\r') line_[--length] = '\0';
   matched_ = false;
-  header_ = false;
   pos_ = 0;
   bool beforeEquals = true;
   for (size_t i = 0; i < length; ++i) {
@@ -61,7 +59,6 @@ void IniReader::prepareLine() {
 }
 
 void IniReader::readSectionHeader() {
-  header_ = true;
   raw_ = false;
   size_t i = 1;
   while (line_[i] == ' ' || line_[i] == '=') ++i;

@@ -24,7 +24,6 @@ class IniReader {
   // Inside any section, or inside one whose name contains word (any case).
   bool inSection() const { return !section_.empty(); }
   bool inSection(const char* word) const;
-  bool isSectionHeader() const { return header_; }
 
   // Skips blanks, "=" and at most one ",".
   void skipSeparators();
@@ -55,7 +54,6 @@ class IniReader {
   char line_[256] = {};
   size_t pos_ = 0;
   std::string section_;
-  bool header_ = false;
   bool matched_ = false;
   bool raw_ = false;
 };

@@ -50,7 +50,6 @@ class AviWriter {
   // Appends one frame given top row first without padding, in the record's format.
   bool addFrame(const uint8_t* pixels);
   bool finish();
-  int framesWritten() const { return static_cast<int>(frames_.size()); }
   // True when frames of this size and format can be added.
   bool matches(int width, int height, int bytesPerPixel) const {
     return out_ && width == width_ && height == height_ && bytesPerPixel == bpp_;
