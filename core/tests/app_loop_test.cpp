@@ -16,6 +16,7 @@
 #include "core/trace.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/tests/testutil.h"
 #include "scratch.h"
 
 namespace fs = std::filesystem;
@@ -24,13 +25,6 @@ namespace {
 
 uint32_t g_now = 0;
 uint32_t fakeClock() { return g_now; }
-
-std::string readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class RunLoop : public testing::Test {
  protected:
@@ -105,7 +99,7 @@ TEST_F(RunLoop, LevelTwoTracesTheFirstMessageOfEachBatchButNoMouseMoves) {
   ASSERT_TRUE(app_.runCycle());
   app_.messages().post(lv::WM_MOUSEMOVE, 0);
   ASSERT_TRUE(app_.runCycle());
-  std::string text = readText(trace);
+  std::string text = lvtest::readFile(trace.string());
   std::string messages;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -137,7 +131,7 @@ class HelpCommand : public testing::Test {
   std::string waitForLog() {
     for (int i = 0; i < 400 && !fs::exists(log_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return readText(log_);
+    return lvtest::readFile(log_.string());
   }
   fs::path bin_, log_;
   std::string oldPath_, saved_;

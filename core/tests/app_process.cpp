@@ -1,6 +1,7 @@
 #include "app_process.h"
 
 #include "scratch.h"
+#include "platform/tests/testutil.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,8 +10,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -34,15 +33,10 @@ void ProgramFolder::copyIn(const fs::path& file, const std::string& name) {
 }
 
 void ProgramFolder::writeFile(const std::string& name, const std::string& text) {
-  std::ofstream(dir_ / name, std::ios::binary) << text;
+  lvtest::writeFile((dir_ / name).string(), text);
 }
 
-std::string ProgramFolder::readFile(const std::string& name) const {
-  std::ifstream in(dir_ / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ProgramFolder::readFile(const std::string& name) const { return lvtest::readFile((dir_ / name).string()); }
 
 bool ProgramFolder::exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
@@ -64,13 +58,6 @@ std::vector<std::string> environmentFor(const std::map<std::string, std::string>
   std::vector<std::string> list;
   for (const auto& [name, value] : env) list.push_back(name + "=" + value);
   return list;
-}
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -122,7 +109,7 @@ ProcessResult ProgramFolder::run(const std::vector<std::string>& args, const std
   }
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   if (!result.timedOut && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  result.out = slurp(outFile);
-  result.err = slurp(errFile);
+  result.out = lvtest::readFile(outFile.string());
+  result.err = lvtest::readFile(errFile.string());
   return result;
 }

@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "busfixture.h"
 #include "core/hostmain.h"
@@ -11,6 +9,7 @@
 #include "platform/notice.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/tests/testutil.h"
 
 namespace {
 
@@ -47,12 +46,7 @@ class BusTrace : public BusFixture {
   static bool hasLineStarting(const std::vector<std::string>& lines, const std::string& head) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
   }
-  static std::string traceText() {
-    std::ifstream in(tracePath());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string traceText() { return lvtest::readFile(tracePath()); }
 };
 
 TEST_F(BusTrace, CycledDeliveryAndWritesAreLogged) {

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "datatree/tests/tree_listing.h"
 #include "datatree/xnode.h"
+#include "platform/tests/testutil.h"
 
 namespace {
 
@@ -184,12 +184,7 @@ std::filesystem::path testFolder() {
   return folder;
 }
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string fileText(const std::filesystem::path& path) { return lvtest::readFile(path.string()); }
 
 TEST(Files, SaveWritesTheDumpAndLoadReadsItBack) {
   XNode tree;

@@ -1,7 +1,6 @@
 // The FILE stream through the real bus: saving messages as records, replaying files
 // in cycles, the guards of a replay, containers, failed saves and the recent-file data.
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -339,12 +338,10 @@ TEST_F(FileStreamTest, LoadAndSaveLeaveTheirTraceLines) {
   load(path);
   setTraceLevel(0);
   traceResetForTest();
-  std::ifstream in(tracePath);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find(":--- write MATERIAL.m (0)\n"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find(":--- write MAPNAME (6)\n"), std::string::npos);
-  EXPECT_NE(text.str().find(":CFileInp: file " + path + "  client=:DATA\n"), std::string::npos);
+  const std::string text = readFile(tracePath);
+  EXPECT_NE(text.find(":--- write MATERIAL.m (0)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(":--- write MAPNAME (6)\n"), std::string::npos);
+  EXPECT_NE(text.find(":CFileInp: file " + path + "  client=:DATA\n"), std::string::npos);
 }
 
 class DocumentHost : public FileStreamHost {
