@@ -72,9 +72,7 @@ void IniReader::readSectionHeader() {
 bool IniReader::inSection(const char* word) const {
   if (section_.empty()) return false;
   // The name may have been read raw (after a module section): compare in lower case.
-  std::string lower;
-  for (char c : section_) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find(word) != std::string::npos;
+  return lv::toLower(section_).find(word) != std::string::npos;
 }
 
 void IniReader::skipSeparators() {
