@@ -139,8 +139,7 @@ TEST_F(TextureArchive, GifMemberAloneGivesEightBitWithItsPalette) {
 
 TEST_F(TextureArchive, ImageFileHeldInTheDescriptorIsDecoded) {
   ASSERT_TRUE(writeImage(path("held.jpg"), 16, 32, 3, blocks(1, 2, {{240, 240, 240}, {10, 120, 10}})));
-  std::ifstream in(path("held.jpg"), std::ios::binary);
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  const std::vector<uint8_t> file = readWhole(path("held.jpg"));
   ASSERT_TRUE(table.Set(m[0].pixels(), 1, uint32_t(file.size()), kDskTexturePixels));
   std::copy(file.begin(), file.end(), table.Block(m[0].pixels()));
   m[0].SetFrameCount(2);
