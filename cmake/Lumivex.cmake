@@ -12,6 +12,21 @@ if(LV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# lv_include_fragments() - a folder that holds code of several developers: each library
+# or group of tests describes itself in its own fragment (*.cmake beside the folder's
+# CMakeLists.txt), included in name order; then the folder's tests/, when it has one.
+# A macro, so the fragments run in the folder's own scope.
+macro(lv_include_fragments)
+  file(GLOB lv_fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT lv_fragments)
+  foreach(lv_fragment ${lv_fragments})
+    include(${lv_fragment})
+  endforeach()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(tests)
+  endif()
+endmacro()
+
 # lv_library(NAME SOURCES...) - a static library of one concern.
 function(lv_library name)
   add_library(${name} STATIC ${ARGN})
