@@ -144,7 +144,7 @@ ErrorStatus PortScene::renderFrame() {
   IRender::RECT rect{};
   if (engine_.GetCurrentViewport(&rect)) return failure(kCheck, "GetCurViewport failed\n");
   const float w = static_cast<float>(rect.right - rect.left), h = static_cast<float>(rect.bottom - rect.top);
-  const CameraView view = evaluateCameraView(tables, *cam, w, h);
+  const CameraView view = evaluateCameraView(tables, *cam, cam->fov(), w, h);
   matrix inverseCamera = view.camera;
   inverseCamera.Invert();
   if (engine_.SetViewTransform(kGroup, &inverseCamera)) return failure(kCheck, "SetViewTransform failed\n");
