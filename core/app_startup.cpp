@@ -47,6 +47,10 @@ bool CVistrelApp::InitInstance(const std::vector<std::string>& parameters) {
   startBus();
   logSystem();
   if (commandLine_.unregister) return unregister();
+  if (std::string refusal = commandLine_.severalInputsRefusal(); !refusal.empty()) {
+    reportFailure(refusal, lv::MB_ICONSTOP);
+    return false;
+  }
   if (!isBatch() && !toolkit_) return failNoDisplay();
 
   std::error_code error;
