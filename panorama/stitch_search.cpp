@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kResultFailed = static_cast<int32_t>(0xf0000004);
-constexpr int32_t kResultNothing = static_cast<int32_t>(0xf0000001);
 constexpr float kRadToDegF = 57.295780490442965f;
 constexpr float kTurnRate = 0.002f;  // a camera turn takes 500 ms
 
@@ -301,8 +300,6 @@ int OnStitching(CQXRmain& main) {
     pressToolbarButton(kCmdStitching, false);
     return 0;
   }
-  // One image has no neighbour to be matched against.
-  if (main.imageCount() < 2) return kResultNothing;
   // A new table replaces the old one (which the vector frees).
   main.best.assign(main.images.size(), BestStitch{});
   StitchRun& run = stitchRun();

@@ -378,4 +378,59 @@ TEST(ClosingPass, GivesTheAbsorbingSeamItsAngleAndTheRingItsLens) {
   EXPECT_NEAR(ringRadius(main) / trueRadius, 1.0f, 0.01f);
 }
 
+// One image that is not a whole panorama, in a spherical set or in batch mode (the two
+// ways it passes the images-ready check), is stitched like any set: the search starts at
+// image index 1 in state 1 and ends with the finishing messages.
+class OneImage : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OneImage, IsStitchedAndFinishes) {
+  const bool spherical = GetParam();
+  lvtest::TempFolder folder;
+  ASSERT_TRUE(generateRing(folder.path(), {"--count", "2", "--width", "96", "--height", "72"}));
+  {
+    std::ifstream in(folder.path() + "/truth.txt");
+    std::string focal, first;
+    std::getline(in, focal);
+    std::getline(in, first);
+    in.close();
+    std::ofstream out(folder.path() + "/truth.txt");
+    out << focal << "\n" << first << "\n";
+  }
+  RingFixture ring(folder.path());
+  ASSERT_TRUE(ring.ok());
+  CQXRmain& main = qxrMain();
+  ASSERT_EQ(main.imageCount(), 1);
+  if (spherical)
+    pano().spherical = 1;
+  else
+    pano().batch = 1;
+  RecordingStream recorder;
+  ASSERT_EQ(ring.bus().addStream("REC", &recorder, "REC"), 0);
+  ASSERT_EQ(OnStitching(main), 0);
+  EXPECT_EQ(main.state, kStateStitching);
+  EXPECT_EQ(stitchRun().current, 1);
+  EXPECT_EQ(stitchRun().autoState, kAutoSetUp);
+  int cycles = 0;
+  while (main.state == kStateStitching && cycles < 20000) {
+    main.handleCycle();
+    ++cycles;
+  }
+  EXPECT_LT(cycles, 20000);
+  // The finishing messages would go on to the preview: they go to the recorder alone.
+  ring.bus().deleteStream(&main);
+  while (ring.bus().handleMessage() != static_cast<int>(BUS_NOTHING)) {
+  }
+  std::vector<std::string> tail;
+  for (const RecordedDelivery& d : recorder.deliveries)
+    if (d.path == "MAIN.FINISH") tail.push_back(stringPayload(d));
+  EXPECT_EQ(tail, std::vector<std::string>{"stitching"});
+  EXPECT_TRUE(std::isfinite(ringRadius(main)));
+  ring.bus().deleteStream(&recorder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, OneImage, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "spherical" : "batch");
+                         });
+
 }  // namespace
