@@ -25,3 +25,6 @@ lv_test(pano_stitch_seamrow_tests
 lv_test(pano_stitch_rings_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stitch_rings_test.cpp
   LIBS lv_stitchring)
+lv_test(pano_stitch_trials_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stitch_trials_test.cpp
+  LIBS lv_stitchring)
