@@ -115,6 +115,7 @@ class CQXRmain : public QXRStream {
   void onWindowKnown();
   void hoverImage();
   void endBatchJob();
+  void batchLoadFailed(const std::string& path, int result);
 };
 
 // The module's single object.

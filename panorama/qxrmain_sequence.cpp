@@ -7,7 +7,9 @@
 #include "panorama/panomessages.h"
 #include "panorama/panomodule.h"
 #include "panorama/panosettings.h"
+#include "panorama/outputs.h"
 #include "panorama/qxrmain.h"
+#include "panorama/save.h"
 #include "platform/handles.h"
 #include "scene/dsktbl.h"
 
@@ -20,14 +22,23 @@ void CQXRmain::onFileLoad(const std::string& path) {
     return;
   }
   int result = isImageSetName(path) ? loadImageSet(*this) : static_cast<int>(BUS_MALFORMED);
-  if (result != 0 && pano().batch) {
-    showStatus("Can't load images %s", path.c_str());
-    showMessage(0, "ERROR", "Can't load images %s", path.c_str());
-    batchFailed = 1;
-    bus->writePath(":MAIN.EXIT");
-    bus->writeInt(result == static_cast<int>(BUS_NOTHING) ? 0 : 3000);
-    bus->writeInt(1);
+  if (result != 0 && pano().batch) batchLoadFailed(path, result);
+}
+
+// A group of a wildcard set that cannot be loaded fails alone: the groups after it are
+// still processed, and the job's status reports the failure at the end.
+void CQXRmain::batchLoadFailed(const std::string& path, int result) {
+  showStatus("Can't load images %s", path.c_str());
+  showMessage(0, "ERROR", "Can't load images %s", path.c_str());
+  batchFailed = 1;
+  if (!batchList.empty() && !pano().nextBatchFile.empty()) {
+    sendPath(":MAIN.FILE.LOAD");
+    sendString(pano().nextBatchFile.c_str());
+    return;
   }
+  bus->writePath(":MAIN.EXIT");
+  bus->writeInt(result == static_cast<int>(BUS_NOTHING) ? 0 : 3000);
+  bus->writeInt(1);
 }
 
 void CQXRmain::onFinish(const std::string& what) {
@@ -48,7 +59,8 @@ void CQXRmain::onFinish(const std::string& what) {
     if (pano().batch) {
       setName = outputName;
       if (OnFileSave(*this, outputName.empty() ? 1 : 0) == 0) {
-        showStatus("File %s\n is stitched successfully!", setName.c_str());
+        // The file actually written: "-o out.png" writes the panorama folder out.qxr.
+        showStatus("File %s\n is stitched successfully!", savedOutputPath(currentOutputPath()).c_str());
       } else {
         showMessage(0, "ERROR", "Can't save %s", setName.c_str());
         batchFailed = 1;
@@ -88,7 +100,13 @@ void CQXRmain::onFileClose(const std::string& path) {
 void CQXRmain::onAttach(uint32_t handle) {
   CDskTbl* table = lv::resolveHandle<CDskTbl>(handle, LV_HANDLE_SCENE_TABLE);
   if (!table) return;
-  rebuildFromScene(*this, handle);
+  // An image set whose scene came back without an image's pixels fails like a set whose
+  // files cannot be read.
+  const std::string loaded = setName;
+  if (rebuildFromScene(*this, handle) == static_cast<int>(BUS_MALFORMED) && pano().batch) {
+    batchLoadFailed(loaded, static_cast<int>(BUS_MALFORMED));
+    return;
+  }
   sendPathf(":DATA.NODE.%s.CLIPNEAR", kCameraNodeName);
   bus->writeFloat(40.0f);
   sendPathf(":DATA.NODE.%s.CLIPFAR", kCameraNodeName);

@@ -116,6 +116,7 @@ TEST_F(ModuleObject, ModeButtonsWithoutImagesShowTheTextAndStayInSelectCamera) {
 }
 
 TEST_F(ModuleObject, LinksOfAReplayedFileJoinTheListWhenItCloses) {
+  qxrMain().selectedLink = 0;
   bus_.writePath(":MAIN.FILE.LOAD");
   bus_.writeString("/p/tour.qxp");  // not an image set: only the set name is kept
   bus_.writePath(":DATA.LINK.Door.URL");
@@ -128,6 +129,7 @@ TEST_F(ModuleObject, LinksOfAReplayedFileJoinTheListWhenItCloses) {
   deliver();
   EXPECT_EQ(qxrMain().setName, "/p/tour.qxp");
   EXPECT_EQ(qxrMain().linkCount(), 0);
+  EXPECT_EQ(qxrMain().selectedLink, -1) << "a replayed link selects nothing";
   bus_.writePath(":MAIN.FILE.CLOSE");
   bus_.writeString("/p/tour.qxp");
   bus_.writeString("");
