@@ -42,10 +42,12 @@ void CQXRmain::batchLoadFailed(const std::string& path, int result) {
 void CQXRmain::onFinish(const std::string& what) {
   if (what == "loading") {
     if (!pano().batch && !panoSettings().autoStitch) return;
-    // A ready-made panorama needs no stitching: it goes on to saving as a single image does.
-    if (imageCount() == 1 || (imageCount() > 1 && pano().singlePanorama)) {
+    // One image (a spherical panorama among them) goes on to saving at once; a set of
+    // several is stitched; a wide ready-made panorama, which the scene shows as strips,
+    // is no set for a batch job.
+    if (imageCount() == 1) {
       onFinish("stitching");
-    } else if (imageCount() > 1) {
+    } else if (imageCount() > 1 && !pano().singlePanorama) {
       bus->writePath(":MAIN.BUTTON");
       bus->writeInt(kCmdStitching);
     } else if (pano().batch) {
