@@ -10,6 +10,7 @@
 
 #include "core/trace.h"
 #include "platform/notice.h"
+#include "platform/noticedialog.h"
 
 namespace {
 
@@ -17,39 +18,11 @@ bool g_started = false;
 wxGUIEventLoop* g_loop = nullptr;
 bool g_dispatching = false;
 
-long dialogStyle(uint32_t type) {
-  long style = 0;
-  switch (type & 0xF) {
-    case lv::MB_OKCANCEL: style = wxOK | wxCANCEL; break;
-    case lv::MB_YESNO: style = wxYES_NO; break;
-    case lv::MB_YESNOCANCEL: style = wxYES_NO | wxCANCEL; break;
-    default: style = wxOK; break;
-  }
-  switch (type & 0xF0) {
-    case lv::MB_ICONSTOP: style |= wxICON_ERROR; break;
-    case lv::MB_ICONQUESTION: style |= wxICON_QUESTION; break;
-    case lv::MB_ICONEXCLAMATION: style |= wxICON_WARNING; break;
-    case lv::MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
-    default: break;
-  }
-  if (type & lv::MB_DEFBUTTON2) style |= (type & 0xF) == lv::MB_OKCANCEL ? wxCANCEL_DEFAULT : wxNO_DEFAULT;
-  return style;
-}
-
-int answerOf(int result) {
-  switch (result) {
-    case wxID_CANCEL: return lv::IDCANCEL;
-    case wxID_YES: return lv::IDYES;
-    case wxID_NO: return lv::IDNO;
-    default: return lv::IDOK;
-  }
-}
-
 int dialogNotice(const std::string& text, const std::string& caption, uint32_t type) {
   traceLog("%s: %s\n", caption.c_str(), text.c_str());
   wxMessageDialog dialog(nullptr, wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
-                         dialogStyle(type));
-  return answerOf(dialog.ShowModal());
+                         lv::noticeDialogStyle(type));
+  return lv::noticeAnswer(dialog.ShowModal());
 }
 
 }  // namespace

@@ -36,18 +36,18 @@ void CQXRmain::batchLoadFailed(const std::string& path, int result) {
     sendString(pano().nextBatchFile.c_str());
     return;
   }
-  bus->writePath(":MAIN.EXIT");
-  bus->writeInt(result == static_cast<int>(BUS_NOTHING) ? 0 : 3000);
-  bus->writeInt(1);
+  writeExit(result == static_cast<int>(BUS_NOTHING) ? 0 : 3000);
 }
 
 void CQXRmain::onFinish(const std::string& what) {
   if (what == "loading") {
     if (!pano().batch && !panoSettings().autoStitch) return;
-    // A ready-made panorama needs no stitching: it goes on to saving as a single image does.
-    if (imageCount() == 1 || (imageCount() > 1 && pano().singlePanorama)) {
+    // One image (a spherical panorama among them) goes on to saving at once; a set of
+    // several is stitched; a wide ready-made panorama, which the scene shows as strips,
+    // is no set for a batch job.
+    if (imageCount() == 1) {
       onFinish("stitching");
-    } else if (imageCount() > 1) {
+    } else if (imageCount() > 1 && !pano().singlePanorama) {
       bus->writePath(":MAIN.BUTTON");
       bus->writeInt(kCmdStitching);
     } else if (pano().batch) {
@@ -80,10 +80,17 @@ void CQXRmain::onFinish(const std::string& what) {
 
 // ":MAIN.EXIT" leaves the last status text readable for 3 seconds when there is a window;
 // the second value tells the host whether any part of the job failed.
-void CQXRmain::endBatchJob() {
-  bus->writePath(":MAIN.EXIT");
-  bus->writeInt(3000);
-  bus->writeInt(batchFailed);
+void CQXRmain::endBatchJob() { writeExit(3000); }
+
+// A job must end even when the ring was full as the exit was written (a scene that took
+// it all): the exit is then written again in the next idle cycles until it is taken.
+void CQXRmain::writeExit(int32_t wait) {
+  const bool taken = bus->writePath(":MAIN.EXIT") == 0 && bus->writeInt(wait) == 0 && bus->writeInt(batchFailed) == 0;
+  pendingExitWait = taken ? -1 : wait;
+}
+
+void CQXRmain::retryPendingExit() {
+  if (pendingExitWait >= 0) writeExit(pendingExitWait);
 }
 
 void CQXRmain::onFileClose(const std::string& path) {

@@ -288,11 +288,8 @@ std::string pagePath(const CQXRmain& main, const std::string& name, int preview,
   return normalised;
 }
 
-bool writePageFile(const std::string& path, const std::string& text) {
-  lv::ReplaceFile replacement(path);
-  if (replacement.tempPath().empty()) return false;
-  if (!lv::writeFile(replacement.tempPath(), text)) return false;
-  return replacement.commit();
+bool writePageFile(lv::ReplaceFile& replacement, const std::string& text) {
+  return lv::writeFile(replacement.tempPath(), text) && replacement.commit();
 }
 
 }  // namespace
@@ -333,6 +330,9 @@ int saveHTML(CQXRmain& main, const std::string& name, int preview) {
   bool multi = false;
   std::string path = pagePath(main, name, preview, normalised, multi) + ".html";
   traceLog("saveHTML %s\n", path.c_str());
+  // The page's file is made first: when it cannot be, nothing else is copied.
+  lv::ReplaceFile replacement(path);
+  if (replacement.tempPath().empty()) return showMessage(kSaveFailed, "WARNING", "Can't make file %s", path.c_str());
   v.partial = pano().coveredAngle < 360.0f ? ",'partial'" : "";
   v.angle = pano().coveredAngle != 0.0f ? pano().coveredAngle : 360.0f;
   Page page;
@@ -342,7 +342,7 @@ int saveHTML(CQXRmain& main, const std::string& name, int preview) {
     case kSaveMovie: writeMoviePage(page, v, main); break;
     default: writeAppletPage(page, v, main, multi, rawTitle); break;
   }
-  if (!writePageFile(path, page.withCrLf()))
+  if (!writePageFile(replacement, page.withCrLf()))
     return showMessage(kSaveFailed, "WARNING", "Can't make file %s", path.c_str());
   return 0;
 }
