@@ -1,5 +1,7 @@
 // Material commands through the bus: maps into the frame cache, text into the texture,
 // and saving a texture, with image files written and read by the image library.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +17,17 @@
 #include "viewer_testing.h"
 
 namespace {
+
+// Text drawing fills the font libraries' process-wide caches; they are emptied at the
+// end so that the leak check sees only what the tests themselves left behind.
+class FontCaches : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const auto* const fontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
 
 // A BMP of one colour (3 or 4 bytes per pixel) or of palette index 1 (1 byte).
 std::string writeImage(const std::filesystem::path& folder, const std::string& name, int w, int h, int bpp,
