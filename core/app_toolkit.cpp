@@ -4,6 +4,8 @@
 #include <wx/display.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+// (after msgdlg.h, which declares its base)
+#include <wx/generic/msgdlgg.h>
 
 #include <cstdlib>
 
@@ -44,8 +46,10 @@ int answerOf(int result) {
 
 int dialogNotice(const std::string& text, const std::string& caption, uint32_t type) {
   traceLog("%s: %s\n", caption.c_str(), text.c_str());
-  wxMessageDialog dialog(nullptr, wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
-                         dialogStyle(type));
+  // The toolkit's own dialog rather than the native one: its texts are windows of ours,
+  // which the dialog translation reaches.
+  wxGenericMessageDialog dialog(nullptr, wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
+                                dialogStyle(type));
   return answerOf(dialog.ShowModal());
 }
 
