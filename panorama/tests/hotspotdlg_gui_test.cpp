@@ -15,6 +15,10 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -22,12 +26,16 @@
 #include <vector>
 
 #include "panorama/commands.h"
+#include "panorama/panomessages.h"
 #include "panorama/panosettings.h"
 #include "panorama/tests/linkscene.h"
 #include "panorama/tests/toolkitsession.h"
 #include "panorama/ui/panoui.h"
 #include "platform/ddraw/tests/framewindow.h"
+#include "platform/notice.h"
 #include "platform/profile.h"
+
+extern char** environ;
 
 namespace {
 
@@ -74,6 +82,25 @@ void clickOn(wxWindow* window) {
   const std::string command = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
                               std::to_string(r.y + r.height / 2) + " click 1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Pixels of the screen, 0xRRGGBB, at screen points: a screenshot read by PIL.
+std::vector<uint32_t> screenPixels(const std::vector<wxPoint>& points) {
+  const char* tmp = std::getenv("LV_TEST_TMP");
+  const std::string shot = std::string(tmp ? tmp : "/tmp") + "/hotspot_preview_" + std::to_string(getpid()) + ".png";
+  std::vector<uint32_t> out;
+  if (std::system(("import -window root " + shot).c_str()) != 0) return out;
+  std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+                        "print(' '.join('%d' % (r << 16 | g << 8 | b) for r, g, b in "
+                        "(im.getpixel((int(x), int(y))) for x, y in zip(sys.argv[2::2], sys.argv[3::2]))))\" " + shot;
+  for (const wxPoint& p : points) command += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    unsigned long value = 0;
+    while (std::fscanf(pipe, "%lu", &value) == 1) out.push_back(static_cast<uint32_t>(value));
+    pclose(pipe);
+  }
+  std::remove(shot.c_str());
+  return out;
 }
 
 std::vector<std::string> items(wxComboBox* combo) {
@@ -175,7 +202,10 @@ TEST_F(HotspotDialogOnScreen, InsertOpensDialog184ThenAClickPlacesTheLink) {
   EXPECT_EQ(qxrMain().links[0].target, "") << "the first entry, the link's own, stays chosen";
   EXPECT_EQ(qxrMain().links[0].url, "");
   EXPECT_EQ(qxrMain().editMode, kModeCreateHotspot);
-  EXPECT_TRUE(wrote("CONTROL.CURSOR")) << "the link cursor for placing it";
+  std::vector<std::string> cursors;
+  for (const RecordedDelivery& d : recorder_.deliveries)
+    if (d.path == "CONTROL.CURSOR") cursors.emplace_back(d.payload.begin() + 1, d.payload.end());
+  EXPECT_EQ(cursors, std::vector<std::string>{"CUR_LINK"}) << "the link cursor for placing it";
 
   recorder_.deliveries.clear();
   qxrMain().mouseX = 320;
@@ -258,6 +288,73 @@ TEST_F(HotspotDialogOnScreen, CancelKeepsAndDeleteRemovesTheLink) {
     EXPECT_EQ(wrote("TRACK.UNDO.SAVE.REDO.DATA.LINK.Door.DELETE"), row.undoStep) << row.answer;
     EXPECT_EQ(qxrMain().editMode, kModeSelectCamera);
   }
+}
+
+TEST_F(HotspotDialogOnScreen, ThePreviewShowsThePictureTheColourOrAFrameOfIt) {
+  const char* bin = std::getenv("LV_BIN_DIR");
+  ASSERT_TRUE(bin);
+  constexpr uint32_t kColour = 0xC04020;  // the link keeps red in its low byte
+  constexpr uint32_t kSpotCentre = 0xDC1E14;
+  struct Row {
+    const char* what;
+    int32_t type;
+    int switchTo;  // a type button clicked before looking, 0 none
+    bool centreIsColour, frameIsColour;
+    uint32_t centre;
+  } rows[] = {
+      {"solid", kLinkSolid, 0, true, true, kColour},
+      {"wire", kLinkWire, 0, false, true, 0},
+      {"solid switched to wire", kLinkSolid, 1202, false, true, 0},
+      {"the default picture", kLinkImage, 0, false, false, kSpotCentre},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    qxrMain().links.clear();
+    placedDoor();
+    PanoLink& l = qxrMain().links[0];
+    l.type = row.type;
+    l.colour = 0x002040C0;
+    l.imagePath = std::string(bin) + "/Hotspot/Spot12.tga";
+    std::vector<uint32_t> seen;
+    DialogDriver driver({
+        [&](wxDialog& d) {
+          if (!row.switchTo) return;
+          control<wxRadioButton>(d, row.switchTo)->SetValue(true);
+          wxCommandEvent click(wxEVT_RADIOBUTTON, row.switchTo);
+          d.GetEventHandler()->ProcessEvent(click);
+        },
+        [](wxDialog&) {},
+        [](wxDialog&) {},
+        [&](wxDialog& d) {
+          wxWindow* preview = d.FindWindow(1207);
+          const wxSize size = preview->GetClientSize();
+          const wxPoint origin = preview->ClientToScreen(wxPoint(0, 0));
+          seen = screenPixels({origin + wxPoint(size.x / 2, size.y / 2), origin + wxPoint(2, size.y / 2),
+                               origin + wxPoint(4, size.y / 2)});
+          press(d, 2);
+        },
+    });
+    button(33032);
+    ASSERT_TRUE(driver.seen);
+    ASSERT_EQ(seen.size(), 3u);
+    if (row.centre) EXPECT_EQ(seen[0], row.centre) << std::hex << seen[0];
+    EXPECT_EQ(seen[0] == kColour, row.centreIsColour) << std::hex << seen[0];
+    EXPECT_EQ(seen[1] == kColour, row.frameIsColour) << "2 pixels inside: " << std::hex << seen[1];
+    if (row.type == kLinkWire || row.switchTo == 1202) EXPECT_NE(seen[2], kColour) << "the frame is one pixel wide";
+  }
+}
+
+TEST_F(HotspotDialogOnScreen, TheModulesMessagesBecomeMessageBoxes) {
+  // A watcher of our own answers the box once it is on the screen.
+  const char* script = "timeout 10 xdotool search --sync --name '^Hotspot test box$' && sleep 0.3 && xdotool key Return";
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script), nullptr};
+  pid_t watcher = 0;
+  ASSERT_EQ(posix_spawnp(&watcher, "sh", nullptr, nullptr, argv, environ), 0);
+  const int answer = showMessage(lv::MB_OKCANCEL | lv::MB_DEFBUTTON2, "Hotspot test box", "Shown by the %s", "module");
+  int status = -1;
+  ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the box was on the screen";
+  EXPECT_EQ(answer, lv::IDCANCEL) << "Return takes the default button, the second";
 }
 
 TEST_F(HotspotDialogOnScreen, TheLibraryIsLoadedOnceTheToolkitRuns) {

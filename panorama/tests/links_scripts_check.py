@@ -7,7 +7,9 @@ back from the panorama the batch save writes (`lvtool xql dump` of its main.xql)
 - a link made by messages is saved with every attribute;
 - deleting it records undo: undo brings every attribute back, redo deletes it again;
 - releasing the mouse in Move HotSpot mode records the link as added: undo removes it,
-  redo restores it.
+  redo restores it;
+- the default picture of new links, Hotspot/Spot12.tga in the program folder, is a
+  Targa image that PIL reads.
 
 usage: links_scripts_check.py LVTOOL
 """
@@ -73,7 +75,16 @@ def hex_strings(text):
     return out
 
 
+def check_default_picture():
+    path = os.path.join(os.path.dirname(LVTOOL), "Hotspot", "Spot12.tga")
+    with Image.open(path) as spot:
+        check(spot.format == "TGA" and spot.size == (32, 32), "the default picture: %s %r" % (spot.format, spot.size))
+        rgb = spot.convert("RGB")
+        check(rgb.getpixel((16, 16)) != rgb.getpixel((0, 0)), "the spot stands out from its corners")
+
+
 def main():
+    check_default_picture()
     folder = tempfile.mkdtemp(prefix="links_scripts_")
     try:
         os.mkdir(os.path.join(folder, "pair"))

@@ -2,7 +2,14 @@
 // library is loaded only into a process whose toolkit runs as a GUI; each entry checks
 // that again before it shows anything.
 #include <wx/app.h>
+#include <wx/imaggif.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
+#include <wx/imagtga.h>
+#include <wx/imagtiff.h>
 #include <wx/msgdlg.h>
+
+#include <utility>
 
 #include "panorama/panolink.h"
 #include "panorama/ui/hotspotdlg.h"
@@ -16,6 +23,17 @@
 namespace {
 
 bool toolkitRunning() { return wxTheApp && wxTheApp->IsGUI(); }
+
+// The pictures of hotspots come in the formats of image sets and the program's Targa spot.
+void addImageFormats() {
+  static bool added = false;
+  if (std::exchange(added, true)) return;
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_TGA)) wxImage::AddHandler(new wxTGAHandler);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxImage::AddHandler(new wxGIFHandler);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_TIFF)) wxImage::AddHandler(new wxTIFFHandler);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+}
 
 wxWindow* ownerOf(uint32_t mainWindow) {
   auto* host = mainWindow ? lv::resolveHandle<lv::HostWindow>(mainWindow, LV_HANDLE_WINDOW) : nullptr;
@@ -33,6 +51,7 @@ extern "C" LV_EXPORT int lvPanoUiMessageBox(const std::string& text, const std::
 
 extern "C" LV_EXPORT int lvPanoUiHotspot(uint32_t mainWindow, PanoLink* link, const char* homePage) {
   if (!toolkitRunning() || !link) return -1;
+  addImageFormats();
   panoui::CHotspotDlg dialog(ownerOf(mainWindow), *link, homePage ? homePage : "");
   return dialog.run();
 }
