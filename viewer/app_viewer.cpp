@@ -104,6 +104,8 @@ void ViewerShell::showMainWindow() {
   if (!frame_) return;
   frame_->Show();
   frame_->Raise();
+  // The engine was created on the hidden frame: it learns where the view now is.
+  frame_->viewWindow()->view().OnMove();
   frame_->viewWindow()->SetFocus();
   // The view's initial update makes it the active view.
   frame_->viewWindow()->view().OnActivate(true);

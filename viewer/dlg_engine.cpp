@@ -31,6 +31,7 @@ int CRenderEngineDlg::DoModal() {
 }
 
 void CRenderEngineDlg::build() {
+  wxButton* ok = nullptr;
   auto* outer = new wxBoxSizer(wxHORIZONTAL);
   outer->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)), 0,
              wxALL, 10);
@@ -51,12 +52,15 @@ void CRenderEngineDlg::build() {
   }
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 1, wxALL | wxEXPAND, 10);
-  column->Add(new wxButton(this, lv::IDOK, "OK"), 0, wxALL | wxALIGN_RIGHT, 10);
+  ok = new wxButton(this, lv::IDOK, "OK");
+  ok->SetDefault();
+  column->Add(ok, 0, wxALL | wxALIGN_RIGHT, 10);
   outer->Add(column, 1, wxEXPAND);
   SetSizerAndFit(outer);
   Bind(wxEVT_CHOICE, &CRenderEngineDlg::onSelection, this, kEngineCombo);
   Bind(wxEVT_BUTTON, &CRenderEngineDlg::onOk, this, lv::IDOK);
   SetAffirmativeId(lv::IDOK);
+  ok->SetFocus();  // Enter confirms at once (the list would open its popup instead)
   SetEscapeId(wxID_CANCEL);
   CentreOnScreen();
 }

@@ -27,11 +27,15 @@ CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*sc
   SetSizer(sizer);
   SetClientSize(kDefaultViewSize);
   SetMinSize(wxSize(256, 256));
+  // The view has its size before the engine is created on it, hidden as the frame is.
+  Layout();
+  view_->SetSize(GetClientSize());
   Centre();
   handle_ = lvHandleCreate(static_cast<lv::HostWindow*>(this), LV_HANDLE_WINDOW);
   Bind(wxEVT_MENU, &CMainWnd::onMenu, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainWnd::onClose, this);
   Bind(wxEVT_ACTIVATE, &CMainWnd::onActivate, this);
+  Bind(wxEVT_MOVE, &CMainWnd::onMove, this);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
 
@@ -101,6 +105,12 @@ void CMainWnd::SendScreenSize() {
 void CMainWnd::onClose(wxCloseEvent&) {
   Hide();
   if (actions_.closed) actions_.closed();
+}
+
+// The frame's moves go on to the view: a windowed engine draws where its client area is.
+void CMainWnd::onMove(wxMoveEvent& event) {
+  view_->view().OnMove();
+  event.Skip();
 }
 
 void CMainWnd::onActivate(wxActivateEvent& event) {

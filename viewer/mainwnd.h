@@ -55,6 +55,7 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void onMenu(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
   void onActivate(wxActivateEvent& event);
+  void onMove(wxMoveEvent& event);
   void writeInt(const char* path, int value);
   void fileOpen();
 
