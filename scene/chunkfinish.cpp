@@ -41,9 +41,23 @@ void dropAbsentKeyArrays(CDskTbl& table) {
   }
 }
 
-void clearSlot(CDskTbl& table, int slot) {
-  table.Clear(table.slotIndex(slot));
+// Clears the array of a slot when it is of the slot's type (a file's directory may name
+// any descriptor for a slot, the directory itself or the nodes among them: those stay);
+// the slot names none afterwards. When the array was the last descriptor, the count of
+// descriptors in use shrinks to what is still defined: the array made again in its place
+// (the evaluator's transforms) then takes the same index, and a scene saved and loaded
+// again keeps its descriptors where they were instead of moving one place up each time.
+void clearSlot(CDskTbl& table, int slot, uint16_t type) {
+  const uint16_t index = table.slotIndex(slot);
+  const DskDescriptor* d = table.Descriptor(index);
+  if (d && (d->type() & 0xFF) == type) table.Clear(index);
   table.SetSlotIndex(slot, kNone);
+  uint16_t count = table.descriptorCount();
+  for (; count > 0; --count) {
+    const DskDescriptor* d = table.Descriptor(static_cast<uint16_t>(count - 1));
+    if (!d || d->type() != 0 || d->count() != 0 || d->bytes() != 0) break;
+  }
+  table.SetDescriptorCount(count);
 }
 
 void brightenAmbient(CDskTbl& table) {
@@ -143,7 +157,7 @@ bool CompleteLoadedTable(CDskTbl& table, const char* loadedPath, std::string& fa
   table.SyncSettings(1);
   dropAbsentSlots(table);
   dropAbsentKeyArrays(table);
-  clearSlot(table, kSlotTransforms);
+  clearSlot(table, kSlotTransforms, kDskNodeTransform);
   const DskDescriptor* materials = table.Descriptor(table.slotIndex(kSlotMaterials));
   if (materials && (materials->type() & 0xFF) == kDskOldMaterial && !table.UpgradeMaterials()) return false;
   if (!table.RepairFog()) {
@@ -156,10 +170,13 @@ bool CompleteLoadedTable(CDskTbl& table, const char* loadedPath, std::string& fa
   if (table.SlotPresent(kSlotObjects)) table.SortFaces();
   if (table.SlotPresent(kSlotNodes)) MarkSpecialNodes(table, 0, 0);
   prepareForEvaluation(table);
-  CQXRExt ext;
-  ext.Attach(&table);
-  ext.Replay();
-  clearSlot(table, kSlotExtension);
+  const DskDescriptor* extension = table.Descriptor(table.slotIndex(kSlotExtension));
+  if (extension && (extension->type() & 0xFF) == kDskExtension) {
+    CQXRExt ext;
+    ext.Attach(&table);
+    ext.Replay();
+  }
+  clearSlot(table, kSlotExtension, kDskExtension);
   return true;
 }
 
