@@ -10,26 +10,28 @@ namespace lv::render {
 
 int32_t CSceneStuff::InitViewports(const CFRect* rects, unsigned short count) {
   RenderStatus& status = groupStatus();
-  FiniViewports();
-  if (count == 0) return 0;
-  if (!rects || count > kMaxViewports) return status.own(RenderError::InvalidParams, "Invalid viewports");
-  IDirect3D3* d3d = engine().direct3d();
-  IDirect3DDevice3* device = engine().device();
-  if (!d3d || !device) return status.own(RenderError::NotInitialized, "Render not initialized");
-  storedRects_ = count;
-  for (unsigned short i = 0; i < count; ++i) {
-    rects_[i] = rects[i];
-    IDirect3DViewport3* viewport = nullptr;
-    if (HRESULT hr = d3d->CreateViewport(&viewport, nullptr); FAILED(hr)) return status.fail(hr, "Viewport creation failed");
-    if (HRESULT hr = device->AddViewport(viewport); FAILED(hr)) {
-      viewport->Release();
-      return status.fail(hr, "Viewport adding failed");
+  return LV_RENDER_ALLOCATING(status, [&]() -> int32_t {
+    FiniViewports();
+    if (count == 0) return 0;
+    if (!rects || count > kMaxViewports) return status.own(RenderError::InvalidParams, "Invalid viewports");
+    IDirect3D3* d3d = engine().direct3d();
+    IDirect3DDevice3* device = engine().device();
+    if (!d3d || !device) return status.own(RenderError::NotInitialized, "Render not initialized");
+    storedRects_ = count;
+    for (unsigned short i = 0; i < count; ++i) {
+      rects_[i] = rects[i];
+      IDirect3DViewport3* viewport = nullptr;
+      if (HRESULT hr = d3d->CreateViewport(&viewport, nullptr); FAILED(hr)) return status.fail(hr, "Viewport creation failed");
+      if (HRESULT hr = device->AddViewport(viewport); FAILED(hr)) {
+        viewport->Release();
+        return status.fail(hr, "Viewport adding failed");
+      }
+      viewports_.push_back(viewport);
+      if (int32_t r = UpdateViewport(&rects[i], i)) return r;
     }
-    viewports_.push_back(viewport);
-    if (int32_t r = UpdateViewport(&rects[i], i)) return r;
-  }
-  status.clear();
-  return 0;
+    status.clear();
+    return 0;
+  });
 }
 
 int32_t CSceneStuff::UpdateViewport(const CFRect* rect, unsigned short index) {
