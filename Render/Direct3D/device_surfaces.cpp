@@ -229,7 +229,7 @@ int32_t ID3DRender::OnResize() {
 int32_t ID3DRender::reloadGroupViewports(const char* message) {
   for (auto& group : groups_)
     if (group)
-      if (int32_t result = group->ReloadViewports()) return lastStatus().fail(result, message);
+      if (int32_t result = group->RebuildViewports()) return lastStatus().fail(result, message);
   return 0;
 }
 
