@@ -87,9 +87,11 @@ HRESULT DirectDrawImpl::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE
 
 HRESULT DirectDrawImpl::EnumDisplayModes(DWORD, LPDDSURFACEDESC2 filter, LPVOID context, LPDDENUMMODESCALLBACK2 callback) {
   if (!callback) return DDERR_INVALIDPARAMS;
+  uint32_t listed = 0;
   for (const ModeSize& m : displayModes()) {
     DDSURFACEDESC2 d = modeDescription(m);
     if (filter && !modeMatches(d, *filter)) continue;
+    if (++listed == lv::dd::deviceFaults().shortModeDescription) d.dwSize = sizeof(DDSURFACEDESC2) - 16;
     if (callback(&d, context) == DDENUMRET_CANCEL) break;
   }
   return DD_OK;

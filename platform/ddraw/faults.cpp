@@ -77,7 +77,8 @@ bool applyItem(const std::string& key, const std::string& value, bool hasValue, 
                                    {"z-formats", &DeviceFaults::depthFormatCount},
                                    {"max-texture", &DeviceFaults::maxTextureSize},
                                    {"video-memory", &DeviceFaults::videoMemoryMB},
-                                   {"desktop-depth", &DeviceFaults::desktopDepth}};
+                                   {"desktop-depth", &DeviceFaults::desktopDepth},
+                                   {"short-mode", &DeviceFaults::shortModeDescription}};
   for (const Number& n : numbers)
     if (key == n.key) return parseNumber(value, p.*n.field);
   return false;

@@ -20,6 +20,8 @@
 //   video-memory=MB         the video memory (default 256)
 //   wrong-mode              restoring a lost surface answers DDERR_WRONGMODE
 //   desktop-depth=BPP       the desktop's depth (8, 16, 24 or 32)
+//   short-mode=N            the Nth display mode is enumerated with a description of the
+//                           wrong size (an older DirectDraw's)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +49,7 @@ struct DeviceFaults {
   uint32_t videoMemoryMB = 256;
   bool wrongModeOnRestore = false;
   uint32_t desktopDepth = 0;  // 0: the display's own
+  uint32_t shortModeDescription = 0;  // 1-based; 0: none
 
   // Counters of the calls the numbered faults count.
   uint32_t presentCalls = 0;
