@@ -116,6 +116,7 @@ HRESULT DirectDrawImpl::GetDisplayMode(LPDDSURFACEDESC2 desc) {
 }
 
 HRESULT DirectDrawImpl::RestoreDisplayMode() {
+  ++lv::dd::deviceFaults().restoreDisplayModeCalls;
   if (context_->modeChanged) {
     context_->mode = desktopMode();
     context_->modeChanged = false;
@@ -124,6 +125,7 @@ HRESULT DirectDrawImpl::RestoreDisplayMode() {
 }
 
 HRESULT DirectDrawImpl::SetCooperativeLevel(HWND window, DWORD flags) {
+  ++lv::dd::deviceFaults().cooperativeLevelCalls;
   const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
   if (exclusive != ((flags & DDSCL_FULLSCREEN) != 0)) return DDERR_INVALIDPARAMS;
   if (!exclusive && !(flags & DDSCL_NORMAL)) return DDERR_INVALIDPARAMS;

@@ -51,9 +51,11 @@ struct DeviceFaults {
   uint32_t desktopDepth = 0;  // 0: the display's own
   uint32_t shortModeDescription = 0;  // 1-based; 0: none
 
-  // Counters of the calls the numbered faults count.
+  // Counters of the calls the numbered faults count, and of the mode calls (tests).
   uint32_t presentCalls = 0;
   uint32_t createSurfaceCalls = 0;
+  uint32_t cooperativeLevelCalls = 0;
+  uint32_t restoreDisplayModeCalls = 0;
 };
 
 // The process-wide plan; on first use it is read from LUMIVEX_DEVICE_FAULTS.
