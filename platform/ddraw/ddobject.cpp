@@ -132,8 +132,14 @@ HRESULT DirectDrawImpl::SetCooperativeLevel(HWND window, DWORD flags) {
   HostWindow* host = hostWindowFromHandle(window);
   if (window && !host) return DDERR_INVALIDPARAMS;
   if (exclusive && !host) return DDERR_NOHWND;
-  if (HostWindow* previous = hostWindowFromHandle(context_->window); previous && context_->exclusive() && !exclusive)
-    previous->setFullScreen(false);
+  // Leaving the exclusive level gives the desktop its own mode back, as DirectDraw does.
+  if (context_->exclusive() && !exclusive) {
+    if (HostWindow* previous = hostWindowFromHandle(context_->window)) previous->setFullScreen(false);
+    if (context_->modeChanged) {
+      context_->mode = desktopMode();
+      context_->modeChanged = false;
+    }
+  }
   context_->window = window;
   context_->cooperativeFlags = flags;
   if (exclusive) host->setFullScreen(true);
