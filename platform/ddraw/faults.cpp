@@ -62,6 +62,7 @@ bool applyItem(const std::string& key, const std::string& value, bool hasValue, 
   }
   struct Flag { const char* key; bool DeviceFaults::*field; };
   static const Flag flags[] = {{"fail-create-device", &DeviceFaults::failCreateDevice},
+                               {"fail-device-caps", &DeviceFaults::failDeviceCaps},
                                {"second-driver-fails", &DeviceFaults::failingSecondDriver},
                                {"square-textures", &DeviceFaults::squareOnlyTextures},
                                {"wrong-mode", &DeviceFaults::wrongModeOnRestore}};

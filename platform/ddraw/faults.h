@@ -20,6 +20,7 @@
 //   video-memory=MB         the video memory (default 256)
 //   wrong-mode              restoring a lost surface answers DDERR_WRONGMODE
 //   desktop-depth=BPP       the desktop's depth (8, 16, 24 or 32)
+//   fail-device-caps        the device's GetCaps fails with DDERR_GENERIC
 //   short-mode=N            the Nth display mode is enumerated with a description of the
 //                           wrong size (an older DirectDraw's)
 #include <cstdint>
@@ -42,6 +43,7 @@ struct DeviceFaults {
   uint32_t busyBlits = 0;
   std::vector<GUID> missingInterfaces;
   bool failCreateDevice = false;
+  bool failDeviceCaps = false;
   uint32_t depthFormatCount = 3;
   bool failingSecondDriver = false;
   bool squareOnlyTextures = false;
