@@ -23,21 +23,58 @@ bool namesNoDescriptor(const CDskTbl& table, uint16_t index) {
   return !d || d->type() == 0;
 }
 
-// A slot that names no descriptor of the file names none at all.
+// The DskType a well-known slot's array has (two for the materials: older files bring
+// their own records); 0 for the slots whose contents no operation reads as records.
+bool slotTakesType(int slot, uint16_t type) {
+  switch (slot) {
+    case kSlotDirectory:
+    case kSlotViewState: return type == kDskIdPairs;
+    case kSlotCameras: return type == kDskCamera;
+    case kSlotObjects: return type == kDskObject;
+    case kSlotNodes: return type == kDskNode;
+    case kSlotTransforms: return type == kDskNodeTransform;
+    case kSlotStrips: return type == kDskStrip;
+    case kSlotLights: return type == kDskLight;
+    case kSlotMaterials: return type == kDskMaterial || type == kDskOldMaterial;
+    case kSlotViewRecords: return type == kDskViewRecord;
+    case kSlotFrameRange: return type == kDskFrameRange;
+    case kSlotPalette: return type == kDskPalette;
+    case kSlotEnvironment: return type == kDskEnvironment;
+    case kSlotSettings: return type == kDskIdValues;
+    case kSlotExtension: return type == kDskExtension;
+    default: return true;
+  }
+}
+
+// A slot that names no descriptor of the file names none at all; nor does one that names
+// an array of another kind (a file's directory may give the strips the node array: the
+// load would write block handles into the nodes, the evaluator read nodes as strips).
 void dropAbsentSlots(CDskTbl& table) {
-  for (int slot = 0; slot < kSlotCount; ++slot)
-    if (namesNoDescriptor(table, table.slotIndex(slot))) table.SetSlotIndex(slot, kNone);
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const uint16_t index = table.slotIndex(slot);
+    if (index == kNone) continue;
+    const DskDescriptor* d = table.Descriptor(index);
+    if (namesNoDescriptor(table, index) || !d || !slotTakesType(slot, d->type() & 0xFF)) table.SetSlotIndex(slot, kNone);
+  }
+}
+
+// True when index is set and names no array of the given type.
+bool namesNoArrayOf(CDskTbl& table, uint16_t index, uint16_t type) {
+  if (index == kNone) return false;
+  const DskDescriptor* d = table.Descriptor(index);
+  return namesNoDescriptor(table, index) || !d || (d->type() & 0xFF) != type;
 }
 
 // Likewise a node's key arrays: a reference beyond the file's descriptors would name
-// whatever the table adds there next (a save adds its settings), and the node would
-// gain a track of foreign bytes.
+// whatever the table adds there next (a save adds its settings), one to an array of
+// another kind (the directory, say) what a save rewrites there, and the node would gain
+// a track of foreign bytes.
 void dropAbsentKeyArrays(CDskTbl& table) {
   int count = 0;
   node* nodes = slotRecords<node>(table, kSlotNodes, count);
   for (int i = 0; i < count; ++i) {
-    if (namesNoDescriptor(table, nodes[i].matrixKeys())) nodes[i].SetMatrixKeys(kNone);
-    if (namesNoDescriptor(table, nodes[i].hideKeys())) nodes[i].SetHideKeys(kNone);
+    if (namesNoArrayOf(table, nodes[i].matrixKeys(), kDskMatrixKeys)) nodes[i].SetMatrixKeys(kNone);
+    if (namesNoArrayOf(table, nodes[i].hideKeys(), kDskHideKeys)) nodes[i].SetHideKeys(kNone);
   }
 }
 
@@ -153,9 +190,9 @@ bool CompleteLoadedTable(CDskTbl& table, const char* loadedPath, std::string& fa
     failure = "Obsolette Base Format!";
     return false;
   }
+  dropAbsentSlots(table);
   table.SyncViewState(1);
   table.SyncSettings(1);
-  dropAbsentSlots(table);
   dropAbsentKeyArrays(table);
   clearSlot(table, kSlotTransforms, kDskNodeTransform);
   const DskDescriptor* materials = table.Descriptor(table.slotIndex(kSlotMaterials));

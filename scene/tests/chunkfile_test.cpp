@@ -553,12 +553,14 @@ std::string fuzzInput(const char* name) { return std::string(std::getenv("LV_SOU
 // settings bytes); one holds its settings flagged "not stored" (every save dropped them
 // and every load brightened the ambient colour again).
 TEST_F(ChunkFile, FoundInputsSurviveSavingAndLoadingAgain) {
-  // Two name the directory's own descriptor for another slot: for the node transforms,
+  // One names the node array for the strips (the load wrote block handles into the nodes,
+  // so every save differed). Two name the directory's own descriptor for another slot: for the node transforms,
   // which the load used to clear (its next save wrote the directory over the
   // environment), and for the settings, which the save then wrote into the directory's
   // descriptor and lost.
   for (const char* name : {"roundtrip-dangling-hide-keys.3d", "roundtrip-settings-not-stored.3d",
-                           "roundtrip-transform-slot-names-directory.3d", "roundtrip-settings-slot-names-directory.3d"}) {
+                           "roundtrip-transform-slot-names-directory.3d", "roundtrip-settings-slot-names-directory.3d",
+                           "roundtrip-strip-slot-names-nodes.3d"}) {
     CDskTbl loaded;
     ASSERT_EQ(loaded.Load(fuzzInput(name).c_str()), 1) << name;
     const SceneState first(loaded);
