@@ -16,34 +16,35 @@ namespace {
 constexpr uint32_t kOldEnvironmentBytes = 36;
 constexpr color kDefaultAmbient{30, 30, 30};
 
-// True when index is set but names no descriptor that the file defined.
-bool namesNoDescriptor(const CDskTbl& table, uint16_t index) {
-  if (index == kNone) return false;
+// The type of the array at index (the low byte of its DskType); 0 when the index names
+// no descriptor that the file defined.
+uint16_t typeAt(const CDskTbl& table, uint16_t index) {
   const DskDescriptor* d = index < table.descriptorCount() ? table.Descriptor(index) : nullptr;
-  return !d || d->type() == 0;
+  return d ? d->type() & 0xFF : 0;
 }
 
-// The DskType a well-known slot's array has (two for the materials: older files bring
-// their own records); 0 for the slots whose contents no operation reads as records.
+// The DskType of each well-known slot's array (the materials take older files' records
+// too); the slots not listed (reserved, the legacy ambient colour) take any.
+constexpr struct {
+  int slot;
+  uint16_t type;
+} kSlotTypes[] = {
+    {kSlotDirectory, kDskIdPairs},      {kSlotViewState, kDskIdPairs},    {kSlotCameras, kDskCamera},
+    {kSlotObjects, kDskObject},         {kSlotNodes, kDskNode},           {kSlotTransforms, kDskNodeTransform},
+    {kSlotStrips, kDskStrip},           {kSlotLights, kDskLight},         {kSlotMaterials, kDskMaterial},
+    {kSlotMaterials, kDskOldMaterial},  {kSlotViewRecords, kDskViewRecord}, {kSlotFrameRange, kDskFrameRange},
+    {kSlotPalette, kDskPalette},        {kSlotEnvironment, kDskEnvironment}, {kSlotSettings, kDskIdValues},
+    {kSlotExtension, kDskExtension},
+};
+
 bool slotTakesType(int slot, uint16_t type) {
-  switch (slot) {
-    case kSlotDirectory:
-    case kSlotViewState: return type == kDskIdPairs;
-    case kSlotCameras: return type == kDskCamera;
-    case kSlotObjects: return type == kDskObject;
-    case kSlotNodes: return type == kDskNode;
-    case kSlotTransforms: return type == kDskNodeTransform;
-    case kSlotStrips: return type == kDskStrip;
-    case kSlotLights: return type == kDskLight;
-    case kSlotMaterials: return type == kDskMaterial || type == kDskOldMaterial;
-    case kSlotViewRecords: return type == kDskViewRecord;
-    case kSlotFrameRange: return type == kDskFrameRange;
-    case kSlotPalette: return type == kDskPalette;
-    case kSlotEnvironment: return type == kDskEnvironment;
-    case kSlotSettings: return type == kDskIdValues;
-    case kSlotExtension: return type == kDskExtension;
-    default: return true;
+  bool listed = false;
+  for (const auto& e : kSlotTypes) {
+    if (e.slot != slot) continue;
+    if (e.type == type) return true;
+    listed = true;
   }
+  return !listed;
 }
 
 // A slot that names no descriptor of the file names none at all; nor does one that names
@@ -53,16 +54,14 @@ void dropAbsentSlots(CDskTbl& table) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const uint16_t index = table.slotIndex(slot);
     if (index == kNone) continue;
-    const DskDescriptor* d = table.Descriptor(index);
-    if (namesNoDescriptor(table, index) || !d || !slotTakesType(slot, d->type() & 0xFF)) table.SetSlotIndex(slot, kNone);
+    const uint16_t type = typeAt(table, index);
+    if (type == 0 || !slotTakesType(slot, type)) table.SetSlotIndex(slot, kNone);
   }
 }
 
 // True when index is set and names no array of the given type.
-bool namesNoArrayOf(CDskTbl& table, uint16_t index, uint16_t type) {
-  if (index == kNone) return false;
-  const DskDescriptor* d = table.Descriptor(index);
-  return namesNoDescriptor(table, index) || !d || (d->type() & 0xFF) != type;
+bool namesNoArrayOf(const CDskTbl& table, uint16_t index, uint16_t type) {
+  return index != kNone && typeAt(table, index) != type;
 }
 
 // Likewise a node's key arrays: a reference beyond the file's descriptors would name
