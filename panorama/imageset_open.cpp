@@ -78,7 +78,7 @@ void registerSet(CQXRmain& main) {
     const int32_t n = main.imageCount();
     for (int32_t k = 0; k < n; ++k) {
       const PanoImage& image = main.images[static_cast<size_t>(m.reverse ? n - 1 - k : k)];
-      main.sendStringf("%s%s", pathTitle(image.file).c_str(), main.setExtension.c_str());
+      main.sendString(escapeListItem(pathTitle(image.file) + main.setExtension).c_str());
     }
   }
   main.sendPath("");
@@ -134,7 +134,12 @@ int openImages(CQXRmain& main, PanoImageList& list) {
     traceLog("%d. Load image %s\n", static_cast<int>(i), image.file.c_str());
     CImage header;
     if (!header.LoadInfo(image.file)) {
-      showMessage(static_cast<int32_t>(BUS_EMPTY_COMPONENT), "ERROR", "Can't find file %s", image.file.c_str());
+      // A file that is there but is no image this program reads (empty, text, another
+      // format) is not reported as missing.
+      showMessage(static_cast<int32_t>(BUS_EMPTY_COMPONENT), "ERROR",
+                  fileExists(image.file) ? "Can't read file %s: it is not an image that can be loaded"
+                                         : "Can't find file %s",
+                  image.file.c_str());
       list.clear();
       return static_cast<int>(BUS_EMPTY_COMPONENT);
     }
@@ -222,6 +227,21 @@ int rebuildFromScene(CQXRmain& main, uint32_t tableHandle) {
     } else {
       image.width = material.width();
       image.height = material.height();
+    }
+  }
+  // The host's importer reads the images' pixels; one that it could not decode (a file
+  // cut short, say) would be stitched as a grey block.
+  if (!temporary && !project) {
+    for (int32_t j = 0; j < std::min(count, materials - 1); ++j) {
+      // A texture that does not load leaves its material without the map flag (and with
+      // a shading ramp in place of the pixels).
+      const CMtl& material = records[j];
+      if ((material.flags() & kMtlMap) && material.pixels() != kNone && table->Block(material.pixels())) continue;
+      auto file = main.materialMap.find(records[j].name());
+      showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "Can't load image %s",
+                  file != main.materialMap.end() ? file->second.c_str() : records[j].name().c_str());
+      m.fisheye = 0;
+      return static_cast<int>(BUS_MALFORMED);
     }
   }
   int result = measureImages(main, list);

@@ -5,6 +5,7 @@
 #include "bus.h"
 #include "core/trace.h"
 #include "panorama/commands.h"
+#include "panorama/links.h"
 #include "panorama/panomodule.h"
 #include "panorama/panosettings.h"
 #include "panorama/qxrmain.h"
@@ -78,10 +79,10 @@ void CQXRmain::decodeData() {
 void CQXRmain::decodeLink(const std::string& linkName, const std::string& word) {
   PanoLink* link = nullptr;
   if (lastGroup == "FILE") {
+    // A replayed link is no link of the list yet: nothing is selected.
+    selectedLink = -1;
     if (linkName.empty()) return;
-    auto [it, added] = pano().pendingLinks.try_emplace(linkName);
-    if (added) it->second.name = linkName;
-    link = &it->second;
+    link = &pendingLink(linkName);
   } else {
     if (selectedLink < 0 || selectedLink >= linkCount()) return;
     link = &links[static_cast<size_t>(selectedLink)];

@@ -15,7 +15,11 @@ int MaterialFrameCache::Find(const std::string& path) {
 int MaterialFrameCache::Add(const std::string& path) {
   const int index = static_cast<int>(paths_.size());
   // A path already held takes the new index too, as a new one would.
-  paths_[path] = index;
-  currentFrame = index;
+  Assign(path, index);
   return index;
+}
+
+void MaterialFrameCache::Assign(const std::string& path, int frame) {
+  paths_[path] = frame;
+  currentFrame = frame;
 }

@@ -11,6 +11,9 @@ class MaterialFrameCache {
   int Find(const std::string& path);
   // The path's index: a new one is the number of paths before it. It becomes current.
   int Add(const std::string& path);
+  // The path's frame is the given one (an image appended behind frames the cache does not
+  // name); it becomes current.
+  void Assign(const std::string& path, int frame);
 
   int enabled = 0;
   int currentFrame = 0;

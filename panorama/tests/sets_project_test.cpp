@@ -18,6 +18,7 @@
 #include "panorama/qxrmain.h"
 #include "panorama/panosettings.h"
 #include "panorama/scenebuilder.h"
+#include "platform/notice.h"
 #include "platform/profile.h"
 #include "scene/batchscene.h"
 #include "scene/dsktbl.h"
@@ -27,6 +28,10 @@
 namespace {
 
 BatchSceneHolder* holder = nullptr;
+std::string& refusal() {
+  static std::string text;
+  return text;
+}
 CDskTbl* heldScene() { return holder ? holder->current() : nullptr; }
 
 // The nodes and materials of a table, as text to compare two tables by.
@@ -247,6 +252,44 @@ TEST_F(ProjectFiles, SetsTheStreamCannotHoldAreRefusedBeforeAnyMessage) {
   while (bus_.handleMessage() != static_cast<int>(BUS_NOTHING)) {
   }
   EXPECT_EQ(scenes_.attachedCount(), 0);
+}
+
+// The whole scene goes into the bus ring within one handler call. Two fisheye grids of
+// 640 columns each (about 0.9 MB) fit, and the scene is attached; 704 columns each do not, and
+// such a scene is refused with a message before any of it is written, so the importer
+// is never left waiting for the end of a scene.
+TEST_F(ProjectFiles, AScenePastTheRingIsRefusedWholeAndOneThatFitsIsAttached) {
+  lv::setNoticeHandler([](const std::string& text, const std::string&, uint32_t) {
+    refusal() = text;
+    return 0;
+  });
+  struct Row {
+    int width;  // pixels over a height of 10: width x 64 / 10 grid columns
+    bool fits;
+  } rows[] = {{110, false}, {100, true}};
+  for (const Row& row : rows) {
+    refusal().clear();
+    pano().fisheye = 1;
+    PanoImageList set(2);
+    for (PanoImage& image : set) {
+      image.file = dir_ + "room_01.jpg";
+      image.width = row.width;
+      image.height = 10;
+      image.fisheyeRadius = 5;
+    }
+    qxrMain().images = std::move(set);
+    const int result = buildScene(qxrMain(), nullptr, 0);
+    if (!row.fits) {
+      EXPECT_EQ(result, static_cast<int>(BUS_NO_ROOM));
+      EXPECT_NE(refusal().find("do not fit the message ring"), std::string::npos) << refusal();
+      EXPECT_EQ(bus_.handleMessage(), static_cast<int>(BUS_NOTHING)) << "a refused scene wrote messages";
+      continue;
+    }
+    ASSERT_EQ(result, 0) << refusal();
+    runUntilAttached(1);
+    EXPECT_EQ(scenes_.current()->SlotCount(kSlotObjects), 2u);
+  }
+  lv::setNoticeHandler(nullptr);
 }
 
 TEST_F(ProjectFiles, FisheyeGridsTakeByteIndicesBelow256FacesAndShortsFrom256) {
