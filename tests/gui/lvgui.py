@@ -108,7 +108,8 @@ class Display:
 class Program:
     """A private program folder and the program started from it."""
 
-    def __init__(self, name, config="", engines=("QXRrend.dlr",), probe=True):
+    def __init__(self, name, config="", engines=("QXRrend.dlr",), probe=True,
+                 clients=("MAIN, Lumivex.dlf",)):
         self.dir = tempfile.mkdtemp(prefix="gui_%s." % name, dir=os.environ.get("LV_TEST_TMP"))
         self.home = os.path.join(self.dir, "home")
         self.bin = os.path.join(self.dir, "bin")
@@ -120,11 +121,11 @@ class Program:
                 shutil.copy2(source, self.bin)
         for engine in engines:
             self.add_engine(engine)
-        clients = "client = MAIN, Lumivex.dlf\n"
+        lines = "".join("client = %s\n" % client for client in clients)
         if probe:
             shutil.copy2(PROBE_MODULE, os.path.join(self.bin, "Probe.dlf"))
-            clients += "client = PROBE, Probe.dlf\n"
-        self.write("Lumivex.ini", config + clients)
+            lines += "client = PROBE, Probe.dlf\n"
+        self.write("Lumivex.ini", config + lines)
         self.profile = os.path.join(self.dir, "profile.ini")
         self.fifo = os.path.join(self.dir, "probe")
         os.mkfifo(self.fifo)
