@@ -35,6 +35,7 @@ ViewerShell::ViewerShell(CVistrelApp& app) : app_(app) {
 
 ViewerShell::~ViewerShell() {
   destroyWindows();
+  if (app_.viewer() == this) app_.setViewer(nullptr);
   if (g_shell == this) g_shell = nullptr;
   g_app = nullptr;
 }

@@ -76,8 +76,8 @@ class ViewerLoop : public testing::Test {
     lv::setClockForTest(nullptr);
     configSettings() = ConfigSettings();
   }
+  FakeViewer viewer_;  // outlives the application, whose shut-down asks it last
   CVistrelApp app_;
-  FakeViewer viewer_;
 };
 
 TEST_F(ViewerLoop, MessagesGoToTheStreamsFirstAndUnclaimedOnesToTheView) {

@@ -163,6 +163,8 @@ class Program:
             "XDG_RUNTIME_DIR": self.home,
         })
         environment.pop("GDK_BACKEND", None)
+        # In the sanitizer build, memory the toolkit keeps for good is not reported.
+        environment.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(__file__), "lsan.supp"))
         environment.update(env or {})
         self.out_file = open(os.path.join(self.dir, "stdout.txt"), "w")
         self.err_file = open(os.path.join(self.dir, "stderr.txt"), "w")
