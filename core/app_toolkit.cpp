@@ -5,6 +5,8 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+// (after msgdlg.h, which declares its base)
+#include <wx/generic/msgdlgg.h>
 
 #include <cstdlib>
 
@@ -20,8 +22,10 @@ bool g_dispatching = false;
 
 int dialogNotice(const std::string& text, const std::string& caption, uint32_t type) {
   traceLog("%s: %s\n", caption.c_str(), text.c_str());
-  wxMessageDialog dialog(nullptr, wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
-                         lv::noticeDialogStyle(type));
+  // The toolkit's own dialog rather than the native one: its texts are windows of ours,
+  // which the dialog translation reaches.
+  wxGenericMessageDialog dialog(nullptr, wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
+                                lv::noticeDialogStyle(type));
   return lv::noticeAnswer(dialog.ShowModal());
 }
 

@@ -59,12 +59,32 @@ double closingSpread(const std::vector<double>& steps, size_t absorbing, double 
   return std::sqrt(low * high);
 }
 
-// The ring as the pass found it: the first image's pan, the steps and the radius.
+// The ring as the pass found it: the first image's pan, the steps and the radius, and
+// every image node's angles and position to put back when no trial matched.
 struct RingPlacement {
   float firstPan;
   std::vector<double> steps;
   float radius;
+  std::vector<CVector> rotations, positions;
 };
+
+RingPlacement currentPlacement(CQXRmain& main) {
+  RingPlacement p{panOf(main, 0), ringSteps(main), ringRadius(main), {}, {}};
+  for (int32_t k = 0; k < main.imageCount(); ++k) {
+    p.rotations.push_back(imageNode(main, k).baseRotation());
+    p.positions.push_back(imageNode(main, k).basePosition());
+  }
+  return p;
+}
+
+void restore(CQXRmain& main, const RingPlacement& from) {
+  for (int32_t k = 0; k < main.imageCount(); ++k) {
+    NodeTransform& node = imageNode(main, k);
+    node.SetBaseRotation(from.rotations[static_cast<size_t>(k)]);
+    node.SetBasePosition(from.positions[static_cast<size_t>(k)]);
+    node.SetState(1);
+  }
+}
 
 // Puts every image at the steps re-spread by t, the absorbing step at gamma.
 void place(CQXRmain& main, const RingPlacement& from, size_t absorbing, double gamma, double t) {
@@ -85,7 +105,7 @@ void place(CQXRmain& main, const RingPlacement& from, size_t absorbing, double g
 int closeRing(CQXRmain& main) {
   const int32_t n = main.imageCount();
   if (!ringReady(main) || n < 3 || pano().singlePanorama || pano().spherical || !ringClosed(main)) return 0;
-  RingPlacement from{panOf(main, 0), ringSteps(main), ringRadius(main)};
+  const RingPlacement from = currentPlacement(main);
   const size_t absorbing =
       static_cast<size_t>(std::max_element(from.steps.begin(), from.steps.end()) - from.steps.begin());
   const double middle = median(from.steps);
@@ -112,7 +132,7 @@ int closeRing(CQXRmain& main) {
     place(main, from, absorbing, bestGamma, bestSpread);
     scaleCameraFov(static_cast<float>(1.0 / bestSpread));
   } else {
-    place(main, from, absorbing, from.steps[absorbing], 1.0);
+    restore(main, from);
   }
   return scores;
 }

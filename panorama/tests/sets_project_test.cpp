@@ -147,6 +147,36 @@ TEST_F(ProjectFiles, AProjectLoadedAgainGivesTheSameScene) {
   EXPECT_EQ(summary(*scenes_.current()), before);
 }
 
+// A project names its images' places. One beyond any ring (a radius of 1000 sides of the
+// largest image, or one that is no number) is not taken: the list stays empty and the
+// status says so, where stitching it would crawl in steps near 1e-12 degrees.
+TEST_F(ProjectFiles, AProjectWhoseImagesLieBeyondAnyRingLoadsNoImages) {
+  const float nan = std::nanf("");
+  const struct {
+    CVector position;
+    int images;
+  } cases[] = {
+      {CVector(0, 0, -1.7e14f), 0}, {CVector(nan, 0, 0), 0},   {CVector(0, 64001, 0), 0},
+      {CVector(0, 63999, 0), 3},    {CVector(-120, 40, 9), 3},
+  };
+  int attached = 0;
+  for (const auto& c : cases) {
+    load(dir_ + "room_01#3.jpg");
+    attached = scenes_.attachedCount();
+    scenes_.current()->SlotRecords<NodeTransform>(kSlotTransforms)[4].SetBasePosition(c.position);
+    const std::string project = dir_ + "far.qxp";
+    ASSERT_EQ(buildScene(qxrMain(), project.c_str(), 1), 0);
+    while (bus_.handleMessage() != static_cast<int>(BUS_NOTHING)) {
+    }
+    bus_.writePath(":FILE.LOAD");
+    bus_.writeString(project.c_str());
+    scenes_.showStatus("");
+    runUntilAttached(attached + 1);
+    EXPECT_EQ(qxrMain().imageCount(), c.images) << c.position.x << " " << c.position.y << " " << c.position.z;
+    EXPECT_EQ(scenes_.lastStatus().rfind("Can't load images ", 0) == 0, c.images == 0) << scenes_.lastStatus();
+  }
+}
+
 TEST_F(ProjectFiles, AProjectNeedsAScene) {
   EXPECT_EQ(buildScene(qxrMain(), (dir_ + "none.qxp").c_str(), 1), static_cast<int>(BUS_NOTHING));
   std::FILE* file = std::fopen((dir_ + "none.qxp").c_str(), "rb");

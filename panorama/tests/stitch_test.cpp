@@ -331,8 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
         // first image's left edge within a half turn, but it has not come round.
         ClosureCase{"twoSideBySide", 2, 53.13f, 1.1f, 0}, ClosureCase{"threeSideBySide", 3, 53.13f, 1.1f, 0},
         ClosureCase{"fourSideBySide", 4, 53.13f, 1.1f, 0},
-        // Five images a lens apart face back toward the first, with almost two images'
-        // widths still missing: open.
+        // Five images a lens apart face back toward the first, with a gap wider than an
+        // image (86 degrees against 61) still open: open.
         ClosureCase{"fiveFaceBack", 5, 53.13f, 1.1f, 0},
         // Six go round with less than one image's width missing (wide views laid out
         // with the default lens): closed, though their pans cover only 320 degrees.
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A closed ring at its true steps and lens, then the same ring with a lens 5% too long
 // whose missing angle one seam took up: the closing pass leaves the first alone and
-// gives the second back its steps and lens.
+// gives the second back its steps and lens, unless no trial of the seam scores at all.
 TEST(ClosingPass, GivesTheAbsorbingSeamItsAngleAndTheRingItsLens) {
   lvtest::TempFolder folder;
   ASSERT_TRUE(generateRing(folder.path(), {"--count", "12", "--width", "160", "--height", "120", "--hfov", "48",
@@ -370,6 +370,17 @@ TEST(ClosingPass, GivesTheAbsorbingSeamItsAngleAndTheRingItsLens) {
     updateNodeMatrix(node);
     pan -= j == 4 ? 360.0f - 11 * shorter : shorter;
   }
+  const float absorbedRadius = ringRadius(main);
+  const std::vector<float> absorbed = ring.pans();
+
+  // Without a texture on one side of that seam no trial scores: the ring stays as it was.
+  CMtl& material = ring.table().SlotRecords<CMtl>(kSlotMaterials)[5];
+  material.SetBitsPerPixel(8);
+  EXPECT_GT(closeRing(main), 0);
+  EXPECT_EQ(ring.pans(), absorbed);
+  EXPECT_EQ(ringRadius(main), absorbedRadius);
+  material.SetBitsPerPixel(24);
+
   const int scores = closeRing(main);
   EXPECT_GT(scores, 0);
   EXPECT_LE(scores, 200);
@@ -416,6 +427,7 @@ TEST_P(OneImage, IsStitchedAndFinishes) {
     ++cycles;
   }
   EXPECT_LT(cycles, 20000);
+  EXPECT_TRUE(std::isfinite(ringRadius(main)));
   // The finishing messages would go on to the preview: they go to the recorder alone.
   ring.bus().deleteStream(&main);
   while (ring.bus().handleMessage() != static_cast<int>(BUS_NOTHING)) {
@@ -424,7 +436,6 @@ TEST_P(OneImage, IsStitchedAndFinishes) {
   for (const RecordedDelivery& d : recorder.deliveries)
     if (d.path == "MAIN.FINISH") tail.push_back(stringPayload(d));
   EXPECT_EQ(tail, std::vector<std::string>{"stitching"});
-  EXPECT_TRUE(std::isfinite(ringRadius(main)));
   ring.bus().deleteStream(&recorder);
 }
 

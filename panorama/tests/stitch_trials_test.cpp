@@ -43,6 +43,11 @@ TEST(SearchTrials, FollowTheRecordedSequence) {
   RecordingStream recorder;
   ASSERT_EQ(ring.bus().addStream("REC", &recorder, "REC"), 0);
   ASSERT_GT(ring.stitch(), 0);
+  const CVector cameraAngles = cameraNode()->baseRotation();
+  char end[160];
+  std::snprintf(end, sizeof end, "end: camera tilt %.3f pan %.3f fov %.3f, ring radius %.3f\n",
+                static_cast<double>(cameraAngles.x), static_cast<double>(cameraAngles.z),
+                static_cast<double>(currentCamera()->fov()), static_cast<double>(ringRadius(qxrMain())));
   // The finishing messages would go on to the preview: they go to the recorder alone.
   ring.bus().deleteStream(&qxrMain());
   while (ring.bus().handleMessage() != static_cast<int>(BUS_NOTHING)) {
@@ -50,12 +55,6 @@ TEST(SearchTrials, FollowTheRecordedSequence) {
   std::ostringstream got;
   for (const RecordedDelivery& d : recorder.deliveries)
     if (d.path == "MAIN.SHOW.STATUS") got << stringPayload(d) << "\n";
-  CQXRmain& main = qxrMain();
-  const CVector cameraAngles = cameraNode()->baseRotation();
-  char end[160];
-  std::snprintf(end, sizeof end, "end: camera tilt %.3f pan %.3f fov %.3f, ring radius %.3f\n",
-                static_cast<double>(cameraAngles.x), static_cast<double>(cameraAngles.z),
-                static_cast<double>(currentCamera()->fov()), static_cast<double>(ringRadius(main)));
   got << end;
   ring.bus().deleteStream(&recorder);
 
