@@ -213,16 +213,17 @@ class Program:
             data = b""
             end = time.monotonic() + timeout
             while not data.endswith(b"\n"):
-                check(self.running(), "the program ended while the probe was asked " + request)
-                check(time.monotonic() < end, "no answer from the probe to " + request)
                 try:
                     chunk = os.read(reply, 65536)
                 except BlockingIOError:
                     chunk = b""
                 if chunk:
                     data += chunk
-                else:
-                    time.sleep(0.02)
+                    continue
+                # An answer written just before the program ended is still read above.
+                check(self.running(), "the program ended while the probe was asked " + request)
+                check(time.monotonic() < end, "no answer from the probe to " + request)
+                time.sleep(0.02)
             return json.loads(data.decode())
         finally:
             os.close(reply)
