@@ -169,7 +169,7 @@ double turnFrom(const CVector& a, const CVector& b) {
 // Each of the first two tests, taken alone, also holds for rings that are plainly open:
 // two or three images side by side put the last image's right edge on the far side of
 // the first's left edge within a half turn, and five images a lens apart face back
-// toward the first with two images' widths still missing. So the first test also asks
+// toward the first with a gap wider than an image still open. So the first test asks
 // that the last image has come round (its centre lies beyond the first's toward rising
 // pan), and the second that the gap left would fit one more image.
 int ringClosed(CQXRmain& main) {

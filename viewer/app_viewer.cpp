@@ -37,6 +37,7 @@ ViewerShell::ViewerShell(CVistrelApp& app) : app_(app) {
 
 ViewerShell::~ViewerShell() {
   destroyWindows();
+  if (app_.viewer() == this) app_.setViewer(nullptr);
   if (g_shell == this) g_shell = nullptr;
   g_app = nullptr;
 }
@@ -192,9 +193,18 @@ CViewWnd* ViewerShell::view() const { return frame_ ? &frame_->viewWindow()->vie
 
 void ViewerShell::showError(const std::string& text) { showBox(text, lv::MB_ICONWARNING); }
 
+void ViewerShell::showLoadStatus(const std::string& text) {
+  if (!frame_) return;
+  if (!loadStatus_) loadStatus_ = std::make_unique<StatusPopup>(CStatusDlg::kTemplateNormal, text, &shellBus);
+  else loadStatus_->setText(text);
+}
+
+void ViewerShell::removeLoadStatus() { loadStatus_.reset(); }
+
 void ViewerShell::destroyWindows() {
   removeEventFilter();
   detachLanguage();
+  loadStatus_.reset();
   if (frame_) {
     CViewWnd& v = frame_->viewWindow()->view();
     v.RemoveAllPorts();

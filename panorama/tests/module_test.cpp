@@ -115,6 +115,29 @@ TEST_F(ModuleObject, ModeButtonsWithoutImagesShowTheTextAndStayInSelectCamera) {
   lvHandleRelease(toolbar, LV_HANDLE_WINDOW);
 }
 
+// Each edit mode makes its node of the scene current: the camera (node 2) to look around
+// and to place a new hotspot, the correction node (node 1) to move images and hotspots.
+TEST_F(ModuleObject, EachModeMakesItsNodeCurrent) {
+  attachImages(3);
+  int toolbarObject = 0;
+  uint32_t toolbar = lvHandleCreate(&toolbarObject, LV_HANDLE_WINDOW);
+  sendInt(":MAIN.WINDOW.TOOLBAR", static_cast<int32_t>(toolbar));
+  struct Row {
+    int32_t mode;
+    uint16_t node;
+  } rows[] = {{kModeSelectImage, 1}, {kModeSelectCamera, 2}, {kModeTiltLens, 1},
+              {kModeCreateHotspot, 2}, {kModeMoveHotspot, 1}};
+  for (const Row& row : rows) {
+    ViewState view = scene_.viewState();
+    view.SetCurrentNode(7);
+    scene_.SetViewState(view);
+    EXPECT_EQ(qxrMain().setControl(row.mode), 1) << row.mode;
+    EXPECT_EQ(qxrMain().editMode, row.mode);
+    EXPECT_EQ(scene_.viewState().currentNode(), row.node) << row.mode;
+  }
+  lvHandleRelease(toolbar, LV_HANDLE_WINDOW);
+}
+
 TEST_F(ModuleObject, LinksOfAReplayedFileJoinTheListWhenItCloses) {
   qxrMain().selectedLink = 0;
   bus_.writePath(":MAIN.FILE.LOAD");

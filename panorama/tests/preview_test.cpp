@@ -1,7 +1,7 @@
-// The preview: the files of earlier previews are removed (files, never whole trees), and
-// the browser opens "preview.html" only once the host reports the panorama folder's scene
-// file closed. The browser is a stand-in "xdg-open" on the PATH that notes what it is
-// asked to open.
+// Saving a stitched ring. The preview: the files of earlier previews are removed (files,
+// never whole trees), and the browser opens "preview.html" only once the host reports the
+// panorama folder's scene file closed; the browser is a stand-in "xdg-open" on the PATH
+// that notes what it is asked to open. Failed saves: what each format says.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bus.h"
 #include "panorama/commands.h"
@@ -20,6 +21,7 @@
 #include "panorama/panosettings.h"
 #include "panorama/qxrmain.h"
 #include "panorama/tests/stitchring.h"
+#include "platform/notice.h"
 #include "platform/tests/testutil.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +106,43 @@ TEST_F(Preview, EarlierFilesGoAndThePageOpensWhenTheSceneFileCloses) {
   const std::string image = opened(true);
   EXPECT_EQ(image.rfind(folder + "$", 0), 0u) << image;
   EXPECT_EQ(image.substr(image.size() < 5 ? 0 : image.size() - 5), ".jpg\n") << image;
+}
+
+std::vector<std::string>& notices() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+int recordNotice(const std::string& text, const std::string& caption, uint32_t) {
+  notices().push_back(caption + ": " + text);
+  return 0;
+}
+
+// What a save that cannot write its file says, format by format.
+TEST(SaveFailures, EachFormatNamesWhatCouldNotBeWritten) {
+  RingFixture fixture(ring());
+  ASSERT_TRUE(fixture.ok());
+  lvtest::TempFolder dir;
+  std::ofstream(dir.path() + "blocker") << "a file where a folder would be";
+  struct Row {
+    int32_t format;
+    std::string name;    // given to save
+    std::string notice;  // what the user is told
+    int result;
+  } rows[] = {
+      {0, dir.path() + "blocker/room.qxr",
+       "Error:   Can't save panorama image\n" + dir.path() + "blocker/room.qxr/room.jpg", int(0xf0000005u)},
+      {3, dir.path() + "missing/room.jpg", "Error:   Can't save panorama image\n" + dir.path() + "missing/room.jpg",
+       int(0xf0000005u)},
+      {1, dir.path() + "missing/room.mov", "Error:   Can't save QTVR panorama (error code -120)\n", -120},
+  };
+  lv::setNoticeHandler(&recordNotice);
+  for (const Row& row : rows) {
+    notices().clear();
+    panoSettings().saveFormat = row.format;
+    EXPECT_EQ(save(qxrMain(), row.name, 0, 0), row.result) << row.format;
+    EXPECT_EQ(notices(), std::vector<std::string>{row.notice}) << row.format;
+  }
+  lv::setNoticeHandler(nullptr);
 }
 
 }  // namespace

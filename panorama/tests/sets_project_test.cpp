@@ -13,7 +13,9 @@
 #include "core/hostmain.h"
 #include "core/tests/scratch.h"
 #include "panorama/tests/sets_photos.h"
+#include "panorama/commands.h"
 #include "panorama/imageset.h"
+#include "panorama/links.h"
 #include "panorama/panomodule.h"
 #include "panorama/qxrmain.h"
 #include "panorama/panosettings.h"
@@ -145,6 +147,69 @@ TEST_F(ProjectFiles, AProjectLoadedAgainGivesTheSameScene) {
   bus_.writeString(project.c_str());
   runUntilAttached(3);
   EXPECT_EQ(summary(*scenes_.current()), before);
+}
+
+TEST_F(ProjectFiles, AReloadedProjectBringsItsLinksInOrderWithNewSceneObjects) {
+  load(dir_ + "room_01#3.jpg");
+  pano().view = 1;  // links need a view
+  for (const char* name : {"Zeta", "Alpha", "Mid"}) {
+    PanoLink& l = qxrMain().links[static_cast<size_t>(findLink(qxrMain(), name))];
+    l.area[2] = l.area[3] = 10;
+    l.url = std::string(name) + ".html";
+  }
+  const std::string project = dir_ + "hall.qxp";
+  ASSERT_EQ(buildScene(qxrMain(), project.c_str(), 1), 0);
+  while (bus_.handleMessage() != static_cast<int>(BUS_NOTHING)) {
+  }
+  qxrMain().links.clear();
+  bus_.writePath(":MAIN.FILE.LOAD");
+  bus_.writeString(project.c_str());
+  bus_.writePath(":FILE.LOAD");
+  bus_.writeString(project.c_str());
+  runUntilAttached(2);
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    bus_.handleCycle();
+    while (bus_.handleMessage() != static_cast<int>(BUS_NOTHING)) {
+    }
+  }
+  std::vector<std::string> names;
+  for (const PanoLink& l : qxrMain().links) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Zeta", "Alpha", "Mid"})) << "the file's order";
+  ASSERT_EQ(sceneTable(), scenes_.current());
+  for (const PanoLink& l : qxrMain().links) {
+    EXPECT_NE(linkTransform(qxrMain(), l), nullptr) << l.name << " has a node of the new scene";
+    EXPECT_EQ(l.url, l.name + ".html");
+  }
+}
+
+// A project names its images' places. One beyond any ring (a radius of 1000 sides of the
+// largest image, or one that is no number) is not taken: the list stays empty and the
+// status says so, where stitching it would crawl in steps near 1e-12 degrees.
+TEST_F(ProjectFiles, AProjectWhoseImagesLieBeyondAnyRingLoadsNoImages) {
+  const float nan = std::nanf("");
+  const struct {
+    CVector position;
+    int images;
+  } cases[] = {
+      {CVector(0, 0, -1.7e14f), 0}, {CVector(nan, 0, 0), 0},   {CVector(0, 64001, 0), 0},
+      {CVector(0, 63999, 0), 3},    {CVector(-120, 40, 9), 3},
+  };
+  int attached = 0;
+  for (const auto& c : cases) {
+    load(dir_ + "room_01#3.jpg");
+    attached = scenes_.attachedCount();
+    scenes_.current()->SlotRecords<NodeTransform>(kSlotTransforms)[4].SetBasePosition(c.position);
+    const std::string project = dir_ + "far.qxp";
+    ASSERT_EQ(buildScene(qxrMain(), project.c_str(), 1), 0);
+    while (bus_.handleMessage() != static_cast<int>(BUS_NOTHING)) {
+    }
+    bus_.writePath(":FILE.LOAD");
+    bus_.writeString(project.c_str());
+    scenes_.showStatus("");
+    runUntilAttached(attached + 1);
+    EXPECT_EQ(qxrMain().imageCount(), c.images) << c.position.x << " " << c.position.y << " " << c.position.z;
+    EXPECT_EQ(scenes_.lastStatus().rfind("Can't load images ", 0) == 0, c.images == 0) << scenes_.lastStatus();
+  }
 }
 
 TEST_F(ProjectFiles, AProjectNeedsAScene) {

@@ -76,8 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"n12_hfov48_jitter3", ring(12, 320, 240, 48, 3, 0, 21), 1.0f, 0.02f, {}},
         RingCase{"n8_hfov95", ring(8, 320, 240, 95, 0, 0, 14), 1.0f, 0.02f, {}},
         // Rings the search placed well before: 1.8 times the guess's lens, and lenses
-        // near it. The first two find higher seam scores beyond the old window edge
-        // and move by up to 0.3 and 0.9 degrees (closer to the truth or as close).
+        // near it. In the first two the moves the lap needs reach past the old window's
+        // edge (24 degrees against 21.6), so their old steps were partly held there: they
+        // now find higher seam scores beyond it and move by up to 0.3 and 0.9 degrees,
+        // as close to the truth or closer. The others keep their steps.
         RingCase{"n10_hfov72", ring(10, 320, 240, 72, 0, 0, 19), 1.0f, 0.02f, {}},
         RingCase{"n10_hfov72_jitter3", ring(10, 320, 240, 72, 3, 0, 13), 1.0f, 0.02f, {}},
         RingCase{"n12_hfov60_wide",

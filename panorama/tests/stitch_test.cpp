@@ -331,8 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
         // first image's left edge within a half turn, but it has not come round.
         ClosureCase{"twoSideBySide", 2, 53.13f, 1.1f, 0}, ClosureCase{"threeSideBySide", 3, 53.13f, 1.1f, 0},
         ClosureCase{"fourSideBySide", 4, 53.13f, 1.1f, 0},
-        // Five images a lens apart face back toward the first, with almost two images'
-        // widths still missing: open.
+        // Five images a lens apart face back toward the first, with a gap wider than an
+        // image (86 degrees against 61) still open: open.
         ClosureCase{"fiveFaceBack", 5, 53.13f, 1.1f, 0},
         // Six go round with less than one image's width missing (wide views laid out
         // with the default lens): closed, though their pans cover only 320 degrees.

@@ -124,7 +124,9 @@ void CHotspotDlg::build() {
   look->Add(preview_, 0);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(this, kIdOk, "OK"), 0, wxRIGHT, 6);
+  auto* ok = new wxButton(this, kIdOk, "OK");
+  ok->SetDefault();
+  buttons->Add(ok, 0, wxRIGHT, 6);
   buttons->Add(new wxButton(this, kIdCancel, "Cancel"), 0, wxRIGHT, 6);
   buttons->Add(new wxButton(this, kIdDelete, "Delete"), 0);
   Bind(wxEVT_BUTTON, &CHotspotDlg::onOk, this, kIdOk);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "viewer/bitbutton.h"
 #include "viewer/port3d.h"
 #include "viewer_testing.h"
 
@@ -135,6 +136,49 @@ TEST_F(Port3DTest, FiniTakesTheSceneOffTheBus) {
     EXPECT_NE(bus->streamName(slot) ? std::string(bus->streamName(slot)) : "", "DATA");
   EXPECT_EQ(engine.count("FiniViewports"), 1);
   EXPECT_TRUE(host.children().empty());
+}
+
+TEST_F(Port3DTest, ABitPortShowsItsMaterialAsTheBackground) {
+  fixture.addMaterials({"Image", "Back"});
+  fixture.materialAt(0).SetWidth(320), fixture.materialAt(0).SetHeight(200);
+  CBitButton button;
+  button.commandId = 33001;
+  button.SetRect(0.0f, 0.5f, 0.25f, 1.0f);
+  ASSERT_EQ(button.Create(1, "Button", &host), 1);
+  button.SetRender(&engine, nullptr);
+  engine.clear();
+  ASSERT_EQ(button.Init(&fixture.table).code, 0);
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"InitGroup 1", "InitTransforms", "InitViewports 1",
+                                                    "InitMaterials 1", "SetBackground 0"}));
+  ASSERT_EQ(engine.viewports.size(), 1u);
+  EXPECT_FLOAT_EQ(engine.viewports[0].top, 0.5f);
+  EXPECT_FLOAT_EQ(engine.viewports[0].right, 0.25f);
+  engine.clear();
+  EXPECT_EQ(button.Render().code, 0);
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetCurrentViewport 0", "Clear 1 0"}));
+  // Pressing shows frame 1, releasing frame 0 and clicks.
+  engine.clear();
+  lv::MSG down{}, up{};
+  down.message = lv::WM_LBUTTONDOWN, up.message = lv::WM_LBUTTONUP;
+  button.Dispatch(down);
+  button.Dispatch(up);
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetMaterialFrame 1 0", "SetMaterialFrame 0 0"}));
+  ASSERT_EQ(host.posted().size(), 1u);
+  std::string info;
+  button.CBitPort::Info(info);
+  EXPECT_EQ(info, "Bitmap 'Button', 320x200");
+  engine.failures["Clear"] = 0x42;
+  EXPECT_EQ(button.Render().text, "Render Bitmap failed\nengine text");
+  button.Fini();
+  EXPECT_EQ(button.IsValid(), 0);
+}
+
+TEST_F(Port3DTest, ABitPortWithoutMaterialsFailsItsInit) {
+  CBitPort bitmap;
+  ASSERT_EQ(bitmap.Create(1, "Bitmap", &host), 1);
+  bitmap.SetRender(&engine, nullptr);
+  EXPECT_NE(bitmap.Init(&fixture.table).code, 0);
+  EXPECT_EQ(bitmap.IsValid(), 0);
 }
 
 }  // namespace
