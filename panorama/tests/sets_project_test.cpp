@@ -355,6 +355,30 @@ TEST_F(ProjectFiles, FisheyeGridsTakeByteIndicesBelow256FacesAndShortsFrom256) {
   }
 }
 
+// A fisheye shot on its own (no whole panorama) is laid on the grid's second variant:
+// the texture's v runs with the rows, 0 at the horizon row and 1 at the pole, and the
+// middle column's u starts at 0.5 minus half the lens's reach.
+TEST_F(ProjectFiles, AFisheyeShotOnItsOwnTakesTheSecondGrid) {
+  writePhoto(dir_ + "dome.jpg", 64, 64);
+  lv::appProfile().setString(kRecentFileData, dir_ + "dome.jpg", "dome.jpg,fisheye=1");
+  load(dir_ + "dome.jpg");
+  CDskTbl* table = scenes_.current();
+  object* objects = table->SlotRecords<object>(kSlotObjects);
+  ASSERT_NE(objects, nullptr);
+  const int columns = 64;  // 64 x 64 / 64
+  ASSERT_EQ(objects[0].faceCount(), static_cast<uint32_t>(columns * 64));
+  face* faces = table->Records<face>(objects[0].faces());
+  ASSERT_NE(faces, nullptr);
+  // The table keeps texture coordinates in 1/65535 of the texture.
+  auto uv = [&](size_t f, size_t k) { return faces[f].uv(k) / 65535.0; };
+  for (int row = 0; row < 32; ++row)  // corner 0 of the row's first face is the row's first vertex
+    EXPECT_NEAR(uv(static_cast<size_t>(2 * row * columns), 1), std::trunc(row / 32.0 * 10000) * 0.0001, 1e-4) << row;
+  EXPECT_NEAR(uv(2 * 31 * columns + 1, 1), 1.0, 1e-4) << "the last row reaches the pole";
+  // The lens reaches 45 / 64 of the picture (half its diagonal over its side).
+  const double reach = 45.0 / 64.0;
+  EXPECT_NEAR(uv(2 * (columns / 2), 0), std::trunc((0.5 - reach / 2) * 10000) * 0.0001, 1e-4);
+}
+
 TEST(SortByPan, TheFirstStaysFirstAndTheOthersRiseAroundTheRing) {
   PanoImageList list(5);
   const float pans[] = {0, -50, 30, -100, 30};
