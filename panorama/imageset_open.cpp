@@ -34,6 +34,25 @@ void fillFisheye(PanoImage& image) {
       std::sqrt(static_cast<double>(image.width) * image.width + static_cast<double>(image.height) * image.height) / 2);
 }
 
+// The farthest an image node may lie from the ring's centre, in sides of the largest
+// image: at 1000 sides an image spans less than 0.06 degrees, which no lens gives. A
+// scene's positions come from its file; far beyond this the stitcher's search steps
+// shrink towards nothing and one scan runs for minutes inside one idle cycle.
+constexpr double kMaxRingRadiusInSides = 1000.0;
+
+bool imagesWithinRing(const CDskTbl& table, const PanoImageList& list) {
+  const NodeTransform* transforms = table.SlotRecords<NodeTransform>(kSlotTransforms);
+  const int64_t count = table.SlotCount(kSlotTransforms);
+  const double side = std::max(1.0f, std::max(pano().maxWidth, pano().maxHeight));
+  for (const PanoImage& image : list) {
+    if (!transforms || image.node < 0 || image.node >= count) continue;
+    const CVector p = transforms[image.node].basePosition();
+    const double radius = std::sqrt(double{p.x} * p.x + double{p.y} * p.y + double{p.z} * p.z);
+    if (!std::isfinite(radius) || radius > kMaxRingRadiusInSides * side) return false;
+  }
+  return true;
+}
+
 // The set name of an opened list: the single file, or "first#count.ext".
 std::string setNameOf(const CQXRmain& main) {
   char text[1024];
@@ -229,6 +248,12 @@ int rebuildFromScene(CQXRmain& main, uint32_t tableHandle) {
   if (m.singlePanorama) {
     m.maxWidth = static_cast<float>(panoramaWidth);
     m.maxHeight = static_cast<float>(panoramaHeight);
+  }
+  if (!imagesWithinRing(*table, list)) {
+    traceLog("rebuildFromScene: an image node lies beyond any ring, the images are not taken\n");
+    main.showStatus("Can't load images %s", main.setName.c_str());
+    list.clear();
+    result = static_cast<int>(BUS_NOTHING);
   }
   main.images = std::move(list);
   if (!temporary && !project) {

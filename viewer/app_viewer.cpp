@@ -4,12 +4,14 @@
 #include "core/app.h"
 #include "core/config.h"
 #include "core/trace.h"
+#include "datatree/lang/languages.h"
 #include "irender.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "viewer/app_events.h"
 #include "viewer/dlg_engine.h"
+#include "viewer/lang_frame.h"
 #include "viewer/mainwnd.h"
 #include "viewer/mainwnd_commands.h"
 #include "viewer/scene.h"
@@ -35,6 +37,7 @@ ViewerShell::ViewerShell(CVistrelApp& app) : app_(app) {
 
 ViewerShell::~ViewerShell() {
   destroyWindows();
+  if (app_.viewer() == this) app_.setViewer(nullptr);
   if (g_shell == this) g_shell = nullptr;
   g_app = nullptr;
 }
@@ -75,7 +78,11 @@ bool ViewerShell::createWindows() {
   document_ = std::make_unique<CViewDoc>(static_cast<DocumentSite&>(*this));
   setFileStreamHost(document_.get());
   installEventFilter(app_.messages(), [] { return g_shell ? g_shell->viewHandle() : 0u; });
-  return frame_->viewWindow() != nullptr;
+  if (!frame_->viewWindow()) return false;
+  // The language: dialogs translate from now on; the file is read and a language chosen.
+  attachLanguage(frame_);
+  SelectLanguage("");
+  return true;
 }
 
 uint32_t ViewerShell::mainWindowHandle() const { return frame_ ? frame_->handle() : 0; }
@@ -186,8 +193,18 @@ CViewWnd* ViewerShell::view() const { return frame_ ? &frame_->viewWindow()->vie
 
 void ViewerShell::showError(const std::string& text) { showBox(text, lv::MB_ICONWARNING); }
 
+void ViewerShell::showLoadStatus(const std::string& text) {
+  if (!frame_) return;
+  if (!loadStatus_) loadStatus_ = std::make_unique<StatusPopup>(CStatusDlg::kTemplateNormal, text, &shellBus);
+  else loadStatus_->setText(text);
+}
+
+void ViewerShell::removeLoadStatus() { loadStatus_.reset(); }
+
 void ViewerShell::destroyWindows() {
   removeEventFilter();
+  detachLanguage();
+  loadStatus_.reset();
   if (frame_) {
     CViewWnd& v = frame_->viewWindow()->view();
     v.RemoveAllPorts();

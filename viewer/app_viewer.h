@@ -53,6 +53,8 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   QXRManager* bus() const override;
   CViewWnd* view() const override;
   void showError(const std::string& text) override;
+  void showLoadStatus(const std::string& text) override;
+  void removeLoadStatus() override;
 
   void showBox(const std::string& text, uint32_t icon);
   bool handleAccelerator(const lv::MSG& message);
@@ -61,4 +63,5 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   RenderEngineBinding engine_;
   CMainWnd* frame_ = nullptr;
   std::unique_ptr<CViewDoc> document_;
+  std::unique_ptr<StatusWindow> loadStatus_;
 };

@@ -24,6 +24,9 @@ class DocumentSite {
   virtual void postCommand(int id) = 0;
   // The main frame refills its camera selector and frame slider.
   virtual void refreshFrame() {}
+  // The modeless status popup (template 153) while a file loads.
+  virtual void showLoadStatus(const std::string& text) { (void)text; }
+  virtual void removeLoadStatus() {}
 };
 
 class CViewDoc final : public FileStreamHost {
@@ -50,6 +53,8 @@ class CViewDoc final : public FileStreamHost {
 
   // FileStreamHost
   CDskTbl* documentTable() override { return CurrentScene(); }
+  void showLoadStatus(const std::string& text) override { site_.showLoadStatus(text); }
+  void removeLoadStatus() override { site_.removeLoadStatus(); }
   bool registerDocumentPath(const std::string& path) override;
 
  private:

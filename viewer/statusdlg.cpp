@@ -26,6 +26,7 @@ CStatusDlg::CStatusDlg(wxWindow* parent, int templateId, const std::string& text
   SetText(text);
   Bind(wxEVT_BUTTON, &CStatusDlg::onCancel, this, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, &CStatusDlg::onClose, this);
+  Bind(wxEVT_CHAR_HOOK, &CStatusDlg::onKey, this);
   SetEscapeId(wxID_CANCEL);
   CentreOnParent();
 }
@@ -93,6 +94,15 @@ void CStatusDlg::sendExit() {
 void CStatusDlg::onCancel(wxCommandEvent&) {
   sendExit();
   Hide();
+}
+
+// The popup has no Cancel button: Escape cancels it all the same.
+void CStatusDlg::onKey(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE) {
+    sendExit();
+    Hide();
+  }
+  event.Skip();  // the key still counts as a key press (it ends the intro)
 }
 
 void CStatusDlg::onClose(wxCloseEvent&) {

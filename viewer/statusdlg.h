@@ -15,6 +15,7 @@ class wxStaticBitmap;
 class wxTimer;
 class wxTimerEvent;
 class wxCloseEvent;
+class wxKeyEvent;
 class wxCommandEvent;
 
 class CStatusDlg final : public wxDialog {
@@ -36,6 +37,7 @@ class CStatusDlg final : public wxDialog {
   void playAnimation();
   void onCancel(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
+  void onKey(wxKeyEvent& event);
   void onFrame(wxTimerEvent& event);
   void sendExit();
 

@@ -40,10 +40,22 @@ def intro_ends_by_itself(display):
         check(program.wait(10) == 0, "exit command: " + program.stderr)
 
 
+def closing_the_popup_ends_the_program(display):
+    # Escape closes the status popup, which asks the program to end (":MAIN.EXIT" 0).
+    with Program("intro_close", config="intro show = 1\nintro time1 = 30\n") as program:
+        program.start(display)
+        popup = wait_for(lambda: visible_program_windows(display), what="the intro popup")
+        display.xdotool("windowfocus", "--sync", popup[-1])
+        display.key("Escape")
+        status = program.wait(10)
+        check(status == 0, "closing the popup ended with status %s: %s" % (status, program.stderr))
+
+
 def main():
     with Display() as display:
         key_ends_the_intro(display)
         intro_ends_by_itself(display)
+        closing_the_popup_ends_the_program(display)
     print("ok")
 
 

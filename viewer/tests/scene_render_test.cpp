@@ -251,6 +251,13 @@ TEST_F(SceneStreamTest, NoCamerasFailsInit) {
   EXPECT_EQ(scene->IsValid(), 0);
 }
 
+TEST_F(SceneStreamTest, InitWithoutAnEngineOrATableFails) {
+  EXPECT_EQ(scene->Init(&fixture.table, 0, nullptr, nullptr).code, RenderError::NotInitialized);
+  EXPECT_EQ(scene->Init(nullptr, 0, &engine, nullptr).text, "No Data to Init Scene");
+  EXPECT_EQ(scene->IsValid(), 0);
+  EXPECT_TRUE(engine.calls.empty());
+}
+
 TEST_F(SceneStreamTest, ARepeatedInitKeepsExactlyOneTrack) {
   ASSERT_EQ(bind().code, 0);
   ASSERT_EQ(bind().code, 0);
