@@ -58,6 +58,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
 
   void showBox(const std::string& text, uint32_t icon);
   bool handleAccelerator(const lv::MSG& message);
+  void saveEngineSettings();
 
   CVistrelApp& app_;
   RenderEngineBinding engine_;

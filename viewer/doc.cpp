@@ -9,6 +9,7 @@
 #include "platform/handles.h"
 #include "scene/dsktbl.h"
 #include "scene/scenepaths.h"
+#include "viewer/fly.h"
 #include "viewer/port3d.h"
 #include "viewer/scene.h"
 #include "viewer/view.h"
@@ -93,6 +94,7 @@ int CViewDoc::addScenePort(CDskTbl* table) {
   if (!view || !bus) return 0;
   auto* port = new C3DPort();
   port->SetScene(new IScene(*bus));
+  port->SetController(new IFlyController(*bus));
   port->SetRect(0.0f, 0.0f, 1.0f, 1.0f);
   ErrorStatus status = view->AddPort(current_, "3DPort_" + std::to_string(current_), port, table);
   if (status.code != 0) {
