@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/handles.h"
 #include "platform/sane/saneapi.h"
 #include "platform/sane/sanesource.h"
 #include "platform/sane/sourceui.h"
@@ -33,11 +32,6 @@ TW_UINT16 fail(TW_UINT16 condition) {
   return TWRC_FAILURE;
 }
 
-void copyText(char (&field)[34], const std::string& text) {
-  std::memset(field, 0, sizeof field);
-  std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
-}
-
 bool refreshDevices() {
   Manager& m = manager();
   m.devices.clear();
@@ -57,13 +51,13 @@ void describeDevice(size_t index, TW_IDENTITY& identity) {
   identity.Version.MajorNum = 1;
   identity.Version.Language = TWLG_USA;
   identity.Version.Country = TWCY_USA;
-  copyText(identity.Version.Info, "SANE");
+  lv::setTwainString(identity.Version.Info, "SANE");
   identity.ProtocolMajor = 1;
   identity.ProtocolMinor = 8;
   identity.SupportedGroups = DG_CONTROL_AND_IMAGE;
-  copyText(identity.Manufacturer, device.vendor);
-  copyText(identity.ProductFamily, device.model);
-  copyText(identity.ProductName, device.name);
+  lv::setTwainString(identity.Manufacturer, device.vendor);
+  lv::setTwainString(identity.ProductFamily, device.model);
+  lv::setTwainString(identity.ProductName, device.name);
 }
 
 // The device an identity names: by Id when the list still holds that name there,

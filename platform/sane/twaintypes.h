@@ -6,6 +6,8 @@
 // pointer (the event's message) is pointer-sized.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 using TW_INT16 = int16_t;
 using TW_UINT16 = uint16_t;
@@ -179,3 +181,11 @@ enum : TW_INT16 { TWPT_BW = 0, TWPT_GRAY = 1, TWPT_RGB = 2 };
 enum : TW_UINT16 { TWLG_USA = 13, TWCY_USA = 1 };
 // Groups an application supports: control and image.
 enum : TW_UINT32 { DG_CONTROL_AND_IMAGE = DG_CONTROL | DG_IMAGE };
+
+namespace lv {
+// Puts text into a TWAIN string field (TW_STR32): at most 33 bytes, zero-filled.
+inline void setTwainString(char (&field)[34], std::string_view text) {
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, text.data(), text.size() < sizeof field ? text.size() : sizeof field - 1);
+}
+}  // namespace lv
