@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """The whole batch job of Lumivex against OpenCV's panorama stitcher on the same ring.
 
-A ring of 12 views of 1280 x 960 is generated from a photograph wrapped on a cylinder
-(tools/ringgen). Lumivex runs its batch mode, without a display, from the numbered set
-to a JPEG: loading, stitching, composing and saving. OpenCV (Debian's python3-opencv)
-runs cv2.Stitcher with all defaults on the same files, reading them and writing its
-JPEG. Runs alternate; the minimum and the median wall time of each are reported.
+A ring of 12 views of 1600 x 1200 (by default) is generated from a photograph wrapped on
+a cylinder (tools/ringgen). Lumivex runs its batch mode, without a display, from the
+numbered set to a JPEG: loading, stitching, composing and saving. OpenCV (Debian's
+python3-opencv) runs cv2.Stitcher with all defaults on the same files, reading them and
+writing its JPEG. As the floor that no stitcher can beat, libjpeg-turbo's djpeg decodes
+every input and cjpeg encodes a panorama of Lumivex's output size (quality 75, as the
+batch job writes). Runs alternate; the minimum and the median wall time of each are
+reported, with the ratios of the medians.
 
-usage: stitch_race.py [--runs N] [--keep FOLDER] BUILD_DIR
+usage: stitch_race.py [--runs N] [--count N] [--width W] [--height H] [--keep FOLDER] BUILD_DIR
 """
 import argparse
 import os
@@ -41,6 +44,16 @@ def timed(command, env=None):
     return elapsed, run.stdout
 
 
+def codec_floor(inputs, panorama_ppm, work):
+    """Decoding every input and encoding one panorama with libjpeg-turbo's tools."""
+    start = time.monotonic()
+    for path in inputs:
+        subprocess.run(["djpeg", "-outfile", os.path.join(work, "decoded.ppm"), path], check=True)
+    subprocess.run(["cjpeg", "-quality", "75", "-outfile", os.path.join(work, "encoded.jpg"), panorama_ppm],
+                   check=True)
+    return time.monotonic() - start
+
+
 def image_size(path):
     from PIL import Image
     with Image.open(path) as image:
@@ -51,13 +64,16 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("build", help="the build folder holding bin/Lumivex")
     p.add_argument("--runs", type=int, default=5)
+    p.add_argument("--count", type=int, default=12)
+    p.add_argument("--width", type=int, default=1600)
+    p.add_argument("--height", type=int, default=1200)
     p.add_argument("--keep", help="folder to keep the ring and both panoramas in")
     args = p.parse_args()
     work = args.keep or tempfile.mkdtemp(prefix="lumivex_race_")
     ring = os.path.join(work, "ring")
     if not os.path.exists(os.path.join(ring, "truth.txt")):
-        subprocess.run(["/usr/bin/python3", RINGGEN, "--count", "12", "--width", "1280", "--height", "960", ring],
-                       check=True)
+        subprocess.run(["/usr/bin/python3", RINGGEN, "--count", str(args.count), "--width", str(args.width),
+                        "--height", str(args.height), ring], check=True)
     lumivex = os.path.join(os.path.abspath(args.build), "bin", "Lumivex")
     ours, theirs = os.path.join(work, "lumivex.jpg"), os.path.join(work, "opencv.jpg")
     env = dict(os.environ)
@@ -65,17 +81,27 @@ def main():
     job = os.path.join(work, "opencv_job.py")
     with open(job, "w") as f:
         f.write(OPENCV_JOB)
-    lv_times, cv_times = [], []
+    inputs = sorted(os.path.join(ring, f) for f in os.listdir(ring) if f.startswith("IMG_"))
+    set_name = os.path.join(ring, "IMG_0001#%d.jpg" % len(inputs))
+    # One job first, so that the codec floor encodes a panorama of our output's size.
+    timed([lumivex, "-o", ours, set_name], env)
+    panorama_ppm = os.path.join(work, "panorama.ppm")
+    subprocess.run(["djpeg", "-outfile", panorama_ppm, ours], check=True)
+    lv_times, cv_times, codec_times = [], [], []
     for _ in range(args.runs):
-        lv_times.append(timed([lumivex, "-o", ours, os.path.join(ring, "IMG_0001#12.jpg")], env)[0])
+        lv_times.append(timed([lumivex, "-o", ours, set_name], env)[0])
         cv_times.append(timed(["/usr/bin/python3", job, ring, theirs])[0])
+        codec_times.append(codec_floor(inputs, panorama_ppm, work))
     lw, lh = image_size(ours)
     cw, ch = image_size(theirs)
     print("Lumivex batch job: min %.3f s, median %.3f s (panorama %d x %d)"
           % (min(lv_times), statistics.median(lv_times), lw, lh))
     print("OpenCV Stitcher:   min %.3f s, median %.3f s (panorama %d x %d)"
           % (min(cv_times), statistics.median(cv_times), cw, ch))
-    print("ratio of medians: %.2f" % (statistics.median(lv_times) / statistics.median(cv_times)))
+    print("djpeg + cjpeg:      min %.3f s, median %.3f s (%d inputs decoded, one panorama encoded)"
+          % (min(codec_times), statistics.median(codec_times), len(inputs)))
+    print("Lumivex / OpenCV (medians): %.3f" % (statistics.median(lv_times) / statistics.median(cv_times)))
+    print("Lumivex / codec floor (medians): %.2f" % (statistics.median(lv_times) / statistics.median(codec_times)))
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -17,7 +17,7 @@ lv_library(lv_app
   ${LV_CORE_DIR}/app.cpp ${LV_CORE_DIR}/app_help.cpp ${LV_CORE_DIR}/app_host.cpp
   ${LV_CORE_DIR}/app_interactive.cpp ${LV_CORE_DIR}/app_messages.cpp ${LV_CORE_DIR}/app_startup.cpp
   ${LV_CORE_DIR}/app_status.cpp ${LV_CORE_DIR}/app_toolkit.cpp)
-target_link_libraries(lv_app PUBLIC lv_core lv_cmdline lv_bus lv_trace lv_platform ${wxWidgets_LIBRARIES})
+target_link_libraries(lv_app PUBLIC lv_cycleclock lv_core lv_cmdline lv_bus lv_trace lv_platform ${wxWidgets_LIBRARIES})
 # Only the toolkit file sees wx; its flags stay private to the library.
 set_source_files_properties(${LV_CORE_DIR}/app_toolkit.cpp PROPERTIES
   INCLUDE_DIRECTORIES "${wxWidgets_INCLUDE_DIRS}"

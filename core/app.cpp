@@ -11,8 +11,6 @@
 #include "platform/handles.h"
 #include "platform/paths.h"
 
-int32_t cycleClock = 0;
-
 namespace {
 // At most one idle cycle per this many milliseconds.
 constexpr uint32_t kCyclePeriod = 5;

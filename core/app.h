@@ -13,15 +13,12 @@
 #include "core/app_messages.h"
 #include "core/app_status.h"
 #include "core/cmdline.h"
+#include "core/cycleclock.h"
 #include "core/errorstatus.h"
 #include "core/hostservices.h"
 
 class QXRManager;
 class QXRStream;
-
-// The run loop's millisecond clock of the current idle cycle; the scene stream uses it
-// as the time of pose messages.
-extern int32_t cycleClock;
 
 // A host stream that lives in another library ("FILE", "ImpQXR"): the program's entry
 // point hands start-up a factory for each one that is built into the program.

@@ -50,6 +50,8 @@ bool sendDocumentRecord(QXRManager& bus, MessagePath& path, const char* recordPa
 
 bool isSensitivePath(const char* const* c, int n) {
   if (is(c, n, 0, "SYS") || is(c, n, 0, "FILE")) return true;
+  // A material saved to a file: a document names no file for the program to write.
+  if (is(c, n, 0, "DATA") && is(c, n, 1, "MATERIAL") && n >= 4 && is(c, n, n - 1, "SAVE")) return true;
   if (!is(c, n, 0, "MAIN")) return false;
   if (is(c, n, 1, "ATTACH") || is(c, n, 1, "WINDOW") || is(c, n, 1, "EXIT")) return true;
   return is(c, n, 1, "FILE") && is(c, n, 2, "OUTPUT");

@@ -11,6 +11,7 @@ class MessagePath;
 
 // A record of a document's script whose path reaches the bus's or the host's sensitive
 // vocabulary ("SYS", "FILE", attaching tables, window addresses, the batch output,
+// saving a material to a file,
 // exiting). components are the path's components as the bus resolves them.
 bool isSensitivePath(const char* const* components, int count);
 

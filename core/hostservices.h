@@ -24,6 +24,12 @@ class HostServices {
   virtual void redrawView() {}
   // Draws a frame at once, when a view exists.
   virtual void drawFrameNow() {}
+  // The main frame's camera selector shows the scene's cameras and the current one.
+  virtual void refreshCameraSelector() {}
+  // The scene tree window is filled again from the current table, keeping its current node.
+  virtual void refillSceneTree() {}
+  // The scene tree window shows a node's hidden state anew.
+  virtual void updateTreeItem(int node) { (void)node; }
   // Status bar of the main frame, or the start-up status window.
   virtual void showStatus(const char* text) { lastStatus_ = text ? text : ""; }
   // The first display device and the screen size; false when there is no display.

@@ -50,21 +50,33 @@ int OnPrint(CQXRmain& main, int32_t* imageOut, int32_t id);
 // Opens the preview page written by OnPreview in the browser.
 void openPreview(CQXRmain& main);
 
-// --- hotspot links (links*.cpp) ---
+// --- hotspot links (links*.cpp; what the hotspot files share is in links.h) ---
 int OnAddLink(CQXRmain& main);
 int OnDelLink(CQXRmain& main);
 int OnEditLink(CQXRmain& main);
 int OnMoveLink(CQXRmain& main);
 int OnScaleLink(CQXRmain& main);
+// The index of the link of that name; a new name is added as a new link (needs the
+// view). -1 for an empty name or when no link can be added.
 int32_t findLink(CQXRmain& main, const std::string& name);
+// Removes the link and its scene node, with undo unless noUndo; 0xf0000004 for a bad
+// index or a link without a node.
 int delLink(CQXRmain& main, int32_t index, int noUndo);
+// Makes the link's scene object when it has none and brings it up to date; with undo
+// (noUndo 0) a new object is recorded as added. 0xf0000004 for a bad index.
 int updateLink(CQXRmain& main, int32_t index, int noUndo);
-void selectLink(CQXRmain& main, int32_t index);
+// index -1: picks the link under the cursor (main.linkUnderCursor); else selects that
+// link and puts the cursor on it. 1 when a link is selected, else 0.
+int selectLink(CQXRmain& main, int32_t index);
+// The hotspot dialog on the selected link, and what its answer asks for.
 void showLinkInfo(CQXRmain& main);
 // The link under the cursor (mouse x, y), -1 none; also sets main.linkUnderCursor.
 int32_t findLinkUnderCursor(CQXRmain& main);
+// The undo record of a link placed in Create HotSpot mode.
 void storeLinkAdded(CQXRmain& main, int32_t index);
+// Places the selected link at the mouse (the click after the dialog's OK).
 void placeLinkAtCursor(CQXRmain& main);
+// The Move HotSpot drag by the x and y of the rotation vector.
 void moveLinkDrag(CQXRmain& main, float x, float y);
 // Pending links of a replayed file join the link list.
 void joinPendingLinks(CQXRmain& main);

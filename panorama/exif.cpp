@@ -5,10 +5,27 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "filelib/image.h"
 
 namespace {
+
+// A tag value taken as an integer field. The value is the file's (a rational, a float,
+// a double): NaN gives 0, and what lies beyond the field's range its nearest end.
+int32_t toInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  if (v >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
+// Likewise for offsets and lengths, where anything below 1 means none (0).
+uint32_t toUint32(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
+  return static_cast<uint32_t>(v);
+}
 
 struct TagName {
   uint16_t tag;
@@ -241,8 +258,8 @@ void ExifInfo::handleTag(uint16_t tag, uint16_t format, uint32_t count, const ui
   const double v = number(format, value);
   switch (tag) {
     case kOrientation: orientation_ = v >= 1 && v <= 8 ? static_cast<int32_t>(v) : 0; return;
-    case kThumbnailOffset: thumbnailOffsetTag_ = static_cast<uint32_t>(v); return;
-    case kThumbnailLength: thumbnailLengthTag_ = static_cast<uint32_t>(v); return;
+    case kThumbnailOffset: thumbnailOffsetTag_ = toUint32(v); return;
+    case kThumbnailLength: thumbnailLengthTag_ = toUint32(v); return;
     case kExposureTime: exposureTime_ = static_cast<float>(v); return;
     case kFNumber: aperture_ = static_cast<float>(v); return;
     case kExifOffset:
@@ -251,8 +268,12 @@ void ExifInfo::handleTag(uint16_t tag, uint16_t format, uint32_t count, const ui
       if (inside(offset, 2)) processDirectory(offset, level + 1);
       return;
     }
-    case kExposureProgram: exposureProgram_ = static_cast<int32_t>(v); return;
-    case kIsoSpeed: iso_ = static_cast<int32_t>(v) < 50 ? static_cast<int32_t>(v) * 200 : static_cast<int32_t>(v); return;
+    case kExposureProgram: exposureProgram_ = toInt32(v); return;
+    case kIsoSpeed: {
+      const int32_t iso = toInt32(v);  // a gain index (below 50) stands for a multiple of 200
+      iso_ = iso < 50 ? toInt32(iso * 200.0) : iso;
+      return;
+    }
     case kShutterSpeed:
       if (exposureTime_ == 0) exposureTime_ = static_cast<float>(1.0 / std::pow(2.0, v));
       return;
@@ -262,9 +283,9 @@ void ExifInfo::handleTag(uint16_t tag, uint16_t format, uint32_t count, const ui
       return;
     case kExposureBias: exposureBias_ = static_cast<float>(v); hasBias_ = true; return;
     case kSubjectDistance: distance_ = static_cast<float>(v); hasDistance_ = true; return;
-    case kMeteringMode: meteringMode_ = static_cast<int32_t>(v); return;
-    case kLightSource: whiteBalance_ = static_cast<int32_t>(v); return;
-    case kFlash: flashUsed_ = static_cast<int32_t>(v) % 2; return;
+    case kMeteringMode: meteringMode_ = toInt32(v); return;
+    case kLightSource: whiteBalance_ = toInt32(v); return;
+    case kFlash: flashUsed_ = toInt32(v) % 2; return;
     case kFocalLength: focalLength_ = static_cast<float>(v); return;
     case kUserComment: takeComment(value, bytes); return;
     case kExifImageWidth:
@@ -273,7 +294,7 @@ void ExifInfo::handleTag(uint16_t tag, uint16_t format, uint32_t count, const ui
       return;
     case kFocalPlaneXResolution: focalPlaneXResolution_ = static_cast<float>(v); return;
     case kFocalPlaneUnit: {
-      int unit = static_cast<int>(v);
+      const int32_t unit = toInt32(v);
       focalPlaneUnit_ = unit == 1 || unit == 2 ? 25.4f : unit == 3 ? 10.0f : unit == 4 ? 1.0f : unit == 5 ? 0.001f : 0.0f;
       return;
     }

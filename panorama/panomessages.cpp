@@ -3,9 +3,14 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "core/trace.h"
+#include "datatree/lang/codepage.h"
+#include "datatree/lang/formatspec.h"
+#include "datatree/lang/langtext.h"
+#include "datatree/lang/translator.h"
 #include "panorama/commands.h"
 #include "panorama/panomodule.h"
 #include "panorama/qxrmain.h"
@@ -19,11 +24,22 @@ bool containsError(const char* caption) {
   return lower.find("error") != std::string::npos;
 }
 
-// The text of a message in the user's language. The translation table of the language
-// file is looked up by the context "DIALOG." + caption; without one the text stands.
+// The text of a message in the user's language, looked up by the context "DIALOG." +
+// caption and handed on as UTF-8. The source stands (with its own blanks) when there is
+// no translation, when the translation cannot be read in its code page, and when it
+// would read other arguments than the source: it is used as the format.
 std::string translate(const char* caption, const char* format) {
-  (void)caption;
-  return format ? format : "";
+  std::string source = format ? format : "";
+  Translator translator;
+  if (translator.language().empty() || trimText(source).empty()) return source;
+  std::string translated = translator.translateText(source, std::string("DIALOG.") + (caption ? caption : ""));
+  if (translated == trimText(source)) return source;
+  if (!sameConversions(source, translated)) {
+    traceLog("showMessage: the translation of \"%.60s\" reads other values; the text stays\n", source.c_str());
+    return source;
+  }
+  std::optional<std::string> shown = codePageToUtf8(translated, translator.codePage());
+  return shown ? *shown : source;
 }
 
 }  // namespace

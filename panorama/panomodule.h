@@ -3,7 +3,6 @@
 // the fisheye parameters, the batch flag, the host objects it was handed, the attached
 // scene and the sizes derived from the current set. One instance, owned by the module.
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "panorama/panolink.h"
@@ -37,8 +36,9 @@ struct PanoModule {
 
   std::string nextBatchFile;
   std::string outputNameCopy;
-  // Links met while the host replays a file; they join the link list when it closes.
-  std::map<std::string, PanoLink> pendingLinks;
+  // Links met while the host replays a file, in the order of their first message; they
+  // join the link list in that order when it closes.
+  PanoLinkList pendingLinks;
 
   CImage* singlePanorama = nullptr;  // a set that is one ready-made panorama
   int32_t spherical = 0;

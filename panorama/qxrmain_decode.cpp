@@ -5,6 +5,7 @@
 #include "bus.h"
 #include "core/trace.h"
 #include "panorama/commands.h"
+#include "panorama/links.h"
 #include "panorama/panomodule.h"
 #include "panorama/panosettings.h"
 #include "panorama/qxrmain.h"
@@ -79,9 +80,7 @@ void CQXRmain::decodeLink(const std::string& linkName, const std::string& word) 
   PanoLink* link = nullptr;
   if (lastGroup == "FILE") {
     if (linkName.empty()) return;
-    auto [it, added] = pano().pendingLinks.try_emplace(linkName);
-    if (added) it->second.name = linkName;
-    link = &it->second;
+    link = &pendingLink(linkName);
   } else {
     if (selectedLink < 0 || selectedLink >= linkCount()) return;
     link = &links[static_cast<size_t>(selectedLink)];

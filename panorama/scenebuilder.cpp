@@ -14,6 +14,7 @@
 #include "filelib/image.h"
 #include "panorama/commands.h"
 #include "panorama/imageset.h"
+#include "panorama/links.h"
 #include "panorama/panomessages.h"
 #include "panorama/panomodule.h"
 #include "panorama/panosettings.h"
@@ -415,24 +416,7 @@ class SceneWriter {
 
   void writeLink(const PanoLink& link) {
     main_.sendPathf("LINK.%s", link.name.c_str());
-    main_.sendPath("URL");
-    main_.sendString(link.url.c_str());
-    main_.sendString(link.target.c_str());
-    main_.sendPath("ALT");
-    main_.sendString(link.description.c_str());
-    main_.sendPath("TYPE");
-    main_.sendString(linkTypeWord(link.type));
-    main_.sendPath("COLOR");
-    main_.writeInt(static_cast<int>(link.colour));
-    main_.sendPath("IMAGE");
-    main_.sendString(link.imagePath.c_str());
-    main_.sendPath("ALPHA");
-    main_.writeChar(link.alpha);
-    main_.sendPath("TRANSP");
-    main_.writeChar(link.transparencyOn);
-    main_.writeChar(link.transparency);
-    main_.sendPath("AREA");
-    for (float a : link.area) main_.writeFloat(a);
+    sendLinkAttributes(main_, link);
     main_.sendPath("..");
   }
 

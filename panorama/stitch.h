@@ -86,3 +86,13 @@ float tiltOf(CQXRmain& main, int32_t i);
 // without a common sample scores 0. Also sets a's right and b's left seam corrections.
 float SeamScore(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB,
                 CVector bottomB);
+
+// The two passes of a seam score over one row of the band: the per-channel sums of
+// a - b, and the sum of squares of each pixel's largest |a - b - mean| over its channels.
+// a and b point at the row's first pixels (3 bytes each). Every form gives the same
+// numbers; the vector forms exist for speed.
+enum class SeamKernel { plain, sse2, avx2 };
+// The fastest form this processor runs.
+SeamKernel bestSeamKernel();
+void seamRowSums(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, int64_t sum[3]);
+int64_t seamRowTotal(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, const int32_t mean[3]);

@@ -83,6 +83,7 @@ float SeamScore(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_
   const ImageTexture tb = imageTexture(main, b);
   if (!ta.pixels || !tb.pixels) return 0.0f;
   const int samples = 3 * pano().band;
+  static const SeamKernel kernel = bestSeamKernel();
 
   // The rows are read in place; only their positions are kept for the second pass.
   SeamRow rows[kSeamRows];
@@ -90,10 +91,9 @@ float SeamScore(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_
   int64_t count = 0;
   for (int k = 0; k < kSeamRows; ++k) {
     const SeamRow& r = rows[k] = seamRow(k, samples, ta, topA, bottomA, tb, topB, bottomB);
-    const uint8_t* pa = texel(ta, r.rowA, r.columnA + r.first);
-    const uint8_t* pb = texel(tb, r.rowB, r.columnB + r.first);
-    for (int s = r.first; s < r.end; ++s, pa += 3, pb += 3)
-      for (int c = 0; c < 3; ++c) sum[c] += pa[c] - pb[c];
+    if (r.end > r.first)
+      seamRowSums(kernel, texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first),
+                  r.end - r.first, sum);
     count += r.end - r.first;
   }
   if (count == 0) return 0.0f;
@@ -106,13 +106,9 @@ float SeamScore(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_
   int64_t total = 0;
   for (const SeamRow& r : rows) {
     total += static_cast<int64_t>(samples - (r.end - r.first)) * kOutsidePenalty;
-    const uint8_t* pa = texel(ta, r.rowA, r.columnA + r.first);
-    const uint8_t* pb = texel(tb, r.rowB, r.columnB + r.first);
-    for (int s = r.first; s < r.end; ++s, pa += 3, pb += 3) {
-      int32_t d = 0;
-      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(pa[c] - pb[c] - mean[c]));
-      total += d * d;
-    }
+    if (r.end > r.first)
+      total += seamRowTotal(kernel, texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first),
+                            r.end - r.first, mean);
   }
   return static_cast<float>(200.0 / (static_cast<double>(total) / (2.0 * static_cast<double>(count)) + 1.0) * 100.0);
 }

@@ -10,20 +10,34 @@
 #include "scene/qxrext.h"
 #include "scene/scenetables.h"
 #include "scene/slotrecords.h"
-#include "scene/sortfaces.h"
 
 namespace {
 
 constexpr uint32_t kOldEnvironmentBytes = 36;
 constexpr color kDefaultAmbient{30, 30, 30};
 
+// True when index is set but names no descriptor that the file defined.
+bool namesNoDescriptor(const CDskTbl& table, uint16_t index) {
+  if (index == kNone) return false;
+  const DskDescriptor* d = index < table.descriptorCount() ? table.Descriptor(index) : nullptr;
+  return !d || d->type() == 0;
+}
+
 // A slot that names no descriptor of the file names none at all.
 void dropAbsentSlots(CDskTbl& table) {
-  for (int slot = 0; slot < kSlotCount; ++slot) {
-    const uint16_t index = table.slotIndex(slot);
-    if (index == kNone) continue;
-    const DskDescriptor* d = table.Descriptor(index);
-    if (index >= table.descriptorCount() || !d || d->type() == 0) table.SetSlotIndex(slot, kNone);
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    if (namesNoDescriptor(table, table.slotIndex(slot))) table.SetSlotIndex(slot, kNone);
+}
+
+// Likewise a node's key arrays: a reference beyond the file's descriptors would name
+// whatever the table adds there next (a save adds its settings), and the node would
+// gain a track of foreign bytes.
+void dropAbsentKeyArrays(CDskTbl& table) {
+  int count = 0;
+  node* nodes = slotRecords<node>(table, kSlotNodes, count);
+  for (int i = 0; i < count; ++i) {
+    if (namesNoDescriptor(table, nodes[i].matrixKeys())) nodes[i].SetMatrixKeys(kNone);
+    if (namesNoDescriptor(table, nodes[i].hideKeys())) nodes[i].SetHideKeys(kNone);
   }
 }
 
@@ -128,6 +142,7 @@ bool CompleteLoadedTable(CDskTbl& table, const char* loadedPath, std::string& fa
   table.SyncViewState(1);
   table.SyncSettings(1);
   dropAbsentSlots(table);
+  dropAbsentKeyArrays(table);
   clearSlot(table, kSlotTransforms);
   const DskDescriptor* materials = table.Descriptor(table.slotIndex(kSlotMaterials));
   if (materials && (materials->type() & 0xFF) == kDskOldMaterial && !table.UpgradeMaterials()) return false;
@@ -138,7 +153,7 @@ bool CompleteLoadedTable(CDskTbl& table, const char* loadedPath, std::string& fa
   brightenAmbient(table);
   importTextures(table, loadedPath);
   linkStripsAndCurrentNode(table);
-  if (table.SlotPresent(kSlotObjects)) SortFaces(table);
+  if (table.SlotPresent(kSlotObjects)) table.SortFaces();
   if (table.SlotPresent(kSlotNodes)) MarkSpecialNodes(table, 0, 0);
   prepareForEvaluation(table);
   CQXRExt ext;

@@ -50,6 +50,11 @@ bool holdsViewerText(const uint8_t* body, uint32_t length) {
   return std::string_view(reinterpret_cast<const char*>(body), length).find("VIEWER DATA") != std::string_view::npos;
 }
 
+// The largest zero block a descriptor flagged "not stored" is given: such a block holds
+// what a table makes for itself, at most one node transform per node, and nodes are
+// numbered in 16 bits. A file asking for more (it costs it nothing) is refused.
+constexpr uint64_t kMaxNotStoredBytes = uint64_t{0x10000} * sizeof(NodeTransform);
+
 // The block of a descriptor: none, zero-filled, or from the tag-1000 chunk that follows.
 bool readBlock(ChunkReader& chunks, DskDescriptor& d) {
   if (d.count() == 0 || d.bytes() == 0 || (d.flags() & kDescSkipSave)) return true;
@@ -57,6 +62,11 @@ bool readBlock(ChunkReader& chunks, DskDescriptor& d) {
     const uint32_t element = (d.type() & 0xFF) == kDskNodeTransform ? sizeof(NodeTransform) : 0;
     uint64_t bytes = d.bytes();
     if (element && !dskBlockBytes(d.count(), element, bytes)) return false;
+    if (bytes > kMaxNotStoredBytes) {
+      traceLog("CDskTbl::Load descriptor %u asks for a block of %llu bytes not stored in the file\n", d.index(),
+               static_cast<unsigned long long>(bytes));
+      return false;
+    }
     const uint32_t block = dskAlloc(bytes);
     if (block == 0) return false;
     d.SetBytes(static_cast<uint32_t>(bytes));
@@ -104,9 +114,10 @@ ChunkRead ReadChunks(CDskTbl& table, const uint8_t* data, size_t length, std::st
   table.Create(kDskDefaultCapacity, kDskDefaultCapacity);
   if (table.capacity() == 0) return ChunkRead::kDamaged;
   for (;;) {
-    // A file that ends without its end chunk, or inside a chunk, was cut short.
-    if (!chunks.next(tag, body, size)) return ChunkRead::kDamaged;
-    if (tag == kChunkEnd) return ChunkRead::kRead;
+    // The chunks run to the end chunk or to the first that cannot be read whole: a file
+    // without its end chunk keeps what it holds. A descriptor's block is another matter
+    // (readBlock): one that is cut short fails the load.
+    if (!chunks.next(tag, body, size) || tag == kChunkEnd) return ChunkRead::kRead;
     if (tag == kChunkDirectory) {
       if (size < 2) return ChunkRead::kDamaged;
       table.SetSlotIndex(kSlotDirectory, lv::getLe16(body));

@@ -31,8 +31,6 @@ bool writeDescriptor(CDskTbl& table, uint16_t index, CDskCarrier& file) {
   std::memcpy(static_cast<void*>(&stored), d, sizeof stored);
   stored.SetIndex(index);  // where it sits, which is where the loader puts it
   stored.SetBlock(0);      // a handle means nothing outside this process
-  // Node transforms are run-time state: never their data, whatever their flags say.
-  if (type == kDskNodeTransform) stored.SetFlags(static_cast<uint16_t>(stored.flags() | kDescNotStored));
   if (!WriteChunk(file, kChunkDescriptor, &stored, sizeof stored)) return false;
   if (stored.count() == 0 || stored.bytes() == 0 || (stored.flags() & kDescNotStored)) return true;
   const unsigned char* block = table.Block(index);

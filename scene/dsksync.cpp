@@ -60,7 +60,9 @@ constexpr struct {
 constexpr uint16_t kSettingIds[SceneSettings::kSlots] = {1, 2, 3, 4, 5, 6, 50, 20, 21, 31, 30, 32, 7};
 
 // (Re)defines the persistent descriptor of slot: the slot's own descriptor when present,
-// else a new one, which the slot then names. Returns its records or null.
+// else a new one, which the slot then names. Returns its records or null. The header's
+// persistent forms exist to be stored: flags that would keep one out of a file (a file
+// may bring them) are cleared, or every load would start again from the defaults.
 template <class Entry>
 Entry* definePersistent(CDskTbl& table, int slot, uint32_t count, uint16_t type) {
   uint16_t index = table.slotIndex(slot);
@@ -71,6 +73,7 @@ Entry* definePersistent(CDskTbl& table, int slot, uint32_t count, uint16_t type)
     if (index == kNone) return nullptr;
     table.SetSlotIndex(slot, index);
   }
+  if (DskDescriptor* d = table.Descriptor(index)) d->SetFlags(d->flags() & ~(kDescNotStored | kDescSkipSave));
   return table.Records<Entry>(index);
 }
 }  // namespace

@@ -97,6 +97,9 @@ class CDskTbl {
   int RepairFog();
   // 707-byte materials of older files become CMtl records.
   int UpgradeMaterials();
+  // The faces of every mesh that mixes materials, sorted by material index, so that the
+  // render engine switches materials once per run (loads and imports end with it).
+  void SortFaces();
 
   // --- reading the arrays ---
   // True when the array at descriptor index exists: index not kNone, count and byte size

@@ -11,7 +11,6 @@
 #include "scene/slotrecords.h"
 #include "scene/nodelinks.h"
 #include "scene/scenetables.h"
-#include "scene/sortfaces.h"
 
 namespace {
 
@@ -210,7 +209,7 @@ void CImpQXR::finish() {
   loadTextures();
   table_->SyncViewState(0);
   table_->SyncDirectory(0);
-  if (table_->SlotPresent(kSlotObjects)) SortFaces(*table_);
+  if (table_->SlotPresent(kSlotObjects)) table_->SortFaces();
   if (table_->SlotPresent(kSlotNodes)) MarkSpecialNodes(*table_, 0, 0);
   SceneTables scene(table_);
   scene.FixupIndices();

@@ -15,7 +15,17 @@
 
 namespace {
 QXRManager* g_bus = nullptr;
+
+// The records a scene stores are the moved nodes' places, ":DATA.NODE.<name>.POS": only
+// absolute paths into the scene stream's "DATA" vocabulary are sent. A file is input,
+// and anything else it carried (buttons, file loads, undo records, settings) would make
+// the module run commands, open paths or store values on the file's word.
+bool isSceneRecord(const char* path) {
+  if (std::strncmp(path, ":DATA.", 6) != 0) return false;
+  MessagePath resolved;
+  return resolved.parse(path) == 0 && resolved.count() >= 2 && std::strcmp(resolved.getComponent(0, 1), "DATA") == 0;
 }
+}  // namespace
 
 void CQXRExt::SetBus(QXRManager* bus) { g_bus = bus; }
 // Start-up gives the host's bus to the configuration reader; the records go there too
@@ -129,6 +139,10 @@ int CQXRExt::Replay() {
     if (n > 0 && Read(payload.data(), payload.size()) != payload.size()) break;
     if (!bus) {
       traceLog("CQXRExt: no bus, %s dropped\n", tag);
+      continue;
+    }
+    if (!isSceneRecord(tag)) {
+      traceLog("CQXRExt: %s is no scene record, dropped\n", tag);
       continue;
     }
     if (sendDocumentRecord(*bus, path, tag, payload.data(), n, "CQXRExt")) ++sent;

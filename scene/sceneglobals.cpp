@@ -1,14 +1,13 @@
 // The depth order of the visible list.
 #include "scene/sceneglobals.h"
 
+#include <cmath>
+
 namespace {
 const node* sortNodes = nullptr;
 int sortCount = 0;
 
-float keyOf(const void* p) {
-  const uint16_t n = *static_cast<const uint16_t*>(p);
-  return sortNodes && n < sortCount ? sortNodes[n].depthKey() : 0.0f;
-}
+float keyOf(uint16_t n) { return sortNodes && n < sortCount ? sortNodes[n].depthKey() : 0.0f; }
 }  // namespace
 
 void setDepthSortNodes(const node* nodes, int count) {
@@ -16,8 +15,15 @@ void setDepthSortNodes(const node* nodes, int count) {
   sortCount = count;
 }
 
-int CompareNodeDepth(const void* a, const void* b) {
+bool NodeDepthBefore(uint16_t a, uint16_t b) {
   const float ka = keyOf(a), kb = keyOf(b);
-  if (ka > kb) return 1;
-  return ka < kb ? -1 : 0;
+  const bool fa = std::isfinite(ka), fb = std::isfinite(kb);
+  if (fa != fb) return fa;
+  return fa && ka < kb;
+}
+
+int CompareNodeDepth(const void* a, const void* b) {
+  const uint16_t na = *static_cast<const uint16_t*>(a), nb = *static_cast<const uint16_t*>(b);
+  if (NodeDepthBefore(na, nb)) return -1;
+  return NodeDepthBefore(nb, na) ? 1 : 0;
 }

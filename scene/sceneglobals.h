@@ -20,7 +20,9 @@ extern float defaultNearClip;
 // The parent matrix of the last evaluation that started at node 0.
 extern matrix sceneRootMatrix;
 
-// Sort order of the visible list: ascending depth key (qsort comparison over u16 indices
-// into the node array set with setDepthSortNodes).
+// Sort order of the visible list: ascending depth key over u16 indices into the node
+// array set with setDepthSortNodes; keys that are not finite numbers go last. A strict
+// weak order (std::sort), and the same order as a qsort comparison.
 void setDepthSortNodes(const node* nodes, int count);
+bool NodeDepthBefore(uint16_t a, uint16_t b);
 int CompareNodeDepth(const void* a, const void* b);

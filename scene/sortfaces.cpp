@@ -1,13 +1,12 @@
-// SortFaces: the faces of every mesh grouped by material, so that the render engine
-// switches materials once per group.
-#include "scene/sortfaces.h"
-
+// CDskTbl::SortFaces: the faces of every mesh grouped by material, so that the render
+// engine switches materials once per group. Faces of one material keep their order.
 #include <algorithm>
 #include <vector>
 
 #include "scene/slotrecords.h"
 
-void SortFaces(CDskTbl& table) {
+void CDskTbl::SortFaces() {
+  CDskTbl& table = *this;
   int count = 0;
   object* objects = slotRecords<object>(table, kSlotObjects, count);
   for (int o = 0; o < count && objects; ++o) {

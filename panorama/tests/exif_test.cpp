@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,57 @@ TEST(ExifDamage, BrokenBlocksAreReadAsFarAsTheyHold) {
   std::vector<uint8_t> order = good;
   order[8] = 'X';
   EXPECT_EQ(reportOf(order), "<none>");
+}
+
+// Values of floating formats (rationals, floats, doubles) that no integer field can hold
+// become a defined number: NaN 0, the rest the field's nearest end. The summary then
+// shows what that number means, and a negative length sets no thumbnail.
+TEST(ExifRange, ValuesBeyondAnIntegerFieldAreClamped) {
+  Block b(false);
+  auto f32 = [&](float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return b.u32(bits);
+  };
+  auto f64 = [&](double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    std::vector<uint8_t> out = b.u32(static_cast<uint32_t>(bits));
+    std::vector<uint8_t> high = b.u32(static_cast<uint32_t>(bits >> 32));
+    out.insert(out.end(), high.begin(), high.end());
+    return out;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Field field;
+    const char* present;  // a line the report holds, or null
+    const char* absent;   // text the report must not hold, or null
+  } cases[] = {
+      {"LightSource NaN", {37384, 11, 1, f32(nan)}, nullptr, "Whitebalance"},
+      {"LightSource 1e300", {37384, 12, 1, f64(1e300)}, "Whitebalance = cloudy\n", nullptr},
+      {"LightSource 3.7", {37384, 11, 1, f32(3.7f)}, "Whitebalance = incandescent\n", nullptr},
+      {"ExposureProgram -1e30", {34850, 11, 1, f32(-1e30f)}, nullptr, "Exposure     ="},
+      {"ExposureProgram 2.5", {34850, 11, 1, f32(2.5f)}, "Exposure     = program (auto)\n", nullptr},
+      {"MeteringMode 5e9", {37383, 12, 1, f64(5e9)}, nullptr, "Metering Mode="},
+      {"ISO -3e9 (a gain index times 200 would overflow)", {34855, 12, 1, f64(-3e9)}, "ISO equiv.   = -2147483648\n", nullptr},
+      {"ISO 2", {34855, 3, 1, b.u16(2)}, "ISO equiv.   = 400\n", nullptr},
+      {"Flash NaN", {37385, 11, 1, f32(nan)}, "FlashUsed   = No\n", nullptr},
+      {"FocalPlaneResolutionUnit 1e20", {41488, 11, 1, f32(1e20f)}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string report = reportOf(b.segment({}, {c.field}));
+    if (c.present) EXPECT_NE(report.find(c.present), std::string::npos) << c.what << "\n" << report;
+    if (c.absent) EXPECT_EQ(report.find(c.absent), std::string::npos) << c.what << "\n" << report;
+  }
+  // A thumbnail whose length is negative (a signed rational) or NaN is no thumbnail.
+  for (const std::vector<uint8_t>& length : {b.rational(static_cast<uint32_t>(-5), 1), f32(nan)}) {
+    const uint16_t format = length.size() == 8 ? 10 : 11;
+    const std::vector<uint8_t> segment = b.segment({{513, 4, 1, b.u32(8)}, {514, format, 1, length}}, {});
+    auto exif = exifCreate(segment.data(), segment.size());
+    ASSERT_EQ(exif->parse(), 1);
+    EXPECT_EQ(exif->thumbnailLength(), 0u);
+  }
 }
 
 TEST(ExifTime, SecondsSince1601) {

@@ -19,3 +19,6 @@ lv_script_test(pano_stitch_batch /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/st
 lv_test(pano_print_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/print_test.cpp
   LIBS lv_stitchring)
+lv_test(pano_stitch_seamrow_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stitch_seamrow_test.cpp
+  LIBS lv_stitchring)

@@ -16,6 +16,7 @@
 #include "scene/dskmemory.h"
 #include "scene/dsktbl.h"
 #include "scene/scenepaths.h"
+#include "scene/chunkload.h"
 #include "scene/slotrecords.h"
 
 namespace {
@@ -300,8 +301,28 @@ TEST_F(ChunkFile, DamagedFilesFailCleanly) {
     int result;
   } cases[] = {
       {"a sound file", join({header(), directoryOnly(), end}), 1},
-      {"the end chunk missing", join({header(), directoryOnly()}), 0},
-      {"a length beyond the file", join({header(), directoryOnly(), chunk(77, {1, 2}, 4000)}), 0},
+      // The chunks run to the end chunk or the first that cannot be read whole.
+      {"the end chunk missing", join({header(), directoryOnly()}), 1},
+      {"a length beyond the file", join({header(), directoryOnly(), chunk(77, {1, 2}, 4000)}), 1},
+      {"a chunk head cut short", join({header(), directoryOnly(), std::vector<uint8_t>{0xFF, 0xFF, 0}}), 1},
+      {"the directory after a cut chunk", join({header(), chunk(77, {1, 2}, 4000), directoryOnly()}), 0},
+      {"a descriptor's block cut short",
+       join({header(), directoryOnly(), chunk(kChunkDescriptor, descriptorBytes(1, 2, 8, kDskIdPairs)),
+             chunk(kChunkBlock, std::vector<uint8_t>(8), 20)}),
+       0},
+      {"a descriptor last, without its block",
+       join({header(), directoryOnly(), chunk(kChunkDescriptor, descriptorBytes(1, 2, 8, kDskIdPairs))}), 0},
+      // A block flagged "not stored" costs the file nothing: its size is capped by what
+      // a table makes for itself (a node transform per node, 16-bit node numbers).
+      {"a not-stored block of 1.1 GB",
+       join({header(), directoryOnly(), chunk(kChunkDescriptor, descriptorBytes(1, 1, 1100000000u, kDskIdPairs, kDescNotStored)), end}),
+       0},
+      {"a not-stored transform array for 70000 nodes",
+       join({header(), directoryOnly(), chunk(kChunkDescriptor, descriptorBytes(1, 70000, 70000u * 268, kDskNodeTransform, kDescNotStored)), end}),
+       0},
+      {"a not-stored transform array for 65536 nodes",
+       join({header(), directoryOnly(), chunk(kChunkDescriptor, descriptorBytes(1, 65536, 65536u * 268, kDskNodeTransform, kDescNotStored)), end}),
+       1},
       {"the header text outside tag 1",
        join({chunk(kChunkHeader, {'V', 'I', 'E'}), std::vector<uint8_t>{'W', 'E', 'R', ' ', 'D', 'A', 'T', 'A'}}), 0},
       {"a descriptor of 17 bytes", join({header(), directoryOnly(), chunk(kChunkDescriptor, std::vector<uint8_t>(17)), end}), 0},
@@ -496,6 +517,100 @@ TEST(UpgradeMaterials, ZeroSizesShortPalettesAndNoScenePaletteAreHarmless) {
   ASSERT_TRUE(background);
   EXPECT_EQ(background[31], 20);  // 21, made even
   EXPECT_FALSE(t.Present(old));
+}
+
+// What a scene's save and load keep: the settings, the environment's ambient colour and
+// every node's tracks (matrix and hide keys: count and bytes).
+struct SceneState {
+  std::vector<uint32_t> settings;
+  color ambient{};
+  std::vector<std::string> tracks;
+
+  explicit SceneState(const CDskTbl& t) {
+    for (size_t i = 0; i < SceneSettings::kSlots; ++i) settings.push_back(t.settings().raw(i));
+    if (const environment* env = t.SlotRecords<environment>(kSlotEnvironment)) ambient = env->ambient();
+    int count = 0;
+    const node* nodes = slotRecords<node>(t, kSlotNodes, count);
+    for (int i = 0; i < count; ++i)
+      tracks.push_back(nodes[i].name() + ": " + keys(t, nodes[i].matrixKeys()) + " / " + keys(t, nodes[i].hideKeys()));
+  }
+  static std::string keys(const CDskTbl& t, uint16_t d) {
+    if (d == kNone || !t.Present(d)) return "none";
+    const uint8_t* block = t.Block(d);
+    return std::to_string(t.Count(d)) + ":" + std::string(block, block + t.Descriptor(d)->bytes());
+  }
+  bool operator==(const SceneState& o) const {
+    return settings == o.settings && ambient.r == o.ambient.r && ambient.g == o.ambient.g && ambient.b == o.ambient.b &&
+           tracks == o.tracks;
+  }
+};
+
+std::string fuzzInput(const char* name) { return std::string(std::getenv("LV_SOURCE_DIR")) + "/scene/tests/fuzz/" + name; }
+
+// Inputs a fuzzer found: each is saved and loaded three times and must come back as it
+// was after the first load. One holds a hide-key reference to an array the file does not
+// have (the save's settings used to land there, so the node gained a hide track of
+// settings bytes); one holds its settings flagged "not stored" (every save dropped them
+// and every load brightened the ambient colour again).
+TEST_F(ChunkFile, FoundInputsSurviveSavingAndLoadingAgain) {
+  for (const char* name : {"roundtrip-dangling-hide-keys.3d", "roundtrip-settings-not-stored.3d"}) {
+    CDskTbl loaded;
+    ASSERT_EQ(loaded.Load(fuzzInput(name).c_str()), 1) << name;
+    const SceneState first(loaded);
+    for (int round = 1; round <= 3; ++round) {
+      const uint32_t block = toClipboard(loaded);
+      CDskTbl again;
+      ASSERT_EQ(again.Load(nullptr, block), 1) << name << " round " << round;
+      dskFree(block);
+      EXPECT_TRUE(SceneState(again) == first) << name << " round " << round;
+      SwapTables(loaded, again);
+    }
+  }
+  // The dangling reference itself names nothing after the load.
+  CDskTbl dangling;
+  ASSERT_EQ(dangling.Load(fuzzInput("roundtrip-dangling-hide-keys.3d").c_str()), 1);
+  EXPECT_EQ(dangling.SlotRecords<node>(kSlotNodes)[0].hideKeys(), kNone);
+}
+
+TEST_F(ChunkFile, HugeBlocksNotStoredInTheFileAreRefused) {
+  for (const char* name : {"oom-notstored-descriptor-min.3d", "oom-notstored-1GB-loads.3d"}) {
+    CDskTbl loaded;
+    EXPECT_EQ(loaded.Load(fuzzInput(name).c_str()), 0) << name;
+  }
+}
+
+TEST_F(ChunkFile, SettingsAndDirectoryFlaggedOutOfTheFileAreStoredAnyway) {
+  // A table whose persistent forms carry flags that would keep them out of a file (as a
+  // loaded file may bring them): the save stores them all the same.
+  t.SyncSettings(0);
+  t.SyncDirectory(0);
+  t.Descriptor(t.slotIndex(kSlotSettings))->SetFlags(kDescNotStored);
+  t.Descriptor(t.slotIndex(kSlotDirectory))->SetFlags(kDescSkipSave);
+  const uint32_t block = toClipboard(t);
+  CDskTbl loaded;
+  ASSERT_EQ(loaded.Load(nullptr, block), 1);
+  dskFree(block);
+  EXPECT_EQ(loaded.settings().intValue(1), 77);
+  EXPECT_EQ(loaded.Descriptor(loaded.slotIndex(kSlotSettings))->flags(), 0);
+}
+
+TEST_F(ChunkFile, NodeTransformDescriptorsKeepTheirFlags) {
+  // Outside the transform slot, an array of transform records is stored by its flags
+  // like any other: with its block when bit 0 is clear, as a zero block when it is set.
+  const uint16_t stored = t.Add(1, sizeof(NodeTransform), kDskNodeTransform);
+  std::memset(t.Block(stored), 0x3C, sizeof(NodeTransform));
+  const uint16_t notStored = t.Add(1, sizeof(NodeTransform), kDskNodeTransform);
+  t.Descriptor(notStored)->SetFlags(kDescNotStored);
+  std::memset(t.Block(notStored), 0x3C, sizeof(NodeTransform));
+  const uint32_t block = toClipboard(t);
+  CDskTbl loaded;
+  ASSERT_EQ(loaded.Load(nullptr, block), 1);
+  dskFree(block);
+  ASSERT_TRUE(loaded.Present(stored) && loaded.Present(notStored));
+  EXPECT_EQ(loaded.Descriptor(stored)->flags(), 0);
+  EXPECT_EQ(loaded.Block(stored)[100], 0x3C);
+  EXPECT_EQ(loaded.Descriptor(notStored)->flags(), kDescNotStored);
+  EXPECT_EQ(loaded.Block(notStored)[100], 0);
 }
 
 }  // namespace

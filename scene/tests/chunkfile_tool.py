@@ -213,8 +213,7 @@ def check_failed_saves(script):
 def check_damaged(source):
     data = open(source, "rb").read()
     cases = {
-        "cut": (data[:-3], "Error while reading file"),
-        "no end": (data[:-6], "Error while reading file"),
+        "block cut": (data[:-7], "Error reading Descriptors data!"),
         "not a scene": (b"\x02\x00" + data[2:], "It's not 3D-File!"),
         "long length": (data[:8] + struct.pack("<I", 0x7FFFFFFF) + data[12:], "It's not 3D-File!"),
     }
@@ -228,6 +227,15 @@ def check_damaged(source):
         result = run("scene", "load", path)
         expect(result.returncode != 0 and message in result.stderr,
                "damaged (%s): load fails with %r: %s" % (name, message, result.stderr.strip()))
+    # The chunks run to the end chunk or to the first one that cannot be read whole: a
+    # file that lost its end chunk keeps the scene it holds.
+    whole = run("scene", "load", source)
+    for name, bytes_ in {"end cut": data[:-3], "no end": data[:-6]}.items():
+        path = os.path.join(WORK, "short_%s.3d" % name.replace(" ", "_"))
+        open(path, "wb").write(bytes_)
+        result = run("scene", "load", path)
+        expect(result.returncode == 0 and result.stdout == whole.stdout,
+               "without its end chunk (%s) the scene loads whole: %s" % (name, result.stderr.strip()))
 
 
 def main():

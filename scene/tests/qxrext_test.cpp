@@ -36,6 +36,8 @@ class Extension : public ::testing::Test {
     table.Create(kDskDefaultCapacity, kDskDefaultCapacity);
     bus.addStream("DATA", new Recorder("DATA", seen), "");
     bus.addStream("FILE", new Recorder("FILE", seen), "");
+    bus.addStream("MAIN", new Recorder("MAIN", seen), "");
+    bus.addStream("TRACK", new Recorder("TRACK", seen), "");
     CQXRExt::SetBus(&bus);
     ext.Attach(&table);
   }
@@ -72,16 +74,33 @@ TEST_F(Extension, RecordsGrowTheBlockInKilobytesAndReplayInOrder) {
   EXPECT_EQ(replay(), (std::vector<std::string>{"DATA.NODE.box.POS 3000", "DATA.EMPTY 0"}));
 }
 
-TEST_F(Extension, ReachingTheHostsOwnStreamsIsDropped) {
-  ext.BeginRecord(":FILE.SAVE");
-  ext.Append("\x08/tmp/x.q", 9);
-  ext.BeginRecord(":SYS.WAIT");
-  ext.BeginRecord(":MAIN.EXIT");
-  ext.Append("\0\0\0\0", 4);
-  ext.BeginRecord(":DATA.NODE.a.POS");
-  ext.Append(std::string(36, '\0').data(), 36);
+TEST_F(Extension, OnlyAbsoluteSceneRecordsAreReplayed) {
+  // What a crafted file or clipboard block could carry: the bus's and the host's own
+  // streams, the module's commands, file loads and undo store, and paths that reach
+  // "DATA" only relative to a record before them.
+  const struct {
+    const char* path;
+    std::string payload;
+  } records[] = {
+      {":FILE.SAVE", std::string("\x08/tmp/x.q", 9)},
+      {":SYS.WAIT", ""},
+      {":MAIN.EXIT", std::string(4, '\0')},
+      {":MAIN.BUTTON", std::string("\xf2\x80\0\0", 4)},
+      {":MAIN.FILE.LOAD", std::string("\x06/tmp/a", 7)},
+      {":TRACK.UNDO.SAVE", std::string(8, '\0')},
+      {":DATA", ""},
+      {"DATA.NODE.b.POS", std::string(36, '\0')},
+      {":DATA.NODE.a.POS", std::string(36, '\0')},
+      {".MAIN.BUTTON", std::string(4, '\0')},
+      {":data.NODE.c.POS", std::string(36, '\0')},
+      {":DATA.NODE.d.POS", std::string(36, '\0')},
+  };
+  for (const auto& r : records) {
+    ASSERT_TRUE(ext.BeginRecord("%s", r.path));
+    if (!r.payload.empty()) ASSERT_TRUE(ext.Append(r.payload.data(), r.payload.size()));
+  }
   ext.Finish();
-  EXPECT_EQ(replay(), (std::vector<std::string>{"DATA.NODE.a.POS 36"}));
+  EXPECT_EQ(replay(), (std::vector<std::string>{"DATA.NODE.a.POS 36", "DATA.NODE.d.POS 36"}));
 }
 
 TEST_F(Extension, RecordsRunningPastTheBlockEndTheReplay) {

@@ -6,11 +6,14 @@
 // has gone quiet after the one before (so a later script meets a loaded set); a
 // recording stream "REC" prints every delivery as "lvtool bus script" does. The run ends
 // with "exit STATUS" (the job's failure flag) when ":MAIN.EXIT" arrived, else "quiet".
+// With --track first, a "TRACK" stream (the undo store of an interactive scene) follows
+// the table the importer handed over last, as the program's scene stream adds one.
 #include <cstdio>
 
 #include "bus.h"
 #include "core/recordingstream.h"
 #include "pano_cmd.h"
+#include "scene/track.h"
 #include "script_replay.h"
 #include "tools/panohost/panotesthost.h"
 
@@ -36,8 +39,28 @@ void settle(PanoTestHost& host, const int& delivered) {
   });
 }
 
-int scriptMain(const lvtool::Args& args) {
-  if (args.empty()) return lvtool::fail("usage: pano script FILE...");
+// The undo store over the newest table: attached again whenever the importer hands a
+// new one over.
+class FollowingTrack : public CTrack {
+ public:
+  explicit FollowingTrack(PanoTestHost& host) : CTrack(nullptr), host_(host) {}
+  int handleMessage() override {
+    if (host_.table() != attached_) {
+      attached_ = host_.table();
+      Attach(attached_);
+    }
+    return CTrack::handleMessage();
+  }
+
+ private:
+  PanoTestHost& host_;
+  CDskTbl* attached_ = nullptr;
+};
+
+int scriptMain(lvtool::Args args) {
+  const bool track = !args.empty() && args[0] == "--track";
+  if (track) args.erase(args.begin());
+  if (args.empty()) return lvtool::fail("usage: pano script [--track] FILE...");
   std::vector<MessageList> scripts(args.size());
   for (size_t k = 0; k < args.size(); ++k)
     if (!lvtool::readScript(args[k], scripts[k])) return lvtool::fail("cannot read " + args[k]);
@@ -49,6 +72,8 @@ int scriptMain(const lvtool::Args& args) {
   RecordingStream recorder;
   recorder.onDelivery = &lvtool::printDelivery;
   recorder.context = &delivered;
+  FollowingTrack undoStore(host);
+  if (track) host.bus().addStream("TRACK", &undoStore, "TRACK");
   host.bus().addStream("REC", &recorder, "REC");
   printStreams(host.bus());
   std::fflush(stdout);
@@ -63,9 +88,12 @@ int scriptMain(const lvtool::Args& args) {
   else
     std::printf("quiet\n");
   host.bus().deleteStream(&recorder);
+  if (track) host.bus().deleteStream(&undoStore);
   return 0;
 }
 
-const lvtool::PanoSubcommand registration("script", "FILE...", &scriptMain);
+int scriptCommand(const lvtool::Args& args) { return scriptMain(args); }
+
+const lvtool::PanoSubcommand registration("script", "[--track] FILE...", &scriptCommand);
 
 }  // namespace

@@ -31,6 +31,21 @@ bool parseViewSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+std::string parseOptions(const Args& args, size_t first,
+                         const std::function<OptionAnswer(const std::string&, const std::string&)>& take) {
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (i + 1 >= args.size()) return "missing value for " + option;
+    const std::string& value = args[++i];
+    switch (take(option, value)) {
+      case OptionAnswer::Sound: break;
+      case OptionAnswer::Unknown: return "unknown argument " + option;
+      case OptionAnswer::Bad: return "bad value for " + option + ": " + value;
+    }
+  }
+  return "";
+}
+
 BoundEngine::~BoundEngine() {
   if (engine) {
     engine->Destroy();

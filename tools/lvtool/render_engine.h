@@ -6,6 +6,7 @@
 // the program folder, its engine added to a bus as "RENDER", and undone in the
 // program's order (Destroy, off the bus, unload).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,12 @@ struct RenderSubcommand {
 
 // "WxH", each side from 1 to 16384.
 bool parseViewSize(const std::string& text, int& width, int& height);
+
+// Options "--name value" from args[first] on: take(option, value) answers "sound",
+// "unknown" or false; the error message, or "" when every option is sound.
+enum class OptionAnswer { Sound, Bad, Unknown };
+std::string parseOptions(const Args& args, size_t first,
+                         const std::function<OptionAnswer(const std::string& option, const std::string& value)>& take);
 
 class BoundEngine {
  public:

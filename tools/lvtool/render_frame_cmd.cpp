@@ -3,10 +3,10 @@
 // windowed on a headless view window of WxH (640x480 by default), presses the engine's
 // option keys (each letter of KEYS, in order), fills group 0 as the view's scene port
 // does, draws one frame through camera N (the scene's current camera by default) at
-// frame F (the scene's current frame by default), puts it on the view window (in full
-// screen, which an unusable desktop depth forces, the main window) and writes what the
-// window shows as a PNG file. A failure prints the engine's text and
-// exits non-zero.
+// frame F (the scene's current frame by default) through the view's 3D port and its
+// scene stream, puts it on the view window (in full screen, which an unusable desktop
+// depth forces, the main window) and writes what the window shows as a PNG file. A
+// failure prints the engine's text and exits non-zero.
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char* kUsage = "SCENE OUT.png [--size WxH] [--camera N] [--frame F] [--keys KEYS]";
-constexpr int32_t kSurfaceLost = static_cast<int32_t>(0x887601C2);
 
 struct FrameOptions {
   std::string scene, output, keys;
@@ -50,21 +49,17 @@ std::string parseArgs(const lvtool::Args& args, FrameOptions& o) {
   if (args.size() < 2) return std::string("usage: lvtool render frame ") + kUsage;
   o.scene = args[0];
   o.output = args[1];
-  for (size_t i = 2; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (i + 1 >= args.size()) return "missing value for " + option;
-    const std::string& value = args[++i];
+  return lvtool::parseOptions(args, 2, [&o](const std::string& option, const std::string& value) {
     double number = 0;
     bool sound = false;
     if (option == "--size") sound = lvtool::parseViewSize(value, o.width, o.height);
     else if (option == "--camera") sound = parseNumber(value, number) && number >= 0 && number < 65535 && number == std::floor(number);
     else if (option == "--frame") sound = parseNumber(value, o.frame);
     else if (option == "--keys") sound = parseKeys(value, o.keys);
-    else return "unknown argument " + option;
-    if (!sound) return "bad value for " + option + ": " + value;
-    if (option == "--camera") o.camera = static_cast<long>(number);
-  }
-  return "";
+    else return lvtool::OptionAnswer::Unknown;
+    if (sound && option == "--camera") o.camera = static_cast<long>(number);
+    return sound ? lvtool::OptionAnswer::Sound : lvtool::OptionAnswer::Bad;
+  });
 }
 
 // Camera and frame choices go into the table, where the scene port reads them.
@@ -92,33 +87,6 @@ void pressKeys(IRender& engine, const std::string& keys) {
   }
 }
 
-// Where the engine puts its frames: the view window, or in full screen (which a desktop
-// depth that no device renders at forces) the main window.
-lv::HeadlessWindow& shownWindow(lvtool::BoundEngine& bound) {
-  return bound.engine->IsFullscreen() ? *bound.mainWindow : *bound.viewWindow;
-}
-
-// One frame as the view draws it: surfaces restored, the port rendered (once more after
-// a lost surface is restored), the result put on the screen. A frame the blit drops (a
-// busy or lost surface) is drawn again, as the view's next frame would be.
-std::string drawFrame(lvtool::BoundEngine& bound, PortScene& scene) {
-  IRender& engine = *bound.engine;
-  constexpr int kAttempts = 3;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (int32_t r = engine.Restore()) return bound.failure("Restore failed", r);
-    ErrorStatus status = scene.render();
-    if (status.code == kSurfaceLost) {
-      if (int32_t r = engine.Restore()) return bound.failure("Restore failed", r);
-      status = scene.render();
-    }
-    if (status.code) return status.text;
-    const int shown = shownWindow(bound).presentCount();
-    if (int32_t r = engine.Blit()) return bound.failure("Blit failed", r);
-    if (shownWindow(bound).presentCount() > shown) return "";
-  }
-  return "no frame reached the view window";
-}
-
 int frameMain(const lvtool::Args& args) {
   FrameOptions options;
   if (std::string error = parseArgs(args, options); !error.empty()) return lvtool::fail("render frame: " + error);
@@ -131,11 +99,11 @@ int frameMain(const lvtool::Args& args) {
   if (int32_t r = bound.create(options.width, options.height))
     return lvtool::fail("render frame: " + bound.failure("Create failed", r));
   pressKeys(*bound.engine, options.keys);
-  PortScene scene(*bound.engine, *table);
-  if (ErrorStatus status = scene.init(); status.code) return lvtool::fail("render frame: " + status.text);
-  if (std::string error = drawFrame(bound, scene); !error.empty()) return lvtool::fail("render frame: " + error);
+  lvtool::ScenePort port(bound, options.width, options.height);
+  if (ErrorStatus status = port.init(*table); status.code) return lvtool::fail("render frame: " + status.text);
+  if (std::string error = port.drawFrame(); !error.empty()) return lvtool::fail("render frame: " + error);
   std::string error;
-  if (!lvtool::writeFramePng(shownWindow(bound), options.output, error)) return lvtool::fail("render frame: " + error);
+  if (!lvtool::writeFramePng(port.shownWindow(), options.output, error)) return lvtool::fail("render frame: " + error);
   return 0;
 }
 

@@ -1,109 +1,59 @@
-// PortScene: binding the port's group and filling it from the scene table.
 #include "render_scene.h"
 
-#include <algorithm>
+#include "render_engine.h"
+#include "viewer/scene.h"
+#include "viewer/strip.h"
 
-#include "core/trace.h"
-#include "scene/scenetables.h"
-#include "scene/slotrecords.h"
+namespace lvtool {
 
 namespace {
-constexpr int32_t kCheck = RenderError::ProgrammerCheck;
+constexpr const char* kPortName = "3D";
+int alwaysTrue() { return 1; }
 }  // namespace
 
-PortScene::~PortScene() {
-  if (renderData_) {
-    engine_.FiniLights(kGroup);
-    engine_.FiniMaterials(kGroup);
-  }
-  if (geometry_) engine_.FiniMeshes(kGroup);
-  if (bound_) {
-    engine_.FiniViewports(kGroup);
-    engine_.FiniGroup(kGroup);
-  }
+ScenePort::ScenePort(BoundEngine& bound, int width, int height) : bound_(bound), host_({0, 0, width, height}) {
+  SetStripCallbacks(bound.engine->GetDrawStripCallback(), &alwaysTrue, bound.engine->GetBoxInViewCallback());
 }
 
-ErrorStatus engineFailure(IRender& engine, int32_t code, const char* step) {
-  ErrorStatus status;
-  status.code = code;
-  const std::string* text = engine.GetErrorText();
-  status.text = std::string(step) + (text ? *text : "");
-  return status;
+ScenePort::~ScenePort() {
+  port.Fini();
+  SetStripCallbacks(nullptr, nullptr, nullptr);
 }
 
-ErrorStatus PortScene::init() {
-  engine_.InitGroup(kGroup, &table_);
-  bound_ = true;
-  // No port definitions: one viewport over the whole port.
-  CFRect whole{0.0f, 0.0f, 1.0f, 1.0f};
-  if (engine_.InitViewports(kGroup, &whole, 1)) return failure(kCheck, "Can't init Viewports\n");
-  ErrorStatus status = initGeometry();
-  if (status.code == 0) status = initRenderData();
-  if (status.code) {
-    ErrorStatus chained;
-    chained.code = status.code;
-    chained.text = "InitScene failed" + (status.text.empty() ? "" : "\n" + status.text);
-    return chained;
+ErrorStatus ScenePort::init(CDskTbl& table) {
+  scene = new IScene(bound_.bus);
+  if (!scene->registered()) {
+    delete scene;
+    scene = nullptr;
   }
-  // Every node starts from its first key.
-  SceneTables tables(&table_);
-  tables.ResetLocalMatrices();
-  return ErrorStatus();
-}
-
-ErrorStatus PortScene::initGeometry() {
-  traceLog("IScene::Init Geometry\n");
-  if (slotCount<camera>(table_, kSlotCameras) == 0) {
+  port.SetScene(scene);
+  if (!port.Create(0, kPortName, &host_)) {
     ErrorStatus status;
-    status.code = kCheck;
-    status.text = "No Cameras in 3D-Base";
+    status.code = RenderError::NotInitialized;
+    status.text = "the port cannot be created";
     return status;
   }
-  int objectCount = 0;
-  if (object* objects = slotRecords<object>(table_, kSlotObjects, objectCount); objects && objectCount > 0)
-    if (engine_.InitMeshes(kGroup, objects, static_cast<unsigned short>(objectCount)) < 0)
-      return failure(kCheck, "InitMeshes failed\n");
-  geometry_ = true;
-  if (engine_.InitTransforms(kGroup) < 0) return failure(kCheck, "InitTransforms failed\n");
-  return ErrorStatus();
+  port.SetRender(bound_.engine, nullptr);
+  return port.Init(&table);
 }
 
-ErrorStatus PortScene::initRenderData() {
-  traceLog("IScene::Init Render Data\n");
-  renderData_ = true;
-  int count = 0;
-  if (color* palette = slotRecords<color>(table_, kSlotPalette, count); palette && count >= 256)
-    if (engine_.SetPalette(palette)) return failure(kCheck, "Set Palette to Render failed\n");
-  if (light* lights = slotRecords<light>(table_, kSlotLights, count); lights && count > 0)
-    if (engine_.InitLights(kGroup, lights, static_cast<unsigned short>(count))) return failure(kCheck, "Can't init Lights\n");
-  if (CMtl* materials = slotRecords<CMtl>(table_, kSlotMaterials, count); materials && count > 0) {
-    if (engine_.InitMaterials(kGroup, materials, static_cast<unsigned short>(count)))
-      return failure(kCheck, "Can't init Materials\n");
-    // The last material is the scene's background.
-    if (engine_.SetBackground(kGroup, static_cast<unsigned short>(count - 1))) return failure(kCheck, "Can't set Background\n");
-  }
-  if (environment* env = slotRecords<environment>(table_, kSlotEnvironment, count); env && count > 0) {
-    // The brightening is spent once, so that a second initialisation does not brighten again.
-    SceneSettings settings = table_.settings();
-    const float t = settings.floatValue(SceneSettings::kAmbientBrightening);
-    settings.SetFloat(SceneSettings::kAmbientBrightening, 0.0f);
-    table_.SetSettings(settings);
-    const color a = env->ambient();
-    auto brighten = [t](uint8_t c) {
-      const float v = c + t * static_cast<float>(255 - c);
-      return static_cast<uint8_t>(v >= 0.0f ? std::min(v, 255.0f) : 0.0f);
-    };
-    if (engine_.SetAmbientColor(color{brighten(a.r), brighten(a.g), brighten(a.b)}))
-      return failure(kCheck, "Can't set Ambient\n");
-  }
-  return ErrorStatus();
+lv::HeadlessWindow& ScenePort::shownWindow() {
+  return bound_.engine->IsFullscreen() ? *bound_.mainWindow : *bound_.viewWindow;
 }
 
-ErrorStatus PortScene::render() {
-  ErrorStatus status = renderFrame();
-  if (status.code == 0) return status;
-  ErrorStatus chained;
-  chained.code = status.code;
-  chained.text = "Render Scene failed" + (status.text.empty() ? "" : "\n" + status.text);
-  return chained;
+// A frame the blit drops (a busy or lost surface) is drawn again, as the view's next
+// frame would be.
+std::string ScenePort::drawFrame() {
+  IRender& engine = *bound_.engine;
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (int32_t r = engine.Restore()) return bound_.failure("Restore failed", r);
+    if (ErrorStatus status = RenderChildPorts(host_); status.code) return status.text;
+    const int shown = shownWindow().presentCount();
+    if (int32_t r = engine.Blit()) return bound_.failure("Blit failed", r);
+    if (shownWindow().presentCount() > shown) return "";
+  }
+  return "no frame reached the view window";
 }
+
+}  // namespace lvtool

@@ -1,48 +1,44 @@
 #pragma once
-// The scene side of the view's one 3D port, for the render tools, as the viewer's scene
-// stream does it over the render engine: the port's group 0 with one viewport over the
-// whole port, filled from a scene table (meshes and transforms, then the palette,
-// lights, materials with the background and the ambient light), and one frame drawn
-// into it: animation at the scene's current frame, the camera's view and projection,
-// the lights, and every visible mesh node, opaque ones first and transparent ones
-// second. Each failure is the step's text followed by the engine's.
-//
-// The tool's port plays nothing (play state 0: the current frame stays where it is set,
-// and material animation, which runs only while playing, does not step), has no
-// animation track to advance, and no height-field generator: strip nodes are not drawn.
-#include <cstdint>
+// The view's one 3D port for the render tools, as the viewer sets it up: a C3DPort in
+// slot 0 of a headless parent of the view's size, its scene stream "DATA" on the
+// program's bus, the engine's strip callbacks, and frames drawn as the view draws them
+// (surfaces restored, the port rendered, the frame put on the screen).
+#include <string>
 
 #include "core/errorstatus.h"
-#include "irender.h"
+#include "platform/ddraw/hostwindow.h"
+#include "viewer/port3d.h"
+#include "viewer/portparent.h"
 
 class CDskTbl;
+class IScene;
+class QXRManager;
 
-// The step's text, then the engine's last text, under code.
-ErrorStatus engineFailure(IRender& engine, int32_t code, const char* step);
+namespace lvtool {
 
-class PortScene {
+class BoundEngine;
+
+class ScenePort {
  public:
-  PortScene(IRender& engine, CDskTbl& table) : engine_(engine), table_(table) {}
-  ~PortScene();
-  PortScene(const PortScene&) = delete;
-  PortScene& operator=(const PortScene&) = delete;
+  // The engine must be bound and created on bus.
+  ScenePort(BoundEngine& bound, int width, int height);
+  ~ScenePort();
+  ScenePort(const ScenePort&) = delete;
+  ScenePort& operator=(const ScenePort&) = delete;
 
-  // The port's binding: the group, its viewport, then the scene's geometry and render data.
-  ErrorStatus init();
-  // One frame of the port, drawn into the render surface (the caller puts it on the screen).
-  ErrorStatus render();
-  // Faces submitted by the last frame.
-  int faceCount() const { return faces_; }
+  // Creates the port and binds it to the table; the port's failure text.
+  ErrorStatus init(CDskTbl& table);
+  // One frame on the screen; "" or the reason none reached it.
+  std::string drawFrame();
+  // What the screen shows: the view window, or in full screen the main window.
+  lv::HeadlessWindow& shownWindow();
+
+  C3DPort port;
+  IScene* scene = nullptr;
 
  private:
-  ErrorStatus initGeometry();
-  ErrorStatus initRenderData();
-  ErrorStatus renderFrame();
-  ErrorStatus failure(int32_t code, const char* step) const { return engineFailure(engine_, code, step); }
-
-  static constexpr int kGroup = 0;
-  IRender& engine_;
-  CDskTbl& table_;
-  bool bound_ = false, geometry_ = false, renderData_ = false;
-  int faces_ = 0;
+  BoundEngine& bound_;
+  PortHost host_;
 };
+
+}  // namespace lvtool

@@ -19,24 +19,6 @@ void printMatrix(std::FILE* out, const matrix& m) {
 }
 }  // namespace
 
-CameraView evaluateCameraView(SceneTables& tables, camera& cam, float width, float height) {
-  CameraView view;
-  tables.CameraMatrix(view.camera, cam);
-  const float k1 = static_cast<float>(1.0 / std::tan(cam.fov() * 0.017453292 * 0.5));
-  view.k = CVector(1.0f, k1, height / width);
-  view.frame = view.camera;
-  view.frame.Scale(view.k.x, view.k.y, view.k.z);
-  matrix inverse = view.frame;
-  inverse.Invert();
-  visibleNodes.Alloc(static_cast<uint16_t>(tables.nodeCount));
-  uint16_t count = 0;
-  tables.EvaluateNode(0, inverse, &count, view.k);
-  setDepthSortNodes(tables.nodes, tables.nodeCount);
-  visibleNodes.Sort(count, &CompareNodeDepth);
-  view.visible = count;
-  return view;
-}
-
 bool parseSize(const char* text, FrameSettings& settings) {
   char* end = nullptr;
   const long w = std::strtol(text, &end, 10);
@@ -72,7 +54,7 @@ bool SceneFrames::render(float current, int playState, CTrack* track) {
     toolNow += settings_.clockStep;
     return false;
   }
-  visible_ = evaluateCameraView(tables, *cam, static_cast<float>(settings_.width),
+  visible_ = evaluateCameraView(tables, *cam, cam->fov(), static_cast<float>(settings_.width),
                                 static_cast<float>(settings_.height)).visible;
   toolNow += settings_.clockStep;
   return true;

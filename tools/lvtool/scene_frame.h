@@ -8,23 +8,14 @@
 #include <cstdio>
 
 #include "scene/vecmath.h"
+#include "viewer/cameraview.h"
 
 class CDskTbl;
 class CTrack;
 class SceneTables;
 struct camera;
 
-// One frame's view through a camera, as the scene stream computes it: C the camera's
-// matrix, k the view scale (1, 1 / tan(fov / 2), height / width), S = C scaled by k
-// (the frame matrix), and the node evaluation from node 0 under S's inverse, whose
-// visible list (visibleNodes) is sorted by depth key.
-struct CameraView {
-  matrix camera;
-  matrix frame;
-  CVector k;
-  int visible = 0;
-};
-CameraView evaluateCameraView(SceneTables& tables, camera& cam, float width, float height);
+
 
 struct FrameSettings {
   int width = 640;

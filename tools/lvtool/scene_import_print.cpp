@@ -3,12 +3,14 @@
 // Floats with three decimals in the C locale; "-0.000" never appears.
 #include "scene_import_print.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/config_ports.h"
+#include "scene/dskmemory.h"
 #include "scene/slotrecords.h"
 
 namespace {
@@ -33,6 +35,17 @@ std::string matrixText(const matrix& m) {
     for (int c = 0; c < 4; ++c) text += (c ? " " : "") + num(m.m[r][c]);
   }
   return text;
+}
+
+// The block of descriptor d and how many elements of elementSize it holds: a loaded
+// file's count is not trusted beyond its block.
+const unsigned char* heldElements(const CDskTbl& table, uint16_t d, size_t elementSize, uint32_t& held) {
+  held = 0;
+  const unsigned char* block = d == kNone ? nullptr : table.Block(d);
+  const DskDescriptor* descriptor = block ? table.Descriptor(d) : nullptr;
+  if (!descriptor) return nullptr;
+  held = static_cast<uint32_t>(std::min<uint64_t>(descriptor->count(), dskSize(descriptor->block()) / elementSize));
+  return block;
 }
 
 class Printer {
@@ -113,15 +126,17 @@ class Printer {
     if (n.matrixKeys() != kNone) {
       const uint32_t count = table_.Count(n.matrixKeys());
       std::fprintf(out_, "%s  matrix keys %u\n", pad.c_str(), count);
-      const unsigned char* keys = table_.Block(n.matrixKeys());
-      for (uint32_t k = 0; count > 1 && keys && k < count && k < 16; ++k)
+      uint32_t held = 0;
+      const unsigned char* keys = heldElements(table_, n.matrixKeys(), kMatrixKeyBytes, held);
+      for (uint32_t k = 0; count > 1 && keys && k < held && k < 16; ++k)
         std::fprintf(out_, "%s    %u: %s\n", pad.c_str(), k,
                      matrixText(lv::packed::load<matrix>(keys, k * kMatrixKeyBytes)).c_str());
     }
     if (n.hideKeys() != kNone) {
-      const unsigned char* keys = table_.Block(n.hideKeys());
+      uint32_t held = 0;
+      const unsigned char* keys = heldElements(table_, n.hideKeys(), 1, held);
       std::string values;
-      for (uint32_t k = 0; keys && k < table_.Count(n.hideKeys()); ++k) values += (k ? " " : "") + std::to_string(keys[k]);
+      for (uint32_t k = 0; keys && k < held; ++k) values += (k ? " " : "") + std::to_string(keys[k]);
       std::fprintf(out_, "%s  hide keys %s\n", pad.c_str(), values.c_str());
     }
   }
@@ -131,9 +146,10 @@ class Printer {
     std::fprintf(out_, "%s  object %d %s flags 0x%x vertices %u faces %u face normals %u vertex normals %u\n",
                  pad.c_str(), i, quoted(o.name()).c_str(), o.flags(), o.vertexCount(), o.faceCount(),
                  o.faceNormalCount(), o.vertexNormalCount());
-    const unsigned char* v = o.vertexCount() ? table_.Block(o.vertices()) : nullptr;
-    for (int k = 0; v && k < o.vertexCount() && k < 64; ++k)
-      std::fprintf(out_, "%s    v%d %s\n", pad.c_str(), k,
+    uint32_t held = 0;
+    const unsigned char* v = o.vertexCount() ? heldElements(table_, o.vertices(), sizeof(CVector), held) : nullptr;
+    for (uint32_t k = 0; v && k < o.vertexCount() && k < held && k < 64; ++k)
+      std::fprintf(out_, "%s    v%u %s\n", pad.c_str(), k,
                    vec(lv::packed::load<CVector>(v, static_cast<size_t>(k) * sizeof(CVector))).c_str());
     int faceCount = 0;
     const face* faces = descriptorRecords<face>(table_, o.faces(), faceCount);

@@ -1,0 +1,3 @@
+#include "core/cycleclock.h"
+
+int32_t cycleClock = 0;

@@ -1,0 +1,39 @@
+#pragma once
+// C3DPort: a port that shows a scene through its scene stream (IScene) and, once the
+// navigation controller exists, feeds it the mouse and the keys. Init binds the port's
+// render group to the scene table: one viewport per port definition, the whole port
+// first.
+#include "viewer/port.h"
+
+class IScene;
+class IFlyController;
+
+class C3DPort : public CPort {
+ public:
+  C3DPort() = default;
+  ~C3DPort() override;
+
+  ErrorStatus Init(CDskTbl* table) override;
+  // The scene's frame; after a lost surface the engine is restored and the scene drawn
+  // once more. A failure reads "Render Scene failed" and its text.
+  ErrorStatus Render() override;
+  void Fini() override;
+  int IsValid() override;
+  void Info(std::string& text) override;
+  int NeedsRedraw() override;
+
+  void OnLButtonDown() override;
+  void OnLButtonDblClk() override;
+
+  // The scene stream (a bus stream the bus owns; Fini removes it from the bus).
+  void SetScene(IScene* scene) { scene_ = scene; }
+  IScene* scene() const { return scene_; }
+  IFlyController* controller() const { return controller_; }
+
+  // The order the next double click gives (100, then one more at each double click).
+  static int NextRaiseOrder();
+
+ private:
+  IScene* scene_ = nullptr;
+  IFlyController* controller_ = nullptr;
+};

@@ -1,0 +1,58 @@
+// The text bitmap through cairo on an A1 surface, read back row by row with the
+// surface's stride (rows are padded to whole 32-bit words).
+#include "viewer/textdraw.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace {
+constexpr int kMaxSide = 32767;
+
+// Cairo's font size is the em square; the cell height (ascent + descent) asked for is
+// reached by scaling with the face's own ratio.
+void setCellHeight(cairo_t* cr, int cellHeight) {
+  cairo_set_font_size(cr, cellHeight);
+  cairo_font_extents_t e;
+  cairo_font_extents(cr, &e);
+  const double cell = e.ascent + e.descent;
+  if (cell > 0.0) cairo_set_font_size(cr, cellHeight * cellHeight / cell);
+}
+}  // namespace
+
+bool drawTextBitmap(TextBitmap& out, int width, int height, const std::string& text, const std::string& face,
+                    int cellHeight, int x, int y) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_select_font_face(cr, face.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  setCellHeight(cr, cellHeight);
+  cairo_font_extents_t e;
+  cairo_font_extents(cr, &e);
+  cairo_move_to(cr, x, y + e.ascent);
+  cairo_show_text(cr, text.c_str());
+  cairo_surface_flush(surface);
+  out.width = width;
+  out.height = height;
+  out.bits.assign(static_cast<size_t>(width) * height, 0);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int row = 0; row < height; ++row) {
+    const unsigned char* line = data + static_cast<size_t>(row) * stride;
+    // Pixels fill each 32-bit word from its least significant bit (little-endian bytes).
+    for (int col = 0; col < width; ++col)
+      out.bits[static_cast<size_t>(row) * width + col] = (line[col >> 3] >> (col & 7)) & 1;
+  }
+  cairo_font_options_destroy(options);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return true;
+}
