@@ -10,6 +10,9 @@ every input and cjpeg encodes a panorama of Lumivex's output size (quality 75, a
 batch job writes). Runs alternate; the minimum and the median wall time of each are
 reported, with the ratios of the medians.
 
+The views carry a little pan and tilt jitter by default: on a perfectly regular ring of
+1600 x 1200 views OpenCV's bundle adjustment gives up (status 3).
+
 usage: stitch_race.py [--runs N] [--count N] [--width W] [--height H] [--keep FOLDER] BUILD_DIR
 """
 import argparse
@@ -67,13 +70,17 @@ def main():
     p.add_argument("--count", type=int, default=12)
     p.add_argument("--width", type=int, default=1600)
     p.add_argument("--height", type=int, default=1200)
+    p.add_argument("--pan-jitter", default="2")
+    p.add_argument("--tilt-jitter", default="1")
+    p.add_argument("--seed", default="7")
     p.add_argument("--keep", help="folder to keep the ring and both panoramas in")
     args = p.parse_args()
     work = args.keep or tempfile.mkdtemp(prefix="lumivex_race_")
     ring = os.path.join(work, "ring")
     if not os.path.exists(os.path.join(ring, "truth.txt")):
         subprocess.run(["/usr/bin/python3", RINGGEN, "--count", str(args.count), "--width", str(args.width),
-                        "--height", str(args.height), ring], check=True)
+                        "--height", str(args.height), "--pan-jitter", args.pan_jitter, "--tilt-jitter",
+                        args.tilt_jitter, "--seed", args.seed, ring], check=True)
     lumivex = os.path.join(os.path.abspath(args.build), "bin", "Lumivex")
     ours, theirs = os.path.join(work, "lumivex.jpg"), os.path.join(work, "opencv.jpg")
     env = dict(os.environ)

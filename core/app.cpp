@@ -9,6 +9,7 @@
 #include "core/trace.h"
 #include "platform/clock.h"
 #include "platform/handles.h"
+#include "platform/notice.h"
 #include "platform/paths.h"
 
 namespace {
@@ -19,6 +20,8 @@ constexpr uint32_t kCyclePeriod = 5;
 CVistrelApp::CVistrelApp() : programFolder_(lv::programFolder()) {}
 
 CVistrelApp::~CVistrelApp() { ExitInstance(); }
+
+void CVistrelApp::useBus(std::unique_ptr<QXRManager> bus) { bus_ = std::move(bus); }
 
 int CVistrelApp::Run() {
   while (runCycle()) {
@@ -31,7 +34,7 @@ bool CVistrelApp::runCycle() {
   pumpWindowMessages(quit);
   if (quit) return false;
   // Pacing exists for drawing: without a view the cycles run at full speed.
-  if (hasView())
+  if (paced())
     paceCycle();
   else
     cycleClock = static_cast<int32_t>(lv::timeGetTime());
@@ -40,29 +43,98 @@ bool CVistrelApp::runCycle() {
     bus_->handleMessage();
   }
   // Frames are drawn only through a view; batch mode has none and never renders.
+  if (hasView()) renderStep();
   return true;
 }
 
 void CVistrelApp::pumpWindowMessages(bool& quit) {
   bool tracing = traceLevel() > 1;
   bool logged = false;
-  lv::MSG message;
-  while (messages_.take(message)) {
-    if (message.message == lv::WM_QUIT) {
-      exitStatus_ = static_cast<int>(message.wParam);
-      quit = true;
-      return;
+  bool idle = false;
+  for (;;) {
+    bool dispatched = toolkit_ && dispatchToolkitEvent();
+    idle = idle || dispatched;
+    lv::MSG message;
+    bool taken = false;
+    while (messages_.take(message)) {
+      taken = true;
+      if (message.message == lv::WM_QUIT) {
+        exitStatus_ = static_cast<int>(message.wParam);
+        quit = true;
+        return;
+      }
+      // The first message of each batch is logged, unless it is a mouse move: those come
+      // in floods and would bury everything else.
+      if (tracing && !logged && message.message != lv::WM_MOUSEMOVE) {
+        traceLog("Message: %s(%d)\n", messageName(static_cast<int>(message.message)),
+                 static_cast<int>(message.wParam));
+        logged = true;
+      }
+      handleWindowMessage(message);
     }
-    // The first message of each batch is logged, unless it is a mouse move: those come
-    // in floods and would bury everything else.
-    if (tracing && !logged && message.message != lv::WM_MOUSEMOVE) {
-      traceLog("Message: %s(%d)\n", messageName(static_cast<int>(message.message)),
-               static_cast<int>(message.wParam));
-      logged = true;
-    }
-    // Without a view nothing receives window messages: the bus and the streams see them
-    // only through the view.
+    if (!dispatched && !taken) break;
   }
+  // Idle processing frees windows closed from their own handlers and updates controls.
+  if (idle) runToolkitIdle();
+}
+
+void CVistrelApp::handleWindowMessage(lv::MSG& message) {
+  // Without a view nothing receives window messages: the bus and the streams see them
+  // only through the view.
+  if (!hasView() || !bus_) return;
+  bool keyDown = message.message == lv::WM_KEYDOWN;
+  if (keyDown) viewer_->redraw();
+  bus_->handleMessage();
+  if (keyDown && !viewer_->viewActive()) return;
+  if (bus_->systemMessage(&message) == 0) viewer_->offerToView(message);
+}
+
+void CVistrelApp::renderStep() {
+  if (!viewer_->canRender()) return;
+  int activity = configSettings().activity;
+  bool active = viewer_->viewActive();
+  if (activity >= 2 || (activity == 1 && active) || (activity == 0 && active && viewer_->playing()))
+    viewer_->redraw();
+  if (!viewer_->frameDue()) {
+    lv::sleepMs(40);
+    return;
+  }
+  if (viewer_->playing()) viewer_->updateFrameSlider();
+  status_ = viewer_->drawFrame();
+  if (status_.code != 0) {
+    reportFailure("Render Frame failed!", lv::MB_ICONEXCLAMATION);
+    failed_ = false;  // the exit command ends the program; the box was the report
+    status_ = ErrorStatus();
+    viewer_->postCommand(57665);
+  }
+  lv::sleepMs(1);
+}
+
+int CVistrelApp::WaitIntro(int seconds) {
+  uint32_t start = lv::timeGetTime();
+  uint32_t wait = seconds > 0 ? static_cast<uint32_t>(seconds) * 1000u : 0u;
+  while (lv::timeGetTime() - start < wait) {
+    bool idle = false;
+    while (toolkit_ && dispatchToolkitEvent()) idle = true;
+    lv::MSG message;
+    while (messages_.take(message)) {
+      switch (message.message) {
+        case lv::WM_KEYDOWN:
+        case lv::WM_SYSKEYDOWN:
+        case lv::WM_LBUTTONDOWN:
+        case lv::WM_RBUTTONDOWN:
+          return 0;
+        case lv::WM_QUIT:
+          messages_.post(message);  // the loop must still see it
+          return 0;
+        default:
+          break;
+      }
+    }
+    if (idle) runToolkitIdle();
+    lv::sleepMs(100);
+  }
+  return 1;
 }
 
 void CVistrelApp::paceCycle() {
@@ -85,6 +157,8 @@ int CVistrelApp::ExitInstance() {
   ended_ = true;
   traceLog("ExitInstance of Vistrel\n");
   statusWindow_.reset();
+  // The main frame's destruction normally took the engine and the bus already.
+  if (viewer_) viewer_->destroyWindows();
   if (bus_) {
     setConfigurationBus(nullptr);
     bus_.reset();  // closes every stream in slot order and unloads the modules
@@ -102,10 +176,21 @@ int CVistrelApp::ExitInstance() {
 void CVistrelApp::exitApplication(int exitStatus) { messages_.postQuit(exitStatus); }
 
 void CVistrelApp::showStatus(const std::string& text) {
+  if (viewer_ && viewer_->showStatus(text)) return;
   if (statusWindow_) statusWindow_->setText(text);
 }
 
 void CVistrelApp::attachDocument(uint32_t tableHandle) {
   // The document comes with the viewer; without one the table receiver takes it over.
+  if (viewer_ && !isBatch()) {
+    viewer_->attachTable(tableHandle);
+    return;
+  }
   if (tableReceiver_) tableReceiver_(tableHandle);
 }
+
+void CVistrelApp::hideStatusWindow() {
+  if (statusWindow_) statusWindow_->hide();
+}
+
+void CVistrelApp::closeStatusWindow() { statusWindow_.reset(); }

@@ -12,6 +12,7 @@
 
 #include "core/app_messages.h"
 #include "core/app_status.h"
+#include "core/app_viewer.h"
 #include "core/cmdline.h"
 #include "core/cycleclock.h"
 #include "core/errorstatus.h"
@@ -29,6 +30,9 @@ struct HostStreamFactory {
 
 class CVistrelApp {
  public:
+  // The exit status of an interactive start without a display.
+  static constexpr int kNoDisplayStatus = 2;
+
   CVistrelApp();
   ~CVistrelApp();
   CVistrelApp(const CVistrelApp&) = delete;
@@ -41,6 +45,11 @@ class CVistrelApp {
   using TableReceiver = void (*)(uint32_t tableHandle);
   void setTableReceiver(TableReceiver receiver) { tableReceiver_ = receiver; }
 
+  // The viewer: main frame, view, document and render engine (interactive mode). The
+  // caller keeps ownership; without one the program has no window.
+  void setViewer(AppViewer* viewer) { viewer_ = viewer; }
+  AppViewer* viewer() const { return viewer_; }
+
   // Start-up; false ends the program (ExitInstance still runs).
   bool InitInstance(const std::vector<std::string>& parameters);
   // The loop; returns the result of ExitInstance once the quit message is taken.
@@ -48,14 +57,23 @@ class CVistrelApp {
   // Shut-down; returns the program's exit status.
   int ExitInstance();
 
+  // A bus of the caller's for a loop that runs without start-up (tests).
+  void useBus(std::unique_ptr<QXRManager> bus);
+
   // One pass of the loop; false once the quit message was taken.
   bool runCycle();
+
+  // Pumps window messages, sleeping 100 ms between checks, until the time has passed
+  // (1) or a key or a left or right mouse button was pressed (0).
+  int WaitIntro(int seconds);
 
   // Services the host "MAIN" client offers the modules.
   // Ends the program with the given exit status (the quit message reaches the loop).
   void exitApplication(int exitStatus = 0);
   // The status bar of the main frame, or the start-up status window.
   void showStatus(const std::string& text);
+  void hideStatusWindow();
+  void closeStatusWindow();
   // Hands a scene table (a handle) to the document, when one exists.
   void attachDocument(uint32_t tableHandle);
 
@@ -64,11 +82,17 @@ class CVistrelApp {
   bool openHelp();
 
   bool isBatch() const { return commandLine_.isBatch(); }
-  // A view is drawn in: the interactive program has one, batch mode never does.
-  bool hasView() const { return !isBatch(); }
+  // Idle cycles are paced for drawing: the interactive program is, batch mode never.
+  bool paced() const { return !isBatch(); }
+  // A view is drawn in: the viewer's, once it made one; batch mode never has one.
+  bool hasView() const { return viewer_ && !isBatch() && viewer_->hasView(); }
   // The main frame exists (the viewer creates and destroys it); never in batch mode.
+  // Tests without a viewer set it themselves.
   void setMainWindow(bool exists) { mainWindow_ = exists; }
-  bool hasMainWindow() const { return mainWindow_ && !isBatch(); }
+  bool hasMainWindow() const {
+    if (isBatch()) return false;
+    return viewer_ ? viewer_->hasMainWindow() : mainWindow_;
+  }
   const CommandLineInfo& commandLine() const { return commandLine_; }
   QXRManager* bus() const { return bus_.get(); }
   MessageQueue& messages() { return messages_; }
@@ -87,8 +111,14 @@ class CVistrelApp {
   void makeAbsolute(std::string& path) const;
   bool startInteractive();
   bool addStreams();
+  bool startRender();
   bool writeStartMessages();
+  bool writeLoadMessage();
+  bool failNoDisplay();
+  void finishInteractive();
   void pumpWindowMessages(bool& quit);
+  void handleWindowMessage(lv::MSG& message);
+  void renderStep();
   void paceCycle();
   void reportFailure(const std::string& text, uint32_t icon);
   // The exit status of the process: the quit message's, 1 after a recorded failure.
@@ -100,6 +130,7 @@ class CVistrelApp {
   std::unique_ptr<lv::HostServices> services_;
   std::vector<HostStreamFactory> hostStreams_;
   TableReceiver tableReceiver_ = nullptr;
+  AppViewer* viewer_ = nullptr;
   MessageQueue messages_;
   ErrorStatus status_;
   std::string currentFolder_;

@@ -18,11 +18,17 @@ class AppHostServices : public lv::HostServices {
   void postExit() override {
     QXRManager* bus = app_.bus();
     int exitStatus = bus && bus->currentPath ? bus->readInt() : 0;
+    // With a main frame the exit goes through it, so that it saves its settings and
+    // releases the engine and the bus in order.
+    if (exitStatus == 0 && app_.viewer() && app_.hasMainWindow() && app_.viewer()->postExit()) return;
     app_.exitApplication(exitStatus);
   }
 
   void attachTable(uint32_t tableHandle) override { app_.attachDocument(tableHandle); }
   void showStatus(const char* text) override { app_.showStatus(text ? text : ""); }
+  void redrawView() override {
+    if (app_.hasView()) app_.viewer()->redraw();
+  }
 
  private:
   CVistrelApp& app_;

@@ -47,6 +47,11 @@ bool CVistrelApp::InitInstance(const std::vector<std::string>& parameters) {
   startBus();
   logSystem();
   if (commandLine_.unregister) return unregister();
+  if (std::string refusal = commandLine_.severalInputsRefusal(); !refusal.empty()) {
+    reportFailure(refusal, lv::MB_ICONSTOP);
+    return false;
+  }
+  if (!isBatch() && !toolkit_) return failNoDisplay();
 
   std::error_code error;
   currentFolder_ = withTrailingSlash(std::filesystem::current_path(error).string());
@@ -55,13 +60,31 @@ bool CVistrelApp::InitInstance(const std::vector<std::string>& parameters) {
   makeAbsolute(commandLine_.file);
   makeAbsolute(commandLine_.outputPath);
 
-  statusWindow_ = std::make_unique<ConsoleStatusWindow>();
-  if (isBatch()) statusWindow_->setText("File " + commandLine_.file);
-  else if (!startInteractive()) return false;
+  if (isBatch()) {
+    statusWindow_ = std::make_unique<ConsoleStatusWindow>();
+    statusWindow_->setText("File " + commandLine_.file);
+  } else if (!startInteractive()) {
+    return false;
+  }
 
-  bus_->setInitParameter(0);  // no main frame in batch mode
+  // The modules take the main frame as the owner of their popups (none in batch mode).
+  bus_->setInitParameter(isBatch() ? 0 : static_cast<int>(viewer_->mainWindowHandle()));
   if (!addStreams()) return false;
-  return writeStartMessages();
+  if (!isBatch() && !startRender()) return false;
+  if (!writeStartMessages()) return false;
+  if (!isBatch()) finishInteractive();
+  return writeLoadMessage();
+}
+
+// Without a display a window cannot open; batch mode needs none, so say how it is called.
+bool CVistrelApp::failNoDisplay() {
+  std::fprintf(stderr,
+               "%s: a window needs a display, and none can be opened (DISPLAY is not set or not reachable).\n"
+               "Without a display, run the program in batch mode with an output and an input:\n"
+               "  %s -o OUTPUT.qxr \"photos/*.jpg\"\n",
+               lv::programName().c_str(), lv::programName().c_str());
+  exitStatus_ = kNoDisplayStatus;
+  return false;
 }
 
 void CVistrelApp::startBus() {
@@ -112,8 +135,7 @@ void CVistrelApp::makeAbsolute(std::string& path) const {
 void CVistrelApp::reportFailure(const std::string& text, uint32_t icon) {
   failed_ = true;
   std::string message = text;
-  std::string cause;
-  if (status_.cause(cause)) message += "\n" + cause;
+  if (!status_.text.empty()) message += "\n" + status_.text;
   lv::messageBox(message, lv::programName() + " ERROR", icon);
 }
 
@@ -158,12 +180,13 @@ bool CVistrelApp::addStreams() {
 
 bool CVistrelApp::writeStartMessages() {
   QXRManager& bus = *bus_;
+  bool windows = !isBatch() && viewer_;
   bus.writePath("MAIN.WINDOW.MAIN");
   bus.writeInt(static_cast<int>(handle_));
   bus.writePath("MAIN.WINDOW.VIEW");
-  bus.writeInt(0);
+  bus.writeInt(windows ? static_cast<int>(viewer_->viewHandle()) : 0);
   bus.writePath("MAIN.WINDOW.TOOLBAR");
-  bus.writeInt(0);
+  bus.writeInt(windows ? static_cast<int>(viewer_->toolbarHandle()) : 0);
   const CommandLineInfo& c = commandLine_;
   const std::pair<const char*, int32_t> values[] = {{":MAIN.FILE.ROTATE", c.rotation},
                                                    {":MAIN.FILE.REVERSE", c.reverse},
@@ -186,6 +209,12 @@ bool CVistrelApp::writeStartMessages() {
       return false;
     }
   }
+  return true;
+}
+
+bool CVistrelApp::writeLoadMessage() {
+  QXRManager& bus = *bus_;
+  const CommandLineInfo& c = commandLine_;
   if (!c.file.empty()) {
     bus.writePath(":MAIN.FILE.LOAD");
     if (bus.writeString(c.file.c_str()) != 0) {

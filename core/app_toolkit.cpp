@@ -2,51 +2,31 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+// (after msgdlg.h, which declares its base)
+#include <wx/generic/msgdlgg.h>
 
 #include <cstdlib>
 
 #include "core/trace.h"
 #include "platform/notice.h"
+#include "platform/noticedialog.h"
 
 namespace {
 
 bool g_started = false;
-
-long dialogStyle(uint32_t type) {
-  long style = 0;
-  switch (type & 0xF) {
-    case lv::MB_OKCANCEL: style = wxOK | wxCANCEL; break;
-    case lv::MB_YESNO: style = wxYES_NO; break;
-    case lv::MB_YESNOCANCEL: style = wxYES_NO | wxCANCEL; break;
-    default: style = wxOK; break;
-  }
-  switch (type & 0xF0) {
-    case lv::MB_ICONSTOP: style |= wxICON_ERROR; break;
-    case lv::MB_ICONQUESTION: style |= wxICON_QUESTION; break;
-    case lv::MB_ICONEXCLAMATION: style |= wxICON_WARNING; break;
-    case lv::MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
-    default: break;
-  }
-  if (type & lv::MB_DEFBUTTON2) style |= (type & 0xF) == lv::MB_OKCANCEL ? wxCANCEL_DEFAULT : wxNO_DEFAULT;
-  return style;
-}
-
-int answerOf(int result) {
-  switch (result) {
-    case wxID_CANCEL: return lv::IDCANCEL;
-    case wxID_YES: return lv::IDYES;
-    case wxID_NO: return lv::IDNO;
-    default: return lv::IDOK;
-  }
-}
+wxGUIEventLoop* g_loop = nullptr;
+bool g_dispatching = false;
 
 int dialogNotice(const std::string& text, const std::string& caption, uint32_t type) {
   traceLog("%s: %s\n", caption.c_str(), text.c_str());
-  wxMessageDialog dialog(nullptr, wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
-                         dialogStyle(type));
-  return answerOf(dialog.ShowModal());
+  // The toolkit's own dialog rather than the native one: its texts are windows of ours,
+  // which the dialog translation reaches.
+  wxGenericMessageDialog dialog(nullptr, wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
+                                lv::noticeDialogStyle(type));
+  return lv::noticeAnswer(dialog.ShowModal());
 }
 
 }  // namespace
@@ -54,20 +34,58 @@ int dialogNotice(const std::string& text, const std::string& caption, uint32_t t
 bool initToolkit() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+  bool hasX11 = x11 && *x11;
+  if (!hasX11 && (!wayland || !*wayland)) return false;
+  if (hasX11) setenv("GDK_BACKEND", "x11", 0);  // a backend the user chose stays
   // A GUI application object, so that initialising starts GTK (a console one would not).
   wxApp::SetInstance(new wxApp);
   if (!wxInitialize()) return false;
   g_started = true;
   lv::setNoticeHandler(dialogNotice);
+  g_loop = new wxGUIEventLoop;
+  wxEventLoopBase::SetActive(g_loop);
   return true;
 }
 
 void exitToolkit() {
   if (!g_started) return;
   lv::setNoticeHandler(nullptr);
+  if (wxTheApp) {
+    while (g_loop->Pending()) g_loop->Dispatch();
+    wxTheApp->ProcessIdle();  // frees windows whose destruction was deferred
+  }
+  wxEventLoopBase::SetActive(nullptr);
+  delete g_loop;
+  g_loop = nullptr;
   wxUninitialize();
   g_started = false;
+}
+
+bool toolkitStarted() { return g_started; }
+
+bool dispatchToolkitEvent() {
+  if (!g_started) return false;
+  g_dispatching = true;
+  // Events queued by the program itself (posted commands) count as dispatched ones.
+  bool queued = wxTheApp && wxTheApp->HasPendingEvents();
+  if (queued) wxTheApp->ProcessPendingEvents();
+  bool waiting = g_loop->Pending();
+  if (waiting) g_loop->Dispatch();
+  g_dispatching = false;
+  return queued || waiting;
+}
+
+void runToolkitIdle() {
+  if (!g_started || !wxTheApp) return;
+  wxTheApp->ProcessPendingEvents();
+  // A window that keeps asking for idle time must not hold the loop: a bounded number
+  // of rounds, then the next loop pass goes on.
+  for (int round = 0; round < 16 && wxTheApp->ProcessIdle(); ++round) {
+  }
+}
+
+bool applicationLoopDispatching() {
+  return g_started && g_dispatching && wxEventLoopBase::GetActive() == g_loop;
 }
 
 DisplayInfo primaryDisplay() {

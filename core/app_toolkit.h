@@ -11,8 +11,21 @@ struct DisplayInfo {
 };
 
 // Initialises the toolkit when a display is there, and makes notices wx message
-// dialogs; false (notices stay on standard error) without a display.
+// dialogs; false (notices stay on standard error) without a display. With an X display
+// and no backend chosen by the user, GTK is told to use X11: screen modes, pointer
+// warping, the key state and the test tools need it.
 bool initToolkit();
 void exitToolkit();
+bool toolkitStarted();
 // Monitors and the primary monitor's current mode; no monitors without the toolkit.
 DisplayInfo primaryDisplay();
+
+// The application's own loop: dispatches one waiting toolkit event; false when none
+// was waiting. Events dispatched here, and only here, count as the loop's own: a
+// modal dialog's loop dispatches its events itself.
+bool dispatchToolkitEvent();
+// The toolkit's idle processing with increasing counts until it reports nothing more
+// to do (windows closed from their own handlers are freed here).
+void runToolkitIdle();
+// True while dispatchToolkitEvent is dispatching and no modal loop runs inside it.
+bool applicationLoopDispatching();

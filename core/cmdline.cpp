@@ -79,6 +79,7 @@ bool CommandLineInfo::fillPendingOption(const std::string& parameter) {
 void CommandLineInfo::takeParameter(const std::string& parameter) {
   if (!isFlag(parameter)) {
     file = parameter;
+    ++fileCount;
     return;
   }
   std::string word = lv::toLower(parameter.substr(1));
@@ -100,4 +101,12 @@ void CommandLineInfo::parseParam(const std::string& parameter) {
 
 void CommandLineInfo::parse(const std::vector<std::string>& parameters) {
   for (const std::string& p : parameters) parseParam(p);
+}
+
+std::string CommandLineInfo::severalInputsRefusal() const {
+  if (!isBatch() || fileCount < 2) return "";
+  return "The command line names " + std::to_string(fileCount) +
+         " input files, but a batch job takes one image set.\n"
+         "Quote a wildcard pattern so that the shell leaves it alone, for example\n"
+         "  Lumivex -o out.qxr \"photos/*.jpg\"";
 }

@@ -2,7 +2,8 @@
 // The program's command line: flags begin with "-", or with "/" when a plain word
 // follows (an absolute path is not a flag), and are compared in lower case; a flag that is not one of the switches waits for the next parameter as its
 // value; the last plain parameter is the file. An output path together with a file
-// means batch mode.
+// means batch mode. A batch job takes one image set, so a command line that names more
+// than one (a wildcard the shell expanded) is refused, not cut to its last file.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ class CommandLineInfo {
   void parse(const std::vector<std::string>& parameters);
 
   bool isBatch() const { return !outputPath.empty() && !file.empty(); }
+  // Batch mode with more than one plain parameter: the text that refuses it, else "".
+  std::string severalInputsRefusal() const;
 
   int32_t paste = 0;
   int32_t play = 0;
@@ -29,6 +32,7 @@ class CommandLineInfo {
   std::string pendingOption;  // the last flag word still waiting for its value
   std::string outputPath;
   std::string file;
+  int32_t fileCount = 0;  // plain parameters seen; only the last one is the file
 
  private:
   // Returns true when the pending option consumed the parameter.

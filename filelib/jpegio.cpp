@@ -12,6 +12,8 @@ struct VFileSource {
   jpeg_source_mgr manager;
   CVFile* file;
   bool started;
+  bool ended;          // the file ended before its end marker
+  long warningsAtEnd;  // the decoder's warnings when it did
   JOCTET buffer[kBlock];
 };
 
@@ -22,7 +24,10 @@ struct VFileDestination {
 };
 
 void initSource(j_decompress_ptr decompressor) {
-  reinterpret_cast<VFileSource*>(decompressor->src)->started = false;
+  auto* source = reinterpret_cast<VFileSource*>(decompressor->src);
+  source->started = false;
+  source->ended = false;
+  source->warningsAtEnd = 0;
 }
 
 boolean fillInput(j_decompress_ptr decompressor) {
@@ -30,7 +35,11 @@ boolean fillInput(j_decompress_ptr decompressor) {
   size_t n = source->file->Read(source->buffer, kBlock);
   if (n == 0) {
     if (!source->started) ERREXIT(decompressor, JERR_INPUT_EMPTY);
+    // The data ends without its end marker: the decoder gets one, and termSource
+    // decides whether anything was missing before it.
     WARNMS(decompressor, JWRN_JPEG_EOF);
+    source->ended = true;
+    source->warningsAtEnd = decompressor->err->num_warnings;
     source->buffer[0] = 0xFF;
     source->buffer[1] = JPEG_EOI;
     n = 2;
@@ -52,7 +61,14 @@ void skipInput(j_decompress_ptr decompressor, long count) {
   source->bytes_in_buffer -= static_cast<size_t>(count);
 }
 
-void termSource(j_decompress_ptr) {}
+// A file cut short fails to load: decoded on, its missing rows would come out as a grey
+// block that nobody notices. When the decoder needed data beyond the file's end it
+// warned after the end was reached (it filled the rest with zeros); a file that merely
+// lacks its end marker gives no such warning and loads.
+void termSource(j_decompress_ptr decompressor) {
+  auto* source = reinterpret_cast<VFileSource*>(decompressor->src);
+  if (source->ended && decompressor->err->num_warnings > source->warningsAtEnd) ERREXIT(decompressor, JERR_INPUT_EOF);
+}
 
 void initDestination(j_compress_ptr compressor) {
   auto* destination = reinterpret_cast<VFileDestination*>(compressor->dest);
@@ -94,6 +110,8 @@ void useVFileSource(j_decompress_ptr decompressor, CVFile* file) {
   source->manager.next_input_byte = nullptr;
   source->file = file;
   source->started = false;
+  source->ended = false;
+  source->warningsAtEnd = 0;
   decompressor->src = &source->manager;
 }
 

@@ -242,13 +242,19 @@ void ExifInfo::processEntry(const uint8_t* entry, int level) {
   if (format < 1 || format > 12) return;
   const uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(kFormatSizes[format]);
   const uint8_t* value = entry + 8;
+  // A value of up to four bytes sits in the entry; an eight-byte number read from there
+  // (an entry whose count is 0) sees the entry's four bytes and zeros, never the bytes
+  // after the entry.
+  uint8_t inEntry[8] = {};
   if (bytes > 4) {
     const uint64_t offset = get32(entry + 8);
     if (!inside(offset, bytes)) return;
     value = base_ + offset;
     if (offset + bytes > highest_) highest_ = offset + bytes;
+  } else {
+    std::memcpy(inEntry, entry + 8, 4);
+    value = inEntry;
   }
-  if (bytes == 0) return;
   handleTag(tag, format, count, value, bytes, level);
 }
 
@@ -402,7 +408,7 @@ void ExifInfo::appendSummary() {
       if (written++ >= kMaxCommentReport) break;
       if (c == '\n')
         line += "\nComment      : ";
-      else if (c != '\r')
+      else
         line += c;
     }
     report_ += line + "\n";

@@ -36,6 +36,9 @@ std::string nextName(const std::string& text, size_t length);
 // The files of a wildcard set in the order the set takes them: name order (without
 // regard to case, then exact), then the exchange rule of the set's sort.
 std::vector<std::string> sortSetFiles(std::vector<std::string> files);
+// A file name as one item of a stored "Recent File Data" list: ',', '=' and '\' get a
+// backslash before them, so the list reads back into the same names.
+std::string escapeListItem(const std::string& item);
 // The image formats the engine opens as sets; other names are the host's (panoramas,
 // projects). The substring test of the extension list also lets a name without
 // extension through.

@@ -20,6 +20,9 @@
 
 namespace {
 
+// What a stored list text escapes with a backslash inside a file name.
+constexpr const char kListSpecials[] = ",=\\";
+
 // The exchange rule of the set's sort: the first is at least as long as the second and
 // not smaller without regard to case.
 bool exchanges(const std::string& a, const std::string& b) {
@@ -58,11 +61,13 @@ void listPatternFiles(CQXRmain& main, const std::string& name) {
 
 // Takes the next group of a wildcard set from the batch list: everything, or in batch
 // mode with a group gap the files shot within the gap of the one before. Returns the
-// taken file names joined with ",".
-std::string takeGroup(CQXRmain& main, const std::string& pattern, int32_t& taken) {
+// taken file names (without folder) as they are: a name may hold ',' or '=', so they
+// never pass through a list text.
+std::vector<std::string> takeGroup(CQXRmain& main, const std::string& pattern, int32_t& taken) {
   PanoModule& m = pano();
-  std::string listText;
+  std::vector<std::string> files;
   double previous = 0;
+  bool timed = false;  // a file of the group had a shooting time
   taken = 0;
   size_t i = 0;
   for (; i < main.batchList.size(); ++i) {
@@ -71,11 +76,16 @@ std::string takeGroup(CQXRmain& main, const std::string& pattern, int32_t& taken
       std::string date = exifDateOfFile(file);
       double seconds = exifTimeToSeconds(date.c_str());
       traceLog("image %s - %s %0.0f\n", file.c_str(), date.c_str(), seconds);
-      if (taken > 0 && std::abs(seconds - previous) > m.group) break;
-      previous = seconds;
+      // A file without a shooting time (stripped by an editor, say) cannot end a group:
+      // it joins the current one, and the next timed file is measured from the last
+      // timed one.
+      if (seconds != 0) {
+        if (timed && std::abs(seconds - previous) > m.group) break;
+        previous = seconds;
+        timed = true;
+      }
     }
-    if (taken > 0) listText += ",";
-    listText += lv::fileNameOf(file);
+    files.push_back(lv::fileNameOf(file));
     ++taken;
   }
   std::string first = taken > 0 ? main.batchList[0] : std::string();
@@ -90,37 +100,62 @@ std::string takeGroup(CQXRmain& main, const std::string& pattern, int32_t& taken
     main.outputName = pathFolder(out) + pathTitle(out) + pathTitle(first) + pathExt(out);
     m.nextBatchFile = pattern;
   }
-  return listText;
+  return files;
+}
+
+// The files of a list, each relative to the folder, become the entries (the first the
+// last with reverse on); at most the allocated count.
+int32_t fillListFiles(std::vector<std::string> files, const std::string& folder, PanoImageList& list,
+                      int32_t reverse) {
+  if (files.size() > list.size()) files.resize(list.size());
+  if (files.empty()) return static_cast<int32_t>(list.size());
+  if (reverse) std::reverse(files.begin(), files.end());
+  list.resize(files.size());
+  for (size_t i = 0; i < files.size(); ++i) list[i].file = existingPath(folder + files[i]);
+  return static_cast<int32_t>(files.size());
+}
+
+// The items of a stored list text: split at the commas that are not escaped; an item is
+// an option when it holds an '=' that is not escaped. Escapes are taken out of file names.
+struct ListItem {
+  std::string text;
+  bool option = false;
+};
+std::vector<ListItem> splitListText(const std::string& listText) {
+  std::vector<ListItem> items(1);
+  for (size_t i = 0; i < listText.size(); ++i) {
+    char c = listText[i];
+    if (c == '\\' && i + 1 < listText.size() && std::strchr(kListSpecials, listText[i + 1])) {
+      items.back().text += listText[++i];
+    } else if (c == ',') {
+      items.emplace_back();
+    } else {
+      if (c == '=') items.back().option = true;
+      items.back().text += c;
+    }
+  }
+  return items;
 }
 
 // Applies one "Recent File Data" list: options, and file names relative to the folder.
 int32_t applyListText(const std::string& listText, const std::string& folder, PanoImageList& list,
                       int32_t& rotation, int32_t& reverse, int32_t& fisheye) {
   std::vector<std::string> files;
-  size_t at = 0;
-  while (at <= listText.size()) {
-    size_t comma = listText.find(',', at);
-    if (comma == std::string::npos) comma = listText.size();
-    std::string item = listText.substr(at, comma - at);
-    at = comma + 1;
-    item.erase(0, item.find_first_not_of(' '));
-    if (item.empty()) continue;
-    size_t equals = item.find('=');
-    if (equals != std::string::npos) {
-      std::string key = lv::toLower(item.substr(0, equals));
-      int value = std::atoi(item.c_str() + equals + 1);
+  for (ListItem& item : splitListText(listText)) {
+    item.text.erase(0, item.text.find_first_not_of(' '));
+    if (item.text.empty()) continue;
+    if (item.option) {
+      size_t equals = item.text.find('=');
+      std::string key = lv::toLower(item.text.substr(0, equals));
+      int value = std::atoi(item.text.c_str() + equals + 1);
       if (key == "rotate") rotation = value / 90;
       else if (key == "reverse") reverse = value;
       else if (key == "fisheye") fisheye = value;
-    } else if (files.size() < list.size()) {
-      files.push_back(existingPath(folder + item));
+    } else {
+      files.push_back(item.text);
     }
   }
-  if (files.empty()) return static_cast<int32_t>(list.size());
-  if (reverse) std::reverse(files.begin(), files.end());
-  list.resize(files.size());
-  for (size_t i = 0; i < files.size(); ++i) list[i].file = files[i];
-  return static_cast<int32_t>(files.size());
+  return fillListFiles(std::move(files), folder, list, reverse);
 }
 
 // A numbered sequence: the first file, then the names that follow it, gaps skipped,
@@ -145,6 +180,15 @@ int findSequence(const std::string& base, const std::string& ext, PanoImageList&
 }
 
 }  // namespace
+
+std::string escapeListItem(const std::string& item) {
+  std::string out;
+  for (char c : item) {
+    if (std::strchr(kListSpecials, c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 std::vector<std::string> sortSetFiles(std::vector<std::string> files) {
   std::sort(files.begin(), files.end(), nameOrder);
@@ -205,21 +249,24 @@ int parseSetName(CQXRmain& main, const std::string& setName, PanoImageList& list
   bool haveListText = false;
   int32_t count = 0;
   size_t baseEnd = 0;
-  if (name.find('*') != std::string::npos) {
+  std::vector<std::string> groupFiles;
+  const bool wildcard = name.find('*') != std::string::npos;
+  if (wildcard) {
     listPatternFiles(main, name);
-    listText = takeGroup(main, setName, count);
-    haveListText = true;
+    groupFiles = takeGroup(main, setName, count);
   } else {
     count = std::max(sequenceCount(name, baseEnd), 0);
   }
   list.clear();
   list.resize(static_cast<size_t>(count));
-  if (!pano().batch && !haveListText) {
+  if (!pano().batch && !wildcard) {
     rotation = reverse = fisheye = 0;
     listText = lv::appProfile().getProfileString(kRecentFileData, setName, "");
     haveListText = !listText.empty();
   }
-  if (haveListText) {
+  if (wildcard) {
+    count = fillListFiles(std::move(groupFiles), folder, list, reverse);
+  } else if (haveListText) {
     count = applyListText(listText, folder, list, rotation, reverse, fisheye);
   } else if (count > 0) {
     int result = findSequence(name.substr(0, baseEnd), ext, list, reverse);

@@ -34,6 +34,25 @@ void fillFisheye(PanoImage& image) {
       std::sqrt(static_cast<double>(image.width) * image.width + static_cast<double>(image.height) * image.height) / 2);
 }
 
+// The farthest an image node may lie from the ring's centre, in sides of the largest
+// image: at 1000 sides an image spans less than 0.06 degrees, which no lens gives. A
+// scene's positions come from its file; far beyond this the stitcher's search steps
+// shrink towards nothing and one scan runs for minutes inside one idle cycle.
+constexpr double kMaxRingRadiusInSides = 1000.0;
+
+bool imagesWithinRing(const CDskTbl& table, const PanoImageList& list) {
+  const NodeTransform* transforms = table.SlotRecords<NodeTransform>(kSlotTransforms);
+  const int64_t count = table.SlotCount(kSlotTransforms);
+  const double side = std::max(1.0f, std::max(pano().maxWidth, pano().maxHeight));
+  for (const PanoImage& image : list) {
+    if (!transforms || image.node < 0 || image.node >= count) continue;
+    const CVector p = transforms[image.node].basePosition();
+    const double radius = std::sqrt(double{p.x} * p.x + double{p.y} * p.y + double{p.z} * p.z);
+    if (!std::isfinite(radius) || radius > kMaxRingRadiusInSides * side) return false;
+  }
+  return true;
+}
+
 // The set name of an opened list: the single file, or "first#count.ext".
 std::string setNameOf(const CQXRmain& main) {
   char text[1024];
@@ -59,7 +78,7 @@ void registerSet(CQXRmain& main) {
     const int32_t n = main.imageCount();
     for (int32_t k = 0; k < n; ++k) {
       const PanoImage& image = main.images[static_cast<size_t>(m.reverse ? n - 1 - k : k)];
-      main.sendStringf("%s%s", pathTitle(image.file).c_str(), main.setExtension.c_str());
+      main.sendString(escapeListItem(pathTitle(image.file) + main.setExtension).c_str());
     }
   }
   main.sendPath("");
@@ -115,7 +134,12 @@ int openImages(CQXRmain& main, PanoImageList& list) {
     traceLog("%d. Load image %s\n", static_cast<int>(i), image.file.c_str());
     CImage header;
     if (!header.LoadInfo(image.file)) {
-      showMessage(static_cast<int32_t>(BUS_EMPTY_COMPONENT), "ERROR", "Can't find file %s", image.file.c_str());
+      // A file that is there but is no image this program reads (empty, text, another
+      // format) is not reported as missing.
+      showMessage(static_cast<int32_t>(BUS_EMPTY_COMPONENT), "ERROR",
+                  fileExists(image.file) ? "Can't read file %s: it is not an image that can be loaded"
+                                         : "Can't find file %s",
+                  image.file.c_str());
       list.clear();
       return static_cast<int>(BUS_EMPTY_COMPONENT);
     }
@@ -205,10 +229,31 @@ int rebuildFromScene(CQXRmain& main, uint32_t tableHandle) {
       image.height = material.height();
     }
   }
+  // The host's importer reads the images' pixels; one that it could not decode (a file
+  // cut short, say) would be stitched as a grey block.
+  if (!temporary && !project) {
+    for (int32_t j = 0; j < std::min(count, materials - 1); ++j) {
+      // A texture that does not load leaves its material without the map flag (and with
+      // a shading ramp in place of the pixels).
+      const CMtl& material = records[j];
+      if ((material.flags() & kMtlMap) && material.pixels() != kNone && table->Block(material.pixels())) continue;
+      auto file = main.materialMap.find(records[j].name());
+      showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "Can't load image %s",
+                  file != main.materialMap.end() ? file->second.c_str() : records[j].name().c_str());
+      m.fisheye = 0;
+      return static_cast<int>(BUS_MALFORMED);
+    }
+  }
   int result = measureImages(main, list);
   if (m.singlePanorama) {
     m.maxWidth = static_cast<float>(panoramaWidth);
     m.maxHeight = static_cast<float>(panoramaHeight);
+  }
+  if (!imagesWithinRing(*table, list)) {
+    traceLog("rebuildFromScene: an image node lies beyond any ring, the images are not taken\n");
+    main.showStatus("Can't load images %s", main.setName.c_str());
+    list.clear();
+    result = static_cast<int>(BUS_NOTHING);
   }
   main.images = std::move(list);
   if (!temporary && !project) {

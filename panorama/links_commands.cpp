@@ -7,6 +7,7 @@
 #include "panorama/links.h"
 #include "panorama/panomessages.h"
 #include "panorama/panomodule.h"
+#include "panorama/panosettings.h"
 #include "panorama/qxrmain.h"
 #include "panorama/stitch.h"
 #include "scene/dsktbl.h"
@@ -61,7 +62,7 @@ void showLinkInfo(CQXRmain& main) {
   if (!link) return;
   resetCorrection();
   linkEditing().before = *link;
-  const int answer = panoui::hotspotDialog(*link);
+  const int answer = panoui::hotspotDialog(*link, static_cast<uint32_t>(main.windowHandle), panoSettings().webHome);
   afterDialog(main, answer == panoui::kNotShown ? lv::IDCANCEL : answer);
 }
 

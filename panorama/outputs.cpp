@@ -42,13 +42,26 @@ bool isPreviewFile(const std::string& name) {
   return false;
 }
 
+// Files go, never whole trees. A preview in format 0 is a folder ("$0001234.qxr") of
+// files only: its files go, then the folder itself when that left it empty.
+void deleteFile(const std::filesystem::path& path) {
+  std::error_code error;
+  traceLog("Delete file %s\n", path.string().c_str());
+  std::filesystem::remove(path, error);
+}
+
 void deleteEarlierPreviews(const std::string& folder) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     std::string name = entry.path().filename().string();
     if (!isPreviewFile(name)) continue;
-    traceLog("Delete file %s\n", entry.path().string().c_str());
-    std::filesystem::remove_all(entry.path(), error);
+    if (!entry.is_symlink(error) && entry.is_directory(error)) {
+      for (const auto& inner : std::filesystem::directory_iterator(entry.path(), error))
+        if (inner.is_symlink(error) || !inner.is_directory(error)) deleteFile(inner.path());
+      std::filesystem::remove(entry.path(), error);  // only when empty
+      continue;
+    }
+    deleteFile(entry.path());
   }
 }
 

@@ -14,6 +14,7 @@
 #include "panorama/commands.h"
 #include "panorama/panomodule.h"
 #include "panorama/qxrmain.h"
+#include "panorama/ui/panoui.h"
 #include "platform/notice.h"
 
 namespace {
@@ -60,6 +61,8 @@ int showMessage(int32_t type, const char* caption, const char* format, ...) {
   std::string logged = std::string(text) + "\n";
   if (logged.size() > 200) logged.resize(200);
   traceLog("%s", logged.c_str());
+  // While the program's window exists, the module's UI library shows the box.
+  panoui::ready();
   int answer = lv::messageBox(text, caption ? caption : "", boxType);
   return type >= 1 ? answer : type;
 }

@@ -28,14 +28,6 @@ struct CopiedTrack {
   int32_t width = 0, height = 0;
 };
 
-// The movie under construction sits beside the target, named by the path with its
-// last character replaced by 't' (room.mov is built as room.mot).
-std::string temporaryName(const std::string& path) {
-  std::string name = path;
-  if (!name.empty()) name.back() = 't';
-  return name;
-}
-
 // Sample-description entries: the common 16-byte header (size, format, six reserved
 // bytes, data reference 1), then the format's own data.
 std::vector<uint8_t> sampleDescription(qt::FourCC format, const std::vector<uint8_t>& data) {
@@ -125,7 +117,7 @@ OSErr writePanoMovie(const std::string& path, const VRPanoParams& params, uint32
   controller.fourcc(kQTVRType);
   movie.setUserData(fourCC("ctyp"), controller.take());
 
-  return qt::flattenMovieToFile(movie, path, temporaryName(path));
+  return qt::flattenMovieToFile(movie, path);
 }
 
 }  // namespace

@@ -99,7 +99,10 @@ int CQXRmain::systemMessage(MSG* message) {
   return 0;
 }
 
-int CQXRmain::handleCycle() { return stitchCycle(*this); }
+int CQXRmain::handleCycle() {
+  retryPendingExit();
+  return stitchCycle(*this);
+}
 
 void CQXRmain::sendPath(const char* text) { bus->writePath(text); }
 void CQXRmain::sendString(const char* text) { bus->writeString(text); }

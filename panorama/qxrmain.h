@@ -98,6 +98,11 @@ class CQXRmain : public QXRStream {
   char messageText[256] = {};
   // Set when a save of the batch job failed; the final ":MAIN.EXIT" reports it.
   int32_t batchFailed = 0;
+  int32_t pendingExitWait = -1;  // an exit the full ring refused, waiting for the next cycle
+
+  // ":MAIN.EXIT" with the job's status; written again by the next idle cycles while the
+  // ring refuses it.
+  void endBatchJob();
 
   int32_t imageCount() const { return static_cast<int32_t>(images.size()); }
   int32_t linkCount() const { return static_cast<int32_t>(links.size()); }
@@ -114,7 +119,9 @@ class CQXRmain : public QXRStream {
   void onAttach(uint32_t handle);
   void onWindowKnown();
   void hoverImage();
-  void endBatchJob();
+  void batchLoadFailed(const std::string& path, int result);
+  void writeExit(int32_t wait);
+  void retryPendingExit();
 };
 
 // The module's single object.

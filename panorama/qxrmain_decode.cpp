@@ -79,6 +79,8 @@ void CQXRmain::decodeData() {
 void CQXRmain::decodeLink(const std::string& linkName, const std::string& word) {
   PanoLink* link = nullptr;
   if (lastGroup == "FILE") {
+    // A replayed link is no link of the list yet: nothing is selected.
+    selectedLink = -1;
     if (linkName.empty()) return;
     link = &pendingLink(linkName);
   } else {

@@ -7,7 +7,9 @@
 #include "panorama/panomessages.h"
 #include "panorama/panomodule.h"
 #include "panorama/panosettings.h"
+#include "panorama/outputs.h"
 #include "panorama/qxrmain.h"
+#include "panorama/save.h"
 #include "platform/handles.h"
 #include "scene/dsktbl.h"
 
@@ -20,23 +22,32 @@ void CQXRmain::onFileLoad(const std::string& path) {
     return;
   }
   int result = isImageSetName(path) ? loadImageSet(*this) : static_cast<int>(BUS_MALFORMED);
-  if (result != 0 && pano().batch) {
-    showStatus("Can't load images %s", path.c_str());
-    showMessage(0, "ERROR", "Can't load images %s", path.c_str());
-    batchFailed = 1;
-    bus->writePath(":MAIN.EXIT");
-    bus->writeInt(result == static_cast<int>(BUS_NOTHING) ? 0 : 3000);
-    bus->writeInt(1);
+  if (result != 0 && pano().batch) batchLoadFailed(path, result);
+}
+
+// A group of a wildcard set that cannot be loaded fails alone: the groups after it are
+// still processed, and the job's status reports the failure at the end.
+void CQXRmain::batchLoadFailed(const std::string& path, int result) {
+  showStatus("Can't load images %s", path.c_str());
+  showMessage(0, "ERROR", "Can't load images %s", path.c_str());
+  batchFailed = 1;
+  if (!batchList.empty() && !pano().nextBatchFile.empty()) {
+    sendPath(":MAIN.FILE.LOAD");
+    sendString(pano().nextBatchFile.c_str());
+    return;
   }
+  writeExit(result == static_cast<int>(BUS_NOTHING) ? 0 : 3000);
 }
 
 void CQXRmain::onFinish(const std::string& what) {
   if (what == "loading") {
     if (!pano().batch && !panoSettings().autoStitch) return;
-    // A ready-made panorama needs no stitching: it goes on to saving as a single image does.
-    if (imageCount() == 1 || (imageCount() > 1 && pano().singlePanorama)) {
+    // One image (a spherical panorama among them) goes on to saving at once; a set of
+    // several is stitched; a wide ready-made panorama, which the scene shows as strips,
+    // is no set for a batch job.
+    if (imageCount() == 1) {
       onFinish("stitching");
-    } else if (imageCount() > 1) {
+    } else if (imageCount() > 1 && !pano().singlePanorama) {
       bus->writePath(":MAIN.BUTTON");
       bus->writeInt(kCmdStitching);
     } else if (pano().batch) {
@@ -48,7 +59,8 @@ void CQXRmain::onFinish(const std::string& what) {
     if (pano().batch) {
       setName = outputName;
       if (OnFileSave(*this, outputName.empty() ? 1 : 0) == 0) {
-        showStatus("File %s\n is stitched successfully!", setName.c_str());
+        // The file actually written: "-o out.png" writes the panorama folder out.qxr.
+        showStatus("File %s\n is stitched successfully!", savedOutputPath(currentOutputPath()).c_str());
       } else {
         showMessage(0, "ERROR", "Can't save %s", setName.c_str());
         batchFailed = 1;
@@ -68,10 +80,17 @@ void CQXRmain::onFinish(const std::string& what) {
 
 // ":MAIN.EXIT" leaves the last status text readable for 3 seconds when there is a window;
 // the second value tells the host whether any part of the job failed.
-void CQXRmain::endBatchJob() {
-  bus->writePath(":MAIN.EXIT");
-  bus->writeInt(3000);
-  bus->writeInt(batchFailed);
+void CQXRmain::endBatchJob() { writeExit(3000); }
+
+// A job must end even when the ring was full as the exit was written (a scene that took
+// it all): the exit is then written again in the next idle cycles until it is taken.
+void CQXRmain::writeExit(int32_t wait) {
+  const bool taken = bus->writePath(":MAIN.EXIT") == 0 && bus->writeInt(wait) == 0 && bus->writeInt(batchFailed) == 0;
+  pendingExitWait = taken ? -1 : wait;
+}
+
+void CQXRmain::retryPendingExit() {
+  if (pendingExitWait >= 0) writeExit(pendingExitWait);
 }
 
 void CQXRmain::onFileClose(const std::string& path) {
@@ -88,7 +107,13 @@ void CQXRmain::onFileClose(const std::string& path) {
 void CQXRmain::onAttach(uint32_t handle) {
   CDskTbl* table = lv::resolveHandle<CDskTbl>(handle, LV_HANDLE_SCENE_TABLE);
   if (!table) return;
-  rebuildFromScene(*this, handle);
+  // An image set whose scene came back without an image's pixels fails like a set whose
+  // files cannot be read.
+  const std::string loaded = setName;
+  if (rebuildFromScene(*this, handle) == static_cast<int>(BUS_MALFORMED) && pano().batch) {
+    batchLoadFailed(loaded, static_cast<int>(BUS_MALFORMED));
+    return;
+  }
   sendPathf(":DATA.NODE.%s.CLIPNEAR", kCameraNodeName);
   bus->writeFloat(40.0f);
   sendPathf(":DATA.NODE.%s.CLIPFAR", kCameraNodeName);

@@ -20,7 +20,8 @@ namespace {
 constexpr int kSaveFailed = static_cast<int>(0xf0000005u);
 constexpr int kNoImages = static_cast<int>(0xf0000001u);
 
-// Drive, folder and file title: the extension of a name is ignored.
+// Drive, folder and file title: the extension of a name is ignored. Only the last
+// extension goes: "trip.2024.05.qxr" is the panorama "trip.2024.05".
 std::string withoutExtension(const std::string& name) { return pathFolder(name) + pathTitle(name); }
 
 // Keeps the first `width` columns of every row, moving the rows together in place.
@@ -59,7 +60,7 @@ int writePanoramaImage(CQXRmain& main, const std::string& name, int preview, int
     // A path through something that is not a folder names a member of a zip archive, so
     // writing there would turn a file of that name into an archive: the save fails instead.
     folderMade = std::filesystem::is_directory(folder, error);
-    path = folder + "/" + pathTitle(name) + ".jpg";
+    path = folder + "/" + pano().panoramaTitle + ".jpg";
   } else {
     path = name + ".jpg";
   }
@@ -92,12 +93,20 @@ int writeMovie(CQXRmain& main, const std::string& name, const SaveGeometry& geom
 
 }  // namespace
 
+std::string savedOutputPath(const std::string& name) {
+  int32_t format = panoSettings().saveFormat;
+  const char* ext = format == kSaveMovie ? ".mov" : (format == kSaveScriptJpeg || format == kSavePlainJpeg) ? ".jpg" : ".qxr";
+  return withoutExtension(name) + ext;
+}
+
 int save(CQXRmain& main, const std::string& givenName, int preview, int printMode) {
-  std::string name = withoutExtension(givenName);
+  const std::string name = withoutExtension(givenName);
   traceLog("save: preview=%d QList=%d isData=%d name=%s\n", preview, main.imageCount(), sceneHasNodes() ? 1 : 0,
            name.c_str());
   if (!checkImages("save panorama")) return kNoImages;
-  pano().panoramaTitle = pathTitle(name);
+  // The title of the given name: the name itself has lost its extension already, and a
+  // second pathTitle would cut a dotted title once more.
+  pano().panoramaTitle = pathTitle(givenName);
   // The composition knows the print sizes from these two.
   ComposeResult composed;
   composed.preview = preview;

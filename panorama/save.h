@@ -39,6 +39,10 @@ enum SaveFormat : int32_t { kSaveQxr = 0, kSaveMovie = 1, kSaveScriptJpeg = 2, k
 // place); 0 or the movie writer's error code.
 int makeQtvrMovie(CQXRmain& main, const std::string& path, const SaveGeometry& geometry);
 
+// The file or folder that save writes for the name in the current "SaveFormat": the
+// name without its extension and ".qxr", ".mov" or ".jpg".
+std::string savedOutputPath(const std::string& name);
+
 // Whether the scene stream's file name for the panorama name fits a bus text.
 bool sceneStreamFits(const std::string& name);
 // The panorama folder's scene stream "main.xql", sent to the host's FILE stream; 0, or

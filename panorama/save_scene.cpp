@@ -18,6 +18,15 @@ namespace {
 constexpr const char* kSceneFileSuffix = ".qxr/main.xql";
 constexpr float kDegToRad = 0.017453292222222222f;
 
+// The panorama's material is named by the title, and a name stands in a message path,
+// where each '.' would open one more level: a dotted title nests the whole scene under a
+// material. The material's name has '_' in their place; its map keeps the file's name.
+std::string materialNameOf(const std::string& title) {
+  std::string name = title;
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
+}
+
 int16_t toShort(double v) {
   if (!std::isfinite(v)) return 0;
   v = std::trunc(v);
@@ -50,12 +59,13 @@ class SceneWriter {
  private:
   const PanoLink& link(int32_t k) const { return main_.links[static_cast<size_t>(k)]; }
   const std::string& title() const { return pano().panoramaTitle; }
+  std::string material() const { return materialNameOf(title()); }
 
   void writeInfo() {
     bus_.writePath("INFO");
     bus_.writePath("MATERIAL");
     bus_.writeShort(links_ + 1);
-    main_.sendString(title().c_str());
+    main_.sendString(material().c_str());
     for (int32_t k = 0; k < links_; ++k) main_.sendString(link(k).name.c_str());
     bus_.writePath("OBJECT");
     bus_.writeShort(links_ + 1);
@@ -85,7 +95,7 @@ class SceneWriter {
   }
 
   void writePanoramaMaterial() {
-    main_.sendPathf("MATERIAL.%s", title().c_str());
+    main_.sendPathf("MATERIAL.%s", material().c_str());
     bus_.writePath("MAPNAME");
     main_.sendStringf("%s.jpg", title().c_str());
     bus_.writePath("SELF");

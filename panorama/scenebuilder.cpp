@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,6 +30,10 @@ constexpr double kToRadians = kPi / 180.0;
 constexpr double kToDegrees = 180.0 / kPi;
 
 bool ownSceneSent = false;
+
+// The ring holds 1 MB; what else is queued in the same pass (the command that asked for
+// the scene, status texts) is small, and this much is left for it.
+constexpr size_t kSceneRingBudget = (1u << 20) - (64u << 10);
 
 // Where each node of the scene sits: position and rotation, per image and for the
 // correction node and the camera.
@@ -199,16 +204,112 @@ void keepSceneValues(CQXRmain& main, SceneLayout& layout) {
   }
 }
 
+// Where the scene's messages go: the bus, or a count of the bytes they take in its ring.
+class SceneSink {
+ public:
+  virtual ~SceneSink() = default;
+  virtual void path(const char* text) = 0;
+  virtual void string(const char* text) = 0;
+  virtual void bytes(const void* data, int length) = 0;
+  virtual void links(const CQXRmain& main) = 0;
+
+  void pathf(const char* format, const std::string& value) {
+    char text[512];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text, sizeof text, format, value.c_str());
+#pragma GCC diagnostic pop
+    path(text);
+  }
+  void character(int value) {
+    const uint8_t byte = static_cast<uint8_t>(value);
+    bytes(&byte, 1);
+  }
+  void shortValue(int value) {
+    const uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    bytes(b, 2);
+  }
+  void intValue(int value) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                          static_cast<uint8_t>(v >> 24)};
+    bytes(b, 4);
+  }
+  void floatValue(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    intValue(static_cast<int>(bits));
+  }
+};
+
+// Writes to the bus and checks every write. After the first refused one (a full ring)
+// nothing more is written, so no fragment of a message lands behind it; the scene is
+// incomplete and the build fails.
+class BusSink : public SceneSink {
+ public:
+  explicit BusSink(CQXRmain& main) : main_(main) {}
+  void path(const char* text) override {
+    if (!failed_) taken(main_.bus->writePath(text));
+  }
+  void string(const char* text) override {
+    if (!failed_) taken(main_.bus->writeString(text));
+  }
+  void bytes(const void* data, int length) override {
+    if (!failed_) taken(main_.bus->writeBytes(data, length));
+  }
+  void links(const CQXRmain& main) override {
+    for (const PanoLink& link : main.links) {
+      pathf("LINK.%s", link.name);
+      if (failed_) return;
+      sendLinkAttributes(main_, link);
+      path("..");
+    }
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  // An empty string is a written zero length: taken too. A text too long for the bus is
+  // refused like a full ring.
+  void taken(int result) {
+    if (result != BUS_OK && result != BUS_NOTHING) failed_ = true;
+  }
+  CQXRmain& main_;
+  bool failed_ = false;
+};
+
+// The ring's bytes of the same messages: each message takes its length field, the
+// sender's index, the path's length byte and the path, then its values.
+class SizeSink : public SceneSink {
+ public:
+  void path(const char* text) override { total_ += 4 + 4 + 1 + std::strlen(text); }
+  void string(const char* text) override { total_ += 1 + std::strlen(text); }
+  void bytes(const void*, int length) override { total_ += static_cast<size_t>(length); }
+  // A link's record: its context path, the nine attribute messages with their fixed
+  // values and paths of at most six characters, its four texts and its type word.
+  void links(const CQXRmain& main) override {
+    for (const PanoLink& link : main.links) {
+      pathf("LINK.%s", link.name);
+      total_ += 9 * (4 + 4 + 1 + 6) + 4 + 1 + 2 + 16 + 5 * (1 + 5);
+      total_ += link.url.size() + link.target.size() + link.description.size() + link.imagePath.size();
+      path("..");
+    }
+  }
+  size_t total() const { return total_; }
+
+ private:
+  size_t total_ = 0;
+};
+
 class SceneWriter {
  public:
-  SceneWriter(CQXRmain& main, const SceneLayout& layout) : main_(main), layout_(layout) {}
+  SceneWriter(CQXRmain& main, const SceneLayout& layout, SceneSink& out) : main_(main), layout_(layout), out_(out) {}
 
   void write() {
     writeInfo();
     writeMaterials();
     writeFixedNodes();
     for (size_t j = 0; j < main_.images.size(); ++j) writeImageNode(j);
-    for (const PanoLink& link : main_.links) writeLink(link);
+    out_.links(main_);
   }
 
  private:
@@ -216,80 +317,80 @@ class SceneWriter {
   int32_t materialCount() const { return singleMaterial() ? 1 : main_.imageCount(); }
 
   void writeInfo() {
-    main_.sendPath("INFO.MATERIAL");
-    main_.writeShort(materialCount());
-    for (int32_t j = 0; j < materialCount(); ++j) main_.sendString(main_.images[static_cast<size_t>(j)].label.c_str());
-    main_.sendPath("INFO.OBJECT");
-    main_.writeShort(main_.imageCount());
-    main_.sendPath("INFO.NODE");
-    main_.writeShort(3 + main_.imageCount());
-    for (const char* fixed : {"NONE", kCorrectionNodeName, kCameraNodeName}) main_.sendString(fixed);
-    for (const PanoImage& image : main_.images) main_.sendString(image.label.c_str());
-    main_.sendPath("INFO.CAMERA");
-    main_.writeShort(1);
-    main_.sendString(kCameraNodeName);
+    out_.path("INFO.MATERIAL");
+    out_.shortValue(materialCount());
+    for (int32_t j = 0; j < materialCount(); ++j) out_.string(main_.images[static_cast<size_t>(j)].label.c_str());
+    out_.path("INFO.OBJECT");
+    out_.shortValue(main_.imageCount());
+    out_.path("INFO.NODE");
+    out_.shortValue(3 + main_.imageCount());
+    for (const char* fixed : {"NONE", kCorrectionNodeName, kCameraNodeName}) out_.string(fixed);
+    for (const PanoImage& image : main_.images) out_.string(image.label.c_str());
+    out_.path("INFO.CAMERA");
+    out_.shortValue(1);
+    out_.string(kCameraNodeName);
   }
 
   void writeMaterials() {
     const PanoModule& m = pano();
     for (int32_t j = 0; j < materialCount(); ++j) {
       const PanoImage& image = main_.images[static_cast<size_t>(j)];
-      main_.sendPathf("MATERIAL.%s", image.label.c_str());
-      main_.sendPath("MAPNAME");
-      main_.sendString(image.file.c_str());
-      main_.sendPath("SELF");
-      main_.writeChar(255);
+      out_.pathf("MATERIAL.%s", image.label);
+      out_.path("MAPNAME");
+      out_.string(image.file.c_str());
+      out_.path("SELF");
+      out_.character(255);
       if (m.rotation != 0) {
-        main_.sendPath("ROTATE");
-        main_.writeFloat(static_cast<float>(m.rotation * 90));
+        out_.path("ROTATE");
+        out_.floatValue(static_cast<float>(m.rotation * 90));
       }
       if (image.fisheyeRadius != 0 && m.fisheye) {
-        main_.sendPath("FISHEYE");
-        main_.writeFloat(static_cast<float>(image.fisheyeRadius));
-        main_.writeFloat(static_cast<float>(image.fisheyeX));
-        main_.writeFloat(static_cast<float>(image.fisheyeY));
-        main_.writeFloat(image.fisheye);
+        out_.path("FISHEYE");
+        out_.floatValue(static_cast<float>(image.fisheyeRadius));
+        out_.floatValue(static_cast<float>(image.fisheyeX));
+        out_.floatValue(static_cast<float>(image.fisheyeY));
+        out_.floatValue(image.fisheye);
       }
-      main_.sendPath("..");
+      out_.path("..");
     }
   }
 
   void parent(const char* next) {
-    main_.sendPath("PARENT");
-    main_.sendString("");
-    main_.sendString(next);
-    main_.sendString("");
+    out_.path("PARENT");
+    out_.string("");
+    out_.string(next);
+    out_.string("");
   }
 
   void vector(const CVector& v) {
     const float values[3] = {v.x, v.y, v.z};
-    main_.writeVector(values);
+    out_.bytes(values, 12);
   }
 
   void writeFixedNodes() {
-    main_.sendPath("NODE.NONE");
+    out_.path("NODE.NONE");
     parent(kCorrectionNodeName);
-    main_.sendPath("..");
+    out_.path("..");
 
-    main_.sendPathf("NODE.%s", kCorrectionNodeName);
-    main_.sendPath("TYPE");
-    main_.sendString("DUMMY");
+    out_.pathf("NODE.%s", kCorrectionNodeName);
+    out_.path("TYPE");
+    out_.string("DUMMY");
     parent(kCameraNodeName);
-    main_.sendPath("POS");
+    out_.path("POS");
     vector(layout_.correction.position);
     vector(layout_.correction.rotation);
-    main_.sendPath("..");
+    out_.path("..");
 
-    main_.sendPathf("NODE.%s", kCameraNodeName);
-    main_.sendPath("TYPE");
-    main_.sendString("CAMERA");
+    out_.pathf("NODE.%s", kCameraNodeName);
+    out_.path("TYPE");
+    out_.string("CAMERA");
     parent(main_.images[0].label.c_str());
-    main_.sendPath("FOV");
-    main_.writeFloat(layout_.fov);
-    main_.sendPath("POS");
+    out_.path("FOV");
+    out_.floatValue(layout_.fov);
+    out_.path("POS");
     vector(layout_.camera.position);
     vector(layout_.camera.rotation);
-    main_.sendPath("..");
+    out_.path("..");
   }
 
   bool sphereGeometry(const PanoImage& image) const {
@@ -298,14 +399,14 @@ class SceneWriter {
 
   void writeImageNode(size_t j) {
     const PanoImage& image = main_.images[j];
-    main_.sendPathf("NODE.%s", image.label.c_str());
-    main_.sendPath("TYPE");
-    main_.sendString("OBJECT");
+    out_.pathf("NODE.%s", image.label);
+    out_.path("TYPE");
+    out_.string("OBJECT");
     if (j + 1 < main_.images.size()) parent(main_.images[j + 1].label.c_str());
-    main_.sendPath("LMAT");
+    out_.path("LMAT");
     const matrix identity = matrix::Identity();
-    main_.bus->writeBytes(&identity, sizeof identity);
-    main_.sendPath("POS");
+    out_.bytes(&identity, sizeof identity);
+    out_.path("POS");
     vector(layout_.images[j].position);
     vector(layout_.images[j].rotation);
     vector(CVector(1, 1, 1));
@@ -314,44 +415,44 @@ class SceneWriter {
       writeSphere(image, material);
     else
       writeQuad(j, material);
-    main_.sendPath("..");
+    out_.path("..");
   }
 
   void writeQuad(size_t j, int material) {
     const PanoImage& image = main_.images[j];
-    main_.sendPath("FLINK");
-    main_.writeInt(2);
-    main_.writeChar(material);
-    for (int corner : {0, 2, 1, 1, 2, 3}) main_.writeChar(corner);
+    out_.path("FLINK");
+    out_.intValue(2);
+    out_.character(material);
+    for (int corner : {0, 2, 1, 1, 2, 3}) out_.character(corner);
     const int w = image.width + (layout_.strips ? 2 : 0);
     const int h = image.height;
-    main_.sendPath("SVERT");
-    main_.writeInt(4);
-    main_.writeFloat(1.0f);
+    out_.path("SVERT");
+    out_.intValue(4);
+    out_.floatValue(1.0f);
     const int corners[4][2] = {{-w, -h}, {-w, h}, {w, -h}, {w, h}};
     for (const auto& c : corners) {
-      main_.writeShort(c[0]);
-      main_.writeShort(0);
-      main_.writeShort(c[1]);
+      out_.shortValue(c[0]);
+      out_.shortValue(0);
+      out_.shortValue(c[1]);
     }
-    main_.sendPath("SUV");
-    main_.writeInt(4);
+    out_.path("SUV");
+    out_.intValue(4);
     if (layout_.strips) {
       const int W = layout_.panoramaWidth;
-      main_.writeFloat(1.0f / static_cast<float>(W));
+      out_.floatValue(1.0f / static_cast<float>(W));
       int x = 0;
       for (size_t k = 0; k < j; ++k) x += main_.images[k].width;
       const int uv[4][2] = {{x - 1, W}, {x - 1, 0}, {x + image.width + 1, W}, {x + image.width + 1, 0}};
       for (const auto& c : uv) {
-        main_.writeShort(c[0]);
-        main_.writeShort(c[1]);
+        out_.shortValue(c[0]);
+        out_.shortValue(c[1]);
       }
     } else {
-      main_.writeFloat(1.0f);
+      out_.floatValue(1.0f);
       const int uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
       for (const auto& c : uv) {
-        main_.writeShort(c[0]);
-        main_.writeShort(c[1]);
+        out_.shortValue(c[0]);
+        out_.shortValue(c[1]);
       }
     }
   }
@@ -360,17 +461,17 @@ class SceneWriter {
     const PanoModule& m = pano();
     const int columns = std::max(1, image.height > 0 ? image.width * 64 / image.height : 1);
     const int faces = columns * 2 * kSphereRows;
-    main_.sendPath("FLINK");
-    main_.writeInt(faces);
-    main_.writeChar(material);
+    out_.path("FLINK");
+    out_.intValue(faces);
+    out_.character(material);
     for (int r = 0; r < kSphereRows; ++r) {
       for (int c = 0; c < columns; ++c) {
         const int b = r * (columns + 1) + c;
         for (int index : {b, b + 1, b + columns + 1, b + columns + 1, b + 1, b + columns + 2}) {
           if (faces < 256)
-            main_.writeChar(index);
+            out_.character(index);
           else
-            main_.writeShort(index);
+            out_.shortValue(index);
         }
       }
     }
@@ -381,11 +482,23 @@ class SceneWriter {
     const int n = main_.imageCount();
     const int vertices = (columns + 1) * (kSphereRows + 1);
     std::vector<int16_t> positions, uvs;
+    // One image that is no whole panorama (a fisheye shot on its own) is laid on the
+    // grid's second variant: rows rise from the horizon (k = 0) to the pole, and the
+    // texture's v runs with the rows.
+    const bool oneImage = n == 1 && !m.singlePanorama;
     for (int k = 0; k <= kSphereRows; ++k) {
       for (int c = 0; c <= columns; ++c) {
         const double t = (1.0 - k / 16.0) * reach * kPi / 2;
         const double p = (1.0 - 2.0 * c / columns) * spread * kPi / 2;
         double x = std::sin(p) * std::cos(t), y = std::cos(p) * std::cos(t), z = std::sin(t);
+        double variantU = 0;
+        if (oneImage) {
+          const double e = -(1.0 - k / 32.0) * reach * kPi / 2;
+          x = std::sin(e) * std::sin(-2 * p);
+          y = std::sin(e) * std::cos(-2 * p);
+          z = std::cos(e);
+          variantU = std::atan2(y, z) / kPi + 0.5;
+        }
         if (!m.singlePanorama) {
           const double q = std::sqrt((n * y) * (n * y) + 2 * n + 1) - n * y;
           x *= q;
@@ -398,30 +511,25 @@ class SceneWriter {
         positions.push_back(toShort(z * f));
         const double length = std::sqrt(x * x + y * y + z * z);
         const double ux = length > 0 ? x / length : 0, uy = length > 0 ? y / length : 1, uz = length > 0 ? z / length : 0;
-        const double u = std::atan2(ux, uy) / spread / kPi + 0.5;
-        const double v = 0.5 - std::asin(std::clamp(uz, -1.0, 1.0)) / reach / kPi;
+        const double u = oneImage ? variantU : std::atan2(ux, uy) / spread / kPi + 0.5;
+        const double v = oneImage ? k / 32.0 : 0.5 - std::asin(std::clamp(uz, -1.0, 1.0)) / reach / kPi;
         uvs.push_back(static_cast<int16_t>(std::clamp(u, 0.0, 1.0) * 10000));
         uvs.push_back(static_cast<int16_t>(std::clamp(v, 0.0, 1.0) * 10000));
       }
     }
-    main_.sendPath("SVERT");
-    main_.writeInt(vertices);
-    main_.writeFloat(1.0f);
-    for (int16_t value : positions) main_.writeShort(value);
-    main_.sendPath("SUV");
-    main_.writeInt(vertices);
-    main_.writeFloat(kSphereUvScale);
-    for (int16_t value : uvs) main_.writeShort(value);
-  }
-
-  void writeLink(const PanoLink& link) {
-    main_.sendPathf("LINK.%s", link.name.c_str());
-    sendLinkAttributes(main_, link);
-    main_.sendPath("..");
+    out_.path("SVERT");
+    out_.intValue(vertices);
+    out_.floatValue(1.0f);
+    for (int16_t value : positions) out_.shortValue(value);
+    out_.path("SUV");
+    out_.intValue(vertices);
+    out_.floatValue(kSphereUvScale);
+    for (int16_t value : uvs) out_.shortValue(value);
   }
 
   CQXRmain& main_;
   const SceneLayout& layout_;
+  SceneSink& out_;
 };
 
 }  // namespace
@@ -456,25 +564,44 @@ int buildScene(CQXRmain& main, const char* projectPath, int keep) {
   else if (!project) pano().cameraFov = layout.fov;
   for (size_t j = 0; j < main.images.size(); ++j) main.images[j].node = static_cast<int32_t>(j) + 3;
 
-  if (project) {
-    main.sendPath(":FILE");
-    main.sendPath("SAVE");
-    main.sendString(projectPath);
-  } else {
-    main.sendPath(":DATA");
-    main.sendPath("CFG");
-    main.sendString("START");
+  // The whole scene is written within this one handler call, so it must fit the ring at
+  // once: a scene that cannot is refused before any of it is written, rather than cut
+  // off without its closing message (which would leave the importer waiting for ever).
+  SizeSink size;
+  SceneWriter(main, layout, size).write();
+  if (size.total() > kSceneRingBudget) {
+    showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error",
+                "Can't build the scene of %s: its %zu KB of scene data do not fit the message ring (%zu KB)",
+                main.images[0].file.c_str(), size.total() / 1024, kSceneRingBudget / 1024);
+    return static_cast<int>(BUS_NO_ROOM);
   }
-  SceneWriter(main, layout).write();
+  BusSink out(main);
   if (project) {
-    main.sendPath(":FILE.CLOSE");
-    main.writeInt(1);
+    out.path(":FILE");
+    out.path("SAVE");
+    out.string(projectPath);
   } else {
-    // The importer attaches the new table; the old one is the host's to free.
+    out.path(":DATA");
+    out.path("CFG");
+    out.string("START");
+  }
+  SceneWriter(main, layout, out).write();
+  if (project) {
+    out.path(":FILE.CLOSE");
+    out.intValue(1);
+  } else {
+    out.path(":DATA.CFG");
+    out.string("FINISH");
+  }
+  if (out.failed()) {
+    showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error",
+                "Can't build the scene of %s: the message ring is full", main.images[0].file.c_str());
+    return static_cast<int>(BUS_NO_ROOM);
+  }
+  // The importer attaches the new table; the old one is the host's to free.
+  if (!project) {
     pano().tableHandle = 0;
     ownSceneSent = true;
-    main.sendPath(":DATA.CFG");
-    main.sendString("FINISH");
   }
   return 0;
 }

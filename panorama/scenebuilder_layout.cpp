@@ -142,19 +142,55 @@ float panRange(CQXRmain& main) {
   return static_cast<float>(std::min(range, 360.0));
 }
 
-// The last image closes the ring when, having come round to the first image's left,
-// its right edge reaches past the first image's left edge.
+namespace {
+
+// An image's vertical edge in the view from above: the middle of its two corners at
+// local x = side, through the node's extra matrix.
+CVector edgePoint(const PanoImage& image, const matrix& extra, float side) {
+  const float w = side * static_cast<float>(image.width), h = static_cast<float>(image.height);
+  CVector top = extra.TransformPoint(CVector(w, 0, h)), bottom = extra.TransformPoint(CVector(w, 0, -h));
+  return CVector((top.x + bottom.x) * 0.5f, (top.y + bottom.y) * 0.5f, 0);
+}
+
+// The angle from a to b about the ring's centre, counter-clockwise seen from above
+// (toward rising pan), in -180 .. 180 degrees.
+double turnFrom(const CVector& a, const CVector& b) {
+  return std::atan2(cross2d(a, b), a.x * b.x + a.y * b.y) * kToDegrees;
+}
+
+}  // namespace
+
+// Three ways to see that the images close the ring, from the first and the last image's
+// corners (through their extra matrices): the last image's right edge has come round
+// past the first image's left edge; the last image faces back toward the first (its
+// edge direction crossed with the first's points up) with no more than one image's
+// width missing; or the images' pans cover the full turn.
+//
+// Each of the first two tests, taken alone, also holds for rings that are plainly open:
+// two or three images side by side put the last image's right edge on the far side of
+// the first's left edge within a half turn, and five images a lens apart face back
+// toward the first with a gap wider than an image still open. So the first test asks
+// that the last image has come round (its centre lies beyond the first's toward rising
+// pan), and the second that the gap left would fit one more image.
 int ringClosed(CQXRmain& main) {
   if (main.imageCount() < 2) return 0;
   if (pano().spherical) return 1;
   const PanoImage& first = main.images.front();
   const PanoImage& last = main.images.back();
   const matrix firstExtra = extraOf(first), lastExtra = extraOf(last);
+  const CVector firstLeft = edgePoint(first, firstExtra, -1), firstRight = edgePoint(first, firstExtra, 1);
+  const CVector lastLeft = edgePoint(last, lastExtra, -1), lastRight = edgePoint(last, lastExtra, 1);
   const CVector firstCentre = firstExtra.TransformPoint(CVector(0, 0, 0));
   const CVector lastCentre = lastExtra.TransformPoint(CVector(0, 0, 0));
-  const CVector firstLeft = firstExtra.TransformPoint(CVector(static_cast<float>(-first.width), 0, 0));
-  const CVector lastRight = lastExtra.TransformPoint(CVector(static_cast<float>(last.width), 0, 0));
+
   const bool comeRound = cross2d(firstCentre, lastCentre) > 0;
-  if (comeRound && cross2d(firstLeft, lastRight) <= 0) return 1;
+  if (comeRound && cross2d(lastRight, firstLeft) > 0) return 1;
+
+  const CVector firstDirection = firstRight - firstLeft, lastDirection = lastRight - lastLeft;
+  if (cross2d(firstDirection, lastDirection) > 0) {
+    const double gap = turnFrom(firstLeft, lastRight);
+    const double lastWidth = turnFrom(lastRight, lastLeft);
+    if (gap < lastWidth) return 1;
+  }
   return panRange(main) >= 360.0f ? 1 : 0;
 }

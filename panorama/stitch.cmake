@@ -1,5 +1,6 @@
 # Auto stitching, seam scores, brightness blending and the tone pass.
 target_sources(lv_panorama PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/stitch_close.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stitch_move.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stitch_ring.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stitch_score.cpp

@@ -81,6 +81,18 @@ float ringRadius(CQXRmain& main);
 float panOf(CQXRmain& main, int32_t i);
 float tiltOf(CQXRmain& main, int32_t i);
 
+// Puts the node at its rotation applied to the point (0, radius, 0).
+void placeOnRing(NodeTransform& node, float radius);
+// The camera's field of view after the ring's radius changed by ratio.
+void scaleCameraFov(float ratio);
+
+// After the lap of a closed ring whose steps disagree (the largest well above the
+// median, as when one seam took up the angle the others lacked): the largest step is
+// given the angle that matches its seam best, the other steps are re-spread for the
+// lens that then closes the ring. Nothing changes when the steps agree, on an open ring
+// or with fewer than three images. Returns the number of pair scores it took.
+int closeRing(CQXRmain& main);
+
 // Colour match along a seam: image a with the seam's end points (column x, row y) in its
 // pixels, image b with the same points in its pixels. 20000 is a perfect match; a seam
 // without a common sample scores 0. Also sets a's right and b's left seam corrections.

@@ -18,22 +18,9 @@ float atan2Deg(float y, float x) { return degrees(std::atan2(y, x)); }
 // The focal length shown to the user, in millimetres of a 35 mm frame.
 float focalMm(float radius, float side) { return side > 0 ? 17.5f * radius / side : 0.0f; }
 
-// The node's position: its rotation applied to the point (0, radius, 0).
-void placeOnRing(NodeTransform& node, float radius) {
-  CVector angles = node.baseRotation();
-  matrix m = matrix::Identity();
-  m.SetRotation(angles.x, angles.y, angles.z);
-  node.SetBasePosition(m.TransformPoint(CVector(0, radius, 0)));
-  node.SetState(1);
-}
-
 void addAngles(NodeTransform& node, float tilt, float roll, float pan) {
   CVector angles = node.baseRotation();
   node.SetBaseRotation(CVector(angles.x + tilt, angles.y + roll, angles.z + pan));
-}
-
-void scaleCameraFov(float ratio) {
-  if (camera* c = currentCamera()) c->SetFov((1.0f / ratio + 1.0f) * c->fov() * 0.5f);
 }
 
 void turnCameraNode(float tilt, float pan) {
@@ -104,6 +91,18 @@ void showMoveStatus(CQXRmain& main, int32_t idx, float score) {
 }
 
 }  // namespace
+
+void placeOnRing(NodeTransform& node, float radius) {
+  CVector angles = node.baseRotation();
+  matrix m = matrix::Identity();
+  m.SetRotation(angles.x, angles.y, angles.z);
+  node.SetBasePosition(m.TransformPoint(CVector(0, radius, 0)));
+  node.SetState(1);
+}
+
+void scaleCameraFov(float ratio) {
+  if (camera* c = currentCamera()) c->SetFov((1.0f / ratio + 1.0f) * c->fov() * 0.5f);
+}
 
 int moveImage(CQXRmain& main, float a, float b) {
   if (!ringReady(main)) return 0;

@@ -1,5 +1,6 @@
 // Auto stitching: the search that places every image by maximising its seam score, one
 // step per idle cycle, and the command that starts and stops it.
+#include <algorithm>
 #include <cmath>
 
 #include "bus.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int32_t kResultFailed = static_cast<int32_t>(0xf0000004);
-constexpr int32_t kResultNothing = static_cast<int32_t>(0xf0000001);
 constexpr float kRadToDegF = 57.295780490442965f;
 constexpr float kTurnRate = 0.002f;  // a camera turn takes 500 ms
 
@@ -111,7 +111,15 @@ void setUpImage(CQXRmain& main, uint32_t now) {
   if (pano().spherical) v = main.imageCount() == 2 ? 0.02f : 0.1f;
   const float spacing = pano().nominalSpacing;
   const float pan = panOf(main, idx), tilt = tiltOf(main, idx);
-  run.pan = {pan - spacing * v * 0.6f, pan, pan + spacing * v * 0.6f, pan, -std::fabs(d * v)};
+  // On a closed ring whose lens is wider than the layout's guess, the ring shrinks as
+  // the lap goes on, and the move an image needs toward its predecessor (toward rising
+  // pan) grows with it: that side of the window follows the gap to the predecessor
+  // when the gap is wider than the spacing. (A gap beyond two spacings, or none that is
+  // a number, comes from a damaged project and widens the window no further.)
+  float gap = std::fabs(NearestAngle(panOf(main, idx - 1), pan) - pan);
+  if (!(gap <= 2 * spacing)) gap = 2 * spacing;
+  const float window = std::max(spacing, gap) * v * 0.6f;
+  run.pan = {pan - spacing * v * 0.6f, pan, pan + window, pan, -std::fabs(d * v)};
   run.tilt = {tilt - 5.0f * v, tilt, tilt + 5.0f * v, tilt, -std::fabs(1.5f * d * v)};
   CVector cameraAngles = cameraNode()->baseRotation();
   run.turnPanFrom = cameraAngles.z;
@@ -181,9 +189,10 @@ void searchStep(CQXRmain& main, uint32_t now) {
   tryImage(main, best.pan, best.tilt);
   const int32_t n = main.imageCount();
   run.current = (idx + 1) % n;
-  if (run.current == 1 || (run.current == 0 && !ringClosed(main)))
+  if (run.current == 1 || (run.current == 0 && !ringClosed(main))) {
+    closeRing(main);
     beginCommonTilt(main);
-  else
+  } else
     run.autoState = kAutoSetUp;
 }
 
@@ -291,8 +300,6 @@ int OnStitching(CQXRmain& main) {
     pressToolbarButton(kCmdStitching, false);
     return 0;
   }
-  // One image has no neighbour to be matched against.
-  if (main.imageCount() < 2) return kResultNothing;
   // A new table replaces the old one (which the vector frees).
   main.best.assign(main.images.size(), BestStitch{});
   StitchRun& run = stitchRun();

@@ -1,6 +1,7 @@
 #include "panorama/webescape.h"
 
 #include <cstdio>
+#include <cstring>
 
 std::string htmlEscape(std::string_view text) {
   std::string out;
@@ -40,6 +41,26 @@ std::string jsEscape(std::string_view text) {
         } else {
           out += c;
         }
+    }
+  }
+  return out;
+}
+
+std::string urlEncode(std::string_view text) {
+  static const char kKept[] = "-._~!$()*+,;=:@";
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                (u != 0 && std::strchr(kKept, c) != nullptr);
+    if (kept) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
     }
   }
   return out;

@@ -11,3 +11,7 @@ std::string htmlEscape(std::string_view text);
 // element: backslash, both quotes, '<' (so "</script>" cannot end the element), '>', '&'
 // and control characters become escapes.
 std::string jsEscape(std::string_view text);
+// A file name as one segment of a relative URL: every byte but the unreserved ones
+// (letters, digits, "-._~") and the sub-delimiters that mean nothing inside a path
+// segment ("!$()*+,;=:@") is percent-encoded, UTF-8 bytes included.
+std::string urlEncode(std::string_view text);

@@ -167,7 +167,7 @@ void writeLinkCalls(Page& page, const CQXRmain& main) {
     page.put("  <script>setLink(%2d,%2d,%2d,%2d,'%s'", l.rect[0], l.rect[1], l.rect[2], l.rect[3],
              jsEscape(l.url).c_str());
     if (l.type == kLinkImage && !l.imagePath.empty())
-      page.put(",'%s.jpg'", jsEscape(hotspotPictureName(l)).c_str());
+      page.put(",'%s.jpg'", jsEscape(urlEncode(hotspotPictureName(l))).c_str());
     else
       page.put(",'%s'", "hotspot.gif");
     if (!l.description.empty()) page.put(",'%s'", jsEscape(l.description).c_str());
@@ -267,7 +267,7 @@ void writeAppletPage(Page& page, const PageValues& v, const CQXRmain& main, bool
     page.put("</td><td valign=top>\n <table border=0><tr><td>\n");
     for (const std::string& n : main.outputNames)
       page.put("  <a href=\"javascript:document.QXRview.qxr ('port.Main.url=%s.qxr');\"><b>%s</b></a><br>\n",
-               htmlEscape(jsEscape(n)).c_str(), htmlEscape(n).c_str());
+               htmlEscape(jsEscape(urlEncode(n))).c_str(), htmlEscape(n).c_str());
     page.put(" </td></tr></table>\n</td></tr></table>\n");
   }
   if (!s.savePanel) page.put("<br><b>use mouse or arrow keys to navigate!</b>\n\n");
@@ -288,11 +288,8 @@ std::string pagePath(const CQXRmain& main, const std::string& name, int preview,
   return normalised;
 }
 
-bool writePageFile(const std::string& path, const std::string& text) {
-  lv::ReplaceFile replacement(path);
-  if (replacement.tempPath().empty()) return false;
-  if (!lv::writeFile(replacement.tempPath(), text)) return false;
-  return replacement.commit();
+bool writePageFile(lv::ReplaceFile& replacement, const std::string& text) {
+  return lv::writeFile(replacement.tempPath(), text) && replacement.commit();
 }
 
 }  // namespace
@@ -315,21 +312,27 @@ std::string defaultTitle(const CQXRmain& main, const std::string& setName) {
 int saveHTML(CQXRmain& main, const std::string& name, int preview) {
   lv::CLocaleScope cLocale;
   const PanoSettings& s = panoSettings();
-  std::string normalised = pathFolder(name) + pathTitle(name);
+  // One extension goes, once: a dotted name such as trip.2024.05.jpg keeps its title.
+  std::string base = pathTitle(name);
+  std::string normalised = pathFolder(name) + base;
   std::string rawTitle = s.webTitle != kDefaultText ? s.webTitle : defaultTitle(main, main.setName);
-  std::string base = pathTitle(normalised);
   main.outputNames.push_back(base);
   PageValues v;
   v.title = htmlEscape(rawTitle);
   v.titleJs = jsEscape(rawTitle);
-  v.base = htmlEscape(base);
-  v.baseJs = jsEscape(base);
+  // The base name stands in the page as a relative address: '#', '?' and '%' of a file
+  // name would otherwise start a fragment, a query or an escape.
+  v.base = htmlEscape(urlEncode(base));
+  v.baseJs = jsEscape(urlEncode(base));
   const char* marker = s.saveFormat == kSaveMovie ? "QTVR" : "QXR";
   v.begin = std::string("<!----- begin of ") + marker + " Panorama code ----->";
   v.end = std::string("<!----- end of ") + marker + " Panorama code ----->";
   bool multi = false;
   std::string path = pagePath(main, name, preview, normalised, multi) + ".html";
   traceLog("saveHTML %s\n", path.c_str());
+  // The page's file is made first: when it cannot be, nothing else is copied.
+  lv::ReplaceFile replacement(path);
+  if (replacement.tempPath().empty()) return showMessage(kSaveFailed, "WARNING", "Can't make file %s", path.c_str());
   v.partial = pano().coveredAngle < 360.0f ? ",'partial'" : "";
   v.angle = pano().coveredAngle != 0.0f ? pano().coveredAngle : 360.0f;
   Page page;
@@ -339,7 +342,7 @@ int saveHTML(CQXRmain& main, const std::string& name, int preview) {
     case kSaveMovie: writeMoviePage(page, v, main); break;
     default: writeAppletPage(page, v, main, multi, rawTitle); break;
   }
-  if (!writePageFile(path, page.withCrLf()))
+  if (!writePageFile(replacement, page.withCrLf()))
     return showMessage(kSaveFailed, "WARNING", "Can't make file %s", path.c_str());
   return 0;
 }

@@ -6,12 +6,69 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/paths.h"
 
 namespace lv {
+
+namespace {
+
+// The temporary files of replaces in progress, for the handler of an interrupting signal:
+// plain arrays, since the handler may only read memory and call unlink.
+constexpr int kPendingSlots = 32;
+char g_pendingPath[kPendingSlots][PATH_MAX];
+volatile sig_atomic_t g_pendingUsed[kPendingSlots];
+const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes every pending temporary file, then lets the signal end the process as it would
+// have without the handler. The old output is never touched: only the rename replaces it.
+void removePendingAndDie(int signalNumber) {
+  for (int i = 0; i < kPendingSlots; ++i)
+    if (g_pendingUsed[i]) unlink(g_pendingPath[i]);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+// Installed once, and only for signals that still have their default action: a program
+// that handles a signal itself keeps its handler (its files go when it unwinds).
+void installSignalCleanup() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signalNumber : kCleanedSignals) {
+    struct sigaction current {};
+    if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = removePendingAndDie;
+    sigemptyset(&action.sa_mask);
+    for (int other : kCleanedSignals) sigaddset(&action.sa_mask, other);
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+// The slot that now names path, or -1 when every slot is taken (the file is then
+// removed only by the destructor).
+int addPending(const std::string& path) {
+  installSignalCleanup();
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kPendingSlots; ++i) {
+    if (g_pendingUsed[i]) continue;
+    std::memcpy(g_pendingPath[i], path.c_str(), path.size() + 1);
+    g_pendingUsed[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void removePending(int slot) {
+  if (slot >= 0) g_pendingUsed[slot] = 0;
+}
+
+}  // namespace
 
 std::string privateTempFolder() {
   const char* base = std::getenv("TMPDIR");
@@ -47,11 +104,13 @@ ReplaceFile::ReplaceFile(std::string target) : target_(normalizePath(target)) {
   if (fd >= 0) {
     close(fd);
     temp_ = pattern;
+    pendingSlot_ = addPending(temp_);
   }
 }
 
 ReplaceFile::~ReplaceFile() {
   if (!committed_ && !inPlace_ && !temp_.empty()) unlink(temp_.c_str());
+  removePending(pendingSlot_);
 }
 
 bool ReplaceFile::commit() {
@@ -75,6 +134,8 @@ bool ReplaceFile::commit() {
   if (!synced || chmod(temp_.c_str(), mode) != 0) return false;
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
   committed_ = true;
+  removePending(pendingSlot_);
+  pendingSlot_ = -1;
   return true;
 }
 

@@ -13,6 +13,8 @@ std::string privateTempFolder();
 // folder and renamed over the target only when complete, so a failed save never
 // loses the old file. A symbolic link is followed (the file it names is replaced);
 // a target that is not a regular file (a device, a pipe) is written in place.
+// SIGINT, SIGTERM and SIGHUP (while they have their default action) remove the
+// temporary files of the replaces in progress before they end the process.
 class ReplaceFile {
  public:
   explicit ReplaceFile(std::string target);
@@ -30,6 +32,7 @@ class ReplaceFile {
   std::string temp_;
   bool committed_ = false;
   bool inPlace_ = false;
+  int pendingSlot_ = -1;  // the signal handler's record of temp_
 };
 
 }  // namespace lv

@@ -16,34 +16,84 @@ namespace {
 constexpr uint32_t kOldEnvironmentBytes = 36;
 constexpr color kDefaultAmbient{30, 30, 30};
 
-// True when index is set but names no descriptor that the file defined.
-bool namesNoDescriptor(const CDskTbl& table, uint16_t index) {
-  if (index == kNone) return false;
+// The type of the array at index (the low byte of its DskType); 0 when the index names
+// no descriptor that the file defined.
+uint16_t typeAt(const CDskTbl& table, uint16_t index) {
   const DskDescriptor* d = index < table.descriptorCount() ? table.Descriptor(index) : nullptr;
-  return !d || d->type() == 0;
+  return d ? d->type() & 0xFF : 0;
 }
 
-// A slot that names no descriptor of the file names none at all.
+// The DskType of each well-known slot's array (the materials take older files' records
+// too); the slots not listed (reserved, the legacy ambient colour) take any.
+constexpr struct {
+  int slot;
+  uint16_t type;
+} kSlotTypes[] = {
+    {kSlotDirectory, kDskIdPairs},      {kSlotViewState, kDskIdPairs},    {kSlotCameras, kDskCamera},
+    {kSlotObjects, kDskObject},         {kSlotNodes, kDskNode},           {kSlotTransforms, kDskNodeTransform},
+    {kSlotStrips, kDskStrip},           {kSlotLights, kDskLight},         {kSlotMaterials, kDskMaterial},
+    {kSlotMaterials, kDskOldMaterial},  {kSlotViewRecords, kDskViewRecord}, {kSlotFrameRange, kDskFrameRange},
+    {kSlotPalette, kDskPalette},        {kSlotEnvironment, kDskEnvironment}, {kSlotSettings, kDskIdValues},
+    {kSlotExtension, kDskExtension},
+};
+
+bool slotTakesType(int slot, uint16_t type) {
+  bool listed = false;
+  for (const auto& e : kSlotTypes) {
+    if (e.slot != slot) continue;
+    if (e.type == type) return true;
+    listed = true;
+  }
+  return !listed;
+}
+
+// A slot that names no descriptor of the file names none at all; nor does one that names
+// an array of another kind (a file's directory may give the strips the node array: the
+// load would write block handles into the nodes, the evaluator read nodes as strips).
 void dropAbsentSlots(CDskTbl& table) {
-  for (int slot = 0; slot < kSlotCount; ++slot)
-    if (namesNoDescriptor(table, table.slotIndex(slot))) table.SetSlotIndex(slot, kNone);
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const uint16_t index = table.slotIndex(slot);
+    if (index == kNone) continue;
+    const uint16_t type = typeAt(table, index);
+    if (type == 0 || !slotTakesType(slot, type)) table.SetSlotIndex(slot, kNone);
+  }
+}
+
+// True when index is set and names no array of the given type.
+bool namesNoArrayOf(const CDskTbl& table, uint16_t index, uint16_t type) {
+  return index != kNone && typeAt(table, index) != type;
 }
 
 // Likewise a node's key arrays: a reference beyond the file's descriptors would name
-// whatever the table adds there next (a save adds its settings), and the node would
-// gain a track of foreign bytes.
+// whatever the table adds there next (a save adds its settings), one to an array of
+// another kind (the directory, say) what a save rewrites there, and the node would gain
+// a track of foreign bytes.
 void dropAbsentKeyArrays(CDskTbl& table) {
   int count = 0;
   node* nodes = slotRecords<node>(table, kSlotNodes, count);
   for (int i = 0; i < count; ++i) {
-    if (namesNoDescriptor(table, nodes[i].matrixKeys())) nodes[i].SetMatrixKeys(kNone);
-    if (namesNoDescriptor(table, nodes[i].hideKeys())) nodes[i].SetHideKeys(kNone);
+    if (namesNoArrayOf(table, nodes[i].matrixKeys(), kDskMatrixKeys)) nodes[i].SetMatrixKeys(kNone);
+    if (namesNoArrayOf(table, nodes[i].hideKeys(), kDskHideKeys)) nodes[i].SetHideKeys(kNone);
   }
 }
 
-void clearSlot(CDskTbl& table, int slot) {
-  table.Clear(table.slotIndex(slot));
+// Clears the array of a slot when it is of the slot's type (a file's directory may name
+// any descriptor for a slot, the directory itself or the nodes among them: those stay);
+// the slot names none afterwards. When the array was the last descriptor, the count of
+// descriptors in use shrinks to what is still defined: the array made again in its place
+// (the evaluator's transforms) then takes the same index, and a scene saved and loaded
+// again keeps its descriptors where they were instead of moving one place up each time.
+void clearSlot(CDskTbl& table, int slot, uint16_t type) {
+  const uint16_t index = table.slotIndex(slot);
+  const DskDescriptor* d = table.Descriptor(index);
+  if (d && (d->type() & 0xFF) == type) table.Clear(index);
   table.SetSlotIndex(slot, kNone);
+  uint16_t count = table.descriptorCount();
+  for (; count > 0; --count) {
+    const DskDescriptor* d = table.Descriptor(static_cast<uint16_t>(count - 1));
+    if (!d || d->type() != 0 || d->count() != 0 || d->bytes() != 0) break;
+  }
+  table.SetDescriptorCount(count);
 }
 
 void brightenAmbient(CDskTbl& table) {
@@ -139,11 +189,11 @@ bool CompleteLoadedTable(CDskTbl& table, const char* loadedPath, std::string& fa
     failure = "Obsolette Base Format!";
     return false;
   }
+  dropAbsentSlots(table);
   table.SyncViewState(1);
   table.SyncSettings(1);
-  dropAbsentSlots(table);
   dropAbsentKeyArrays(table);
-  clearSlot(table, kSlotTransforms);
+  clearSlot(table, kSlotTransforms, kDskNodeTransform);
   const DskDescriptor* materials = table.Descriptor(table.slotIndex(kSlotMaterials));
   if (materials && (materials->type() & 0xFF) == kDskOldMaterial && !table.UpgradeMaterials()) return false;
   if (!table.RepairFog()) {
@@ -156,10 +206,13 @@ bool CompleteLoadedTable(CDskTbl& table, const char* loadedPath, std::string& fa
   if (table.SlotPresent(kSlotObjects)) table.SortFaces();
   if (table.SlotPresent(kSlotNodes)) MarkSpecialNodes(table, 0, 0);
   prepareForEvaluation(table);
-  CQXRExt ext;
-  ext.Attach(&table);
-  ext.Replay();
-  clearSlot(table, kSlotExtension);
+  const DskDescriptor* extension = table.Descriptor(table.slotIndex(kSlotExtension));
+  if (extension && (extension->type() & 0xFF) == kDskExtension) {
+    CQXRExt ext;
+    ext.Attach(&table);
+    ext.Replay();
+  }
+  clearSlot(table, kSlotExtension, kDskExtension);
   return true;
 }
 

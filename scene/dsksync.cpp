@@ -59,14 +59,22 @@ constexpr struct {
 // Settings ids in slot order.
 constexpr uint16_t kSettingIds[SceneSettings::kSlots] = {1, 2, 3, 4, 5, 6, 50, 20, 21, 31, 30, 32, 7};
 
-// (Re)defines the persistent descriptor of slot: the slot's own descriptor when present,
-// else a new one, which the slot then names. Returns its records or null. The header's
+// (Re)defines the persistent descriptor of slot: the slot's own descriptor when present
+// and no other slot's, else a new one, which the slot then names. Returns its records or null. The header's
 // persistent forms exist to be stored: flags that would keep one out of a file (a file
 // may bring them) are cleared, or every load would start again from the defaults.
+// True when a slot other than slot names index too (a file's directory may give two
+// slots one descriptor; rewriting it for one would overwrite the other).
+bool sharedWithAnotherSlot(const CDskTbl& table, int slot, uint16_t index) {
+  for (int other = 0; other < kSlotCount; ++other)
+    if (other != slot && table.slotIndex(other) == index) return true;
+  return false;
+}
+
 template <class Entry>
 Entry* definePersistent(CDskTbl& table, int slot, uint32_t count, uint16_t type) {
   uint16_t index = table.slotIndex(slot);
-  if (table.Present(index)) {
+  if (table.Present(index) && !sharedWithAnotherSlot(table, slot, index)) {
     if (!table.Set(index, count, sizeof(Entry), type)) return nullptr;
   } else {
     index = table.Add(count, sizeof(Entry), type);

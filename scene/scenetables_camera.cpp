@@ -30,6 +30,7 @@ void SceneTables::CameraMatrix(matrix& out, camera& cam) {
   cam.SetPosition(position);
   cam.SetTarget(position + CVector(0, 1, 0));
   out = c;
-  // A camera aimed at its own node has no separate target: its offset is in C already.
-  if (g != kNone && g != n && (transforms[g].flags() & kTransformMoved)) out.MultiplyBy(transforms[g].extra());
+  // The target's offset follows, also for a camera aimed at its own node: that node's
+  // offset then applies twice to the matrix (not to the position taken above).
+  if (g != kNone && (transforms[g].flags() & kTransformMoved)) out.MultiplyBy(transforms[g].extra());
 }

@@ -61,12 +61,14 @@ bool viewerInRearCone(const matrix& w) {
   return -e.y >= std::fabs(e.x) && -e.y >= std::fabs(e.z);
 }
 
-// "_": the node's (or its parent's) apparent size against the band of its level.
-bool levelOfDetailPasses(SceneTables& t, int n, int level, int detail) {
+// "_": the node's (or its parent's) apparent size against the band of its level. The
+// node itself is measured by its matrix as the commands before this one left it (w).
+bool levelOfDetailPasses(SceneTables& t, int n, const matrix& w, int level, int detail) {
   int measured = n;
   const int parent = t.nodes[n].parent();
   if (level >= 0 && detail <= 9 && t.HasNode(parent)) measured = parent;
-  const CVector c = t.transforms[measured].world().TransformPoint(t.nodes[measured].sphereCentre());
+  const matrix& world = measured == n ? w : t.transforms[measured].world();
+  const CVector c = world.TransformPoint(t.nodes[measured].sphereCentre());
   const float distance = c.Length();
   const float radius = t.nodes[measured].sphereRadius();
   // At the viewer's own position the apparent size is unbounded.
@@ -115,7 +117,7 @@ bool applyNameCommands(SceneTables& t, int n, matrix& w, const CVector& k, Overl
           detail = next - '0';
           ++i;
         }
-        const bool passes = levelOfDetailPasses(t, n, level, detail);
+        const bool passes = levelOfDetailPasses(t, n, w, level, detail);
         level = -1;  // a level applies to one "_" only
         if (!passes) return false;
         break;

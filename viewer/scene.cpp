@@ -70,6 +70,8 @@ int IScene::IsValid() const {
 
 ErrorStatus IScene::Init(CDskTbl* table, int group, IRender* engine, IRender2* engine2) {
   if (!usableTable(table) && !usableTable(table_)) return Fail(kCheck, "No Data to Init Scene");
+  // Geometry and render data go to an engine: without one nothing can be bound.
+  if (!engine) return Fail(RenderError::NotInitialized, "No Render Engine to Init Scene");
   group_ = group;
   engine_ = engine;
   if (usableTable(table)) table_ = table;

@@ -9,9 +9,14 @@
 namespace {
 constexpr int kMaxSide = 32767;
 
-// Cairo's font size is the em square; the cell height (ascent + descent) asked for is
-// reached by scaling with the face's own ratio.
+// Cairo's font size is the em square. A positive height is the cell height (ascent +
+// descent), reached by scaling with the face's own ratio; a negative one is the
+// character height itself, as font heights have always been given.
 void setCellHeight(cairo_t* cr, int cellHeight) {
+  if (cellHeight < 0) {
+    cairo_set_font_size(cr, -static_cast<double>(cellHeight));
+    return;
+  }
   cairo_set_font_size(cr, cellHeight);
   cairo_font_extents_t e;
   cairo_font_extents(cr, &e);

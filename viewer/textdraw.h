@@ -1,7 +1,7 @@
 #pragma once
 // Text drawn in white on a black one-bit bitmap, as the scene stream writes text into a
-// texture: the face as fontconfig resolves it, weight 700, the cell height in pixels,
-// the cell's top left corner at (x, y).
+// texture: the face as fontconfig resolves it, weight 700, the cell height in pixels
+// (a negative height: the character height), the cell's top left corner at (x, y).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -61,12 +61,10 @@ int32_t ID3DRender::ChangeDriver(const GUID* driverGuid, DrvMgr::DeviceInfo* dev
   // driver.
   const bool sameDriver = remembered.driver == driver && dd_ && d3d_;
   const bool sameMode = remembered.mode && remembered.mode->sameAs(*foundMode);
+  // The surfaces and the primary go; the cooperative level and the display mode are set
+  // for the new configuration below.
   releaseRenderSurfaces();
   releasePrimary();
-  if (dd_ && remembered.fullScreen) {
-    dd_->SetCooperativeLevel(mainWindow_, DDSCL_NORMAL);
-    dd_->RestoreDisplayMode();
-  }
   if (!sameDriver) releaseInterfaces();
 
   currentConfiguration() = Selection{driver, foundDevice, foundMode, fullScreen};
@@ -106,10 +104,7 @@ int32_t ID3DRender::ChangeDevice(const GUID* deviceGuid, DrvMgr::ModeInfo* mode,
   const bool onlySurfaces = target == remembered.mode && fullScreen == remembered.fullScreen;
   const bool wasHardware = remembered.device && remembered.device->isHardware();
   releaseRenderSurfaces();
-  if (!onlySurfaces) {
-    releasePrimary();
-    if (remembered.fullScreen) dd_->RestoreDisplayMode();
-  }
+  if (!onlySurfaces) releasePrimary();
   current = Selection{current.driver, device, target, fullScreen};
   if (wasHardware && !device->isHardware()) ForceSoftwareTextureSettings();
   int32_t result = 0;
@@ -144,7 +139,6 @@ int32_t ID3DRender::ChangeMode(uint32_t width, uint32_t height, uint32_t bpp, in
   const Selection remembered = current;
   releaseRenderSurfaces();
   releasePrimary();
-  if (remembered.fullScreen) dd_->RestoreDisplayMode();
   current = Selection{current.driver, device, mode, fullScreen};
   readViewRect();
   int32_t result = 0;

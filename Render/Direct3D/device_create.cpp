@@ -232,7 +232,7 @@ int32_t ID3DRender::InitRender() {
   if (int32_t result = chooseTextureFormat()) return result;
   for (auto& group : groups_) {
     if (!group) continue;
-    if (int32_t result = group->ReloadViewports()) return status.fail(result, "Viewports Reloading failed");
+    if (int32_t result = group->RebuildViewports()) return status.fail(result, "Viewports Reloading failed");
     if (int32_t result = group->ReloadMaterials(keepTextures_)) return status.fail(result, "Materials Reloading failed");
   }
   return applyOptions();

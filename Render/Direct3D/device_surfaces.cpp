@@ -172,8 +172,10 @@ int32_t ID3DRender::RealizePalette() {
 
 int32_t ID3DRender::FlipToGDI(int on) {
   RenderStatus& status = lastStatus();
-  if (!dd_) return status.check("Render not initialized");
   if (on) {
+    // Turning to the desktop surface needs the DirectDraw object; turning back only puts
+    // the engine's palette back, when there is one.
+    if (!dd_) return status.check("Render not initialized");
     if (palette_) {
       palette_->GetEntries(0, 0, 256, enginePalette_.data());
       palette_->SetEntries(0, 0, 256, systemPalette_.data());
@@ -229,7 +231,7 @@ int32_t ID3DRender::OnResize() {
 int32_t ID3DRender::reloadGroupViewports(const char* message) {
   for (auto& group : groups_)
     if (group)
-      if (int32_t result = group->ReloadViewports()) return lastStatus().fail(result, message);
+      if (int32_t result = group->RebuildViewports()) return lastStatus().fail(result, message);
   return 0;
 }
 

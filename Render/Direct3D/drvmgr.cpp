@@ -23,16 +23,25 @@ State& state() {
 
 std::string textOr(const char* text) { return text && *text ? text : "UNKNOWN"; }
 
+// What one enumeration of a driver's modes or devices offered: the list is complete only
+// when it holds every entry counted.
+struct Listing {
+  DriverInfo* driver;
+  size_t counted = 0;
+};
+
 HRESULT modeFound(LPDDSURFACEDESC2 desc, LPVOID context) {
-  auto* driver = static_cast<DriverInfo*>(context);
+  auto* listing = static_cast<Listing*>(context);
+  ++listing->counted;
   if (desc->dwSize != sizeof(DDSURFACEDESC2)) return DDENUMRET_CANCEL;
-  driver->modes.push_back(ModeInfo{*desc});
+  listing->driver->modes.push_back(ModeInfo{*desc});
   return DDENUMRET_OK;
 }
 
 HRESULT deviceFound(GUID* guid, LPSTR description, LPSTR name, LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC emulation,
                     LPVOID context) {
-  auto* driver = static_cast<DriverInfo*>(context);
+  auto* listing = static_cast<Listing*>(context);
+  ++listing->counted;
   DeviceInfo device;
   device.flags = kLoaded;
   if (guid) device.guid = *guid;
@@ -40,16 +49,17 @@ HRESULT deviceFound(GUID* guid, LPSTR description, LPSTR name, LPD3DDEVICEDESC h
   device.name = textOr(name);
   if (hardware) device.hardware = *hardware;
   if (emulation) device.emulation = *emulation;
-  driver->devices.push_back(device);
+  listing->driver->devices.push_back(device);
   return D3DENUMRET_OK;
 }
 
 int32_t loadModes(DriverInfo& driver, IDirectDraw4* dd) {
   if (driver.flags & kModesLoaded) return 0;
   driver.modes.clear();
-  HRESULT hr = dd->EnumDisplayModes(0, nullptr, &driver, modeFound);
+  Listing listing{&driver};
+  HRESULT hr = dd->EnumDisplayModes(0, nullptr, &listing, modeFound);
   if (FAILED(hr)) return hr;
-  if (driver.modes.empty()) return RenderError::Generic;
+  if (driver.modes.empty() || driver.modes.size() != listing.counted) return RenderError::Generic;
   driver.flags |= kModesLoaded;
   return 0;
 }
@@ -57,9 +67,10 @@ int32_t loadModes(DriverInfo& driver, IDirectDraw4* dd) {
 int32_t loadDevices(DriverInfo& driver, IDirect3D3* d3d) {
   if (driver.flags & kDevicesLoaded) return 0;
   driver.devices.clear();
-  HRESULT hr = d3d->EnumDevices(deviceFound, &driver);
+  Listing listing{&driver};
+  HRESULT hr = d3d->EnumDevices(deviceFound, &listing);
   if (FAILED(hr)) return hr;
-  if (driver.devices.empty()) return RenderError::Generic;
+  if (driver.devices.empty() || driver.devices.size() != listing.counted) return RenderError::Generic;
   driver.flags |= kDevicesLoaded;
   return 0;
 }

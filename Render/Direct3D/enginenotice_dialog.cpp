@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+// (after msgdlg.h, which declares its base)
+#include <wx/generic/msgdlgg.h>
 #include <wx/window.h>
 
 #include "platform/ddraw/hostwindow.h"
@@ -25,8 +27,10 @@ int toolkitBox(const std::string& text, const std::string& caption, uint32_t typ
   long style = wxOK;
   if ((type & 0xF0) == MB_ICONWARNING) style |= wxICON_WARNING;
   else if ((type & 0xF0) == MB_ICONSTOP) style |= wxICON_ERROR;
-  wxMessageDialog dialog(parentOf(ownerWindow), wxString::FromUTF8(text.c_str()), wxString::FromUTF8(caption.c_str()),
-                         style);
+  // The toolkit's own dialog rather than the native one: its texts are windows of ours,
+  // which the dialog translation reaches.
+  wxGenericMessageDialog dialog(parentOf(ownerWindow), wxString::FromUTF8(text.c_str()),
+                                wxString::FromUTF8(caption.c_str()), style);
   dialog.ShowModal();
   return IDOK;
 }

@@ -3,6 +3,7 @@
 // outermost first: every failing step puts its own message in front of what the step
 // below it left, the innermost part being the cause, "CAUSE: <code's text>\n".
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "core/errorstatus.h"
@@ -57,7 +58,19 @@ RenderStatus& textureStatus();   // textures
 // engine absorbs).
 void logAndClear(RenderStatus& status, const char* message);
 
+// Runs body, which returns a code; an allocation that fails inside it is reported as
+// "Out of Memory" at the caller's place instead of running into the host.
+template <class Body>
+int32_t reportingAllocations(RenderStatus& status, const char* file, long line, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return status.outOfMemory(file, line);
+  }
+}
+
 }  // namespace lv::render
 
+#define LV_RENDER_ALLOCATING(status, body) lv::render::reportingAllocations((status), __FILE__, __LINE__, (body))
 #define LV_RENDER_OUT_OF_MEMORY(status) (status).outOfMemory(__FILE__, __LINE__)
 #define LV_RENDER_NOT_INITIALIZED(status) (status).notInitialized(__FILE__, __LINE__)

@@ -93,7 +93,8 @@ int32_t CRenderTexture::Load(IDirect3DDevice3* device, const TextureSource& sour
     MapInfo info;
     if (!mapInfo(source, info)) return status.check("Can't get texture caps");
     name_ = info.name;
-    TextureLimits limits = deviceTextureLimits(device);
+    TextureLimits limits;
+    if (HRESULT hr = deviceTextureLimits(device, limits); FAILED(hr)) return status.setResult(hr);
     logLimitsOnce(limits);
     limits.videoMemoryMB = videoMemoryMB(dd);
     finalTextureSize(info.width, info.height, limits, textureBudgetSide(source.table, limits.videoMemoryMB),
@@ -152,10 +153,13 @@ int32_t CRenderTexture::loadFrame(IDirectDraw4* dd, const TextureFormat& format,
     std::snprintf(text, sizeof text, "Can't load %s texture surface", name_.c_str());
     return status.check(text);
   }
-  if (mipLevels_ && !fillMipChain(surface, format)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "Can't load %s texture surface", name_.c_str());
-    return status.check(text);
+  if (mipLevels_) {
+    if (const int32_t result = fillMipChain(surface, format)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "Can't load %s texture surface", name_.c_str());
+      status.fail(text);
+      return result;
+    }
   }
   return 0;
 }

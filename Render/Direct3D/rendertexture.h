@@ -28,8 +28,9 @@ struct TextureLimits {
   bool squareOnly = false;
   uint32_t videoMemoryMB = 100;
 };
-// The device's limits from its description (texture video memory not included).
-TextureLimits deviceTextureLimits(IDirect3DDevice3* device);
+// The device's limits from its description (texture video memory not included) into
+// limits; the result of the device's GetCaps.
+HRESULT deviceTextureLimits(IDirect3DDevice3* device, TextureLimits& limits);
 // The memory budget side S for all textured materials of a table.
 uint32_t textureBudgetSide(const CDskTbl* table, uint32_t videoMemoryMB);
 // Final power-of-two size of a map (budget S given) under the limits and options.

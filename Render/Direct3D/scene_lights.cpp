@@ -55,22 +55,24 @@ D3DLIGHT2 lightFromRecord(const light& r) {
 
 int32_t CSceneStuff::InitLights(const light* records, unsigned short count) {
   RenderStatus& status = groupStatus();
-  FiniLights();
-  if (count == 0) return 0;
-  if (!records) return status.own(RenderError::InvalidParams, "Invalid light records");
-  IDirect3D3* d3d = engine().direct3d();
-  if (!d3d) return status.own(RenderError::NotInitialized, "Render not initialized");
-  lights_.assign(count, nullptr);
-  for (unsigned short i = 0; i < count; ++i) {
-    if (HRESULT hr = d3d->CreateLight(&lights_[i], nullptr); FAILED(hr)) {
-      lights_[i] = nullptr;
-      return status.fail(hr, "Light creation failed");
+  return LV_RENDER_ALLOCATING(status, [&]() -> int32_t {
+    FiniLights();
+    if (count == 0) return 0;
+    if (!records) return status.own(RenderError::InvalidParams, "Invalid light records");
+    IDirect3D3* d3d = engine().direct3d();
+    if (!d3d) return status.own(RenderError::NotInitialized, "Render not initialized");
+    lights_.assign(count, nullptr);
+    for (unsigned short i = 0; i < count; ++i) {
+      if (HRESULT hr = d3d->CreateLight(&lights_[i], nullptr); FAILED(hr)) {
+        lights_[i] = nullptr;
+        return status.fail(hr, "Light creation failed");
+      }
+      if (int32_t r = UpdateLight(&records[i], i)) return r;
     }
-    if (int32_t r = UpdateLight(&records[i], i)) return r;
-  }
-  if (currentViewport_ >= 0) attachLights(size_t(currentViewport_));
-  status.clear();
-  return 0;
+    if (currentViewport_ >= 0) attachLights(size_t(currentViewport_));
+    status.clear();
+    return 0;
+  });
 }
 
 int32_t CSceneStuff::UpdateLight(const light* record, unsigned short index) {

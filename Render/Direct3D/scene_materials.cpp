@@ -29,26 +29,28 @@ int32_t CSceneStuff::createMaterial(std::unique_ptr<CRenderMaterial>& slot, unsi
 
 int32_t CSceneStuff::InitMaterials(CMtl* records, unsigned short count) {
   RenderStatus& status = groupStatus();
-  FiniMaterials();
-  if (count == 0) return 0;
-  if (!records) return status.own(RenderError::InvalidParams, "Invalid material records");
-  if (!engine().device()) return status.own(RenderError::NotInitialized, "Render not initialized");
-  if (textureFormats().empty()) EnumTextureFormats(engine().device());
-  if (!engine().keepsTextures()) {
-    const int32_t wanted = textureSettings().formatIndex;
-    const int32_t n = int32_t(textureFormats().size());
-    if (n > 0) currentTextureFormat() = wanted < 0 ? -1 : std::min(wanted, n - 1);
-  }
-  if (int32_t r = createMaterial(defaultMaterial_, kDefaultMaterial, nullptr)) return r;
-  materials_.resize(count);
-  for (unsigned short i = 0; i < count; ++i)
-    if (int32_t r = createMaterial(materials_[i], i, &records[i])) return r;
-  // The last material is the scene's background material.
-  environmentSettings().backgroundColour = uint32_t(records[count - 1].diffuse().r) |
-                                           (uint32_t(records[count - 1].diffuse().g) << 8) |
-                                           (uint32_t(records[count - 1].diffuse().b) << 16);
-  status.clear();
-  return 0;
+  return LV_RENDER_ALLOCATING(status, [&]() -> int32_t {
+    FiniMaterials();
+    if (count == 0) return 0;
+    if (!records) return status.own(RenderError::InvalidParams, "Invalid material records");
+    if (!engine().device()) return status.own(RenderError::NotInitialized, "Render not initialized");
+    if (textureFormats().empty()) EnumTextureFormats(engine().device());
+    if (!engine().keepsTextures()) {
+      const int32_t wanted = textureSettings().formatIndex;
+      const int32_t n = int32_t(textureFormats().size());
+      if (n > 0) currentTextureFormat() = wanted < 0 ? -1 : std::min(wanted, n - 1);
+    }
+    if (int32_t r = createMaterial(defaultMaterial_, kDefaultMaterial, nullptr)) return r;
+    materials_.resize(count);
+    for (unsigned short i = 0; i < count; ++i)
+      if (int32_t r = createMaterial(materials_[i], i, &records[i])) return r;
+    // The last material is the scene's background material.
+    environmentSettings().backgroundColour = uint32_t(records[count - 1].diffuse().r) |
+                                             (uint32_t(records[count - 1].diffuse().g) << 8) |
+                                             (uint32_t(records[count - 1].diffuse().b) << 16);
+    status.clear();
+    return 0;
+  });
 }
 
 int32_t CSceneStuff::UpdateMaterial(CMtl* records, unsigned short index) {

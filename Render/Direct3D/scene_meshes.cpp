@@ -29,16 +29,18 @@ uint32_t batchFaceLimit(const object& record) {
 
 int32_t CSceneStuff::InitMeshes(object* records, unsigned short count) {
   RenderStatus& status = groupStatus();
-  FiniMeshes();
-  if (count == 0) return 0;
-  if (!records || !table_) return status.own(RenderError::InvalidParams, "Invalid mesh records");
-  meshes_.resize(count);
-  for (unsigned short i = 0; i < count; ++i) {
-    meshes_[i] = CompileMesh(*table_, records[i], batchFaceLimit(records[i]));
-    if (!meshes_[i]) return status.check(("Can't create Mesh " + records[i].name()).c_str());
-  }
-  status.clear();
-  return 0;
+  return LV_RENDER_ALLOCATING(status, [&]() -> int32_t {
+    FiniMeshes();
+    if (count == 0) return 0;
+    if (!records || !table_) return status.own(RenderError::InvalidParams, "Invalid mesh records");
+    meshes_.resize(count);
+    for (unsigned short i = 0; i < count; ++i) {
+      meshes_[i] = CompileMesh(*table_, records[i], batchFaceLimit(records[i]));
+      if (!meshes_[i]) return status.check(("Can't create Mesh " + records[i].name()).c_str());
+    }
+    status.clear();
+    return 0;
+  });
 }
 
 int32_t CSceneStuff::UpdateMesh(object* record, unsigned short index) {

@@ -10,26 +10,27 @@ namespace lv::render {
 
 int32_t CSceneStuff::InitViewports(const CFRect* rects, unsigned short count) {
   RenderStatus& status = groupStatus();
-  FiniViewports();
-  if (count == 0) return 0;
-  if (!rects || count > kMaxViewports) return status.own(RenderError::InvalidParams, "Invalid viewports");
-  IDirect3D3* d3d = engine().direct3d();
-  IDirect3DDevice3* device = engine().device();
-  if (!d3d || !device) return status.own(RenderError::NotInitialized, "Render not initialized");
-  storedRects_ = count;
-  for (unsigned short i = 0; i < count; ++i) {
-    rects_[i] = rects[i];
-    IDirect3DViewport3* viewport = nullptr;
-    if (HRESULT hr = d3d->CreateViewport(&viewport, nullptr); FAILED(hr)) return status.fail(hr, "Viewport creation failed");
-    if (HRESULT hr = device->AddViewport(viewport); FAILED(hr)) {
-      viewport->Release();
-      return status.fail(hr, "Viewport adding failed");
+  return LV_RENDER_ALLOCATING(status, [&]() -> int32_t {
+    FiniViewports();
+    if (count == 0) return 0;
+    if (!rects || count > kMaxViewports) return status.own(RenderError::InvalidParams, "Invalid viewports");
+    IDirect3D3* d3d = engine().direct3d();
+    IDirect3DDevice3* device = engine().device();
+    if (!d3d || !device) return status.own(RenderError::NotInitialized, "Render not initialized");
+    for (unsigned short i = 0; i < count; ++i) {
+      rects_[i] = rects[i];
+      IDirect3DViewport3* viewport = nullptr;
+      if (HRESULT hr = d3d->CreateViewport(&viewport, nullptr); FAILED(hr)) return status.fail(hr, "Viewport creation failed");
+      if (HRESULT hr = device->AddViewport(viewport); FAILED(hr)) {
+        viewport->Release();
+        return status.fail(hr, "Viewport adding failed");
+      }
+      viewports_.push_back(viewport);
+      if (int32_t r = UpdateViewport(&rects[i], i)) return r;
     }
-    viewports_.push_back(viewport);
-    if (int32_t r = UpdateViewport(&rects[i], i)) return r;
-  }
-  status.clear();
-  return 0;
+    status.clear();
+    return 0;
+  });
 }
 
 int32_t CSceneStuff::UpdateViewport(const CFRect* rect, unsigned short index) {
@@ -85,11 +86,12 @@ void CSceneStuff::FiniViewports() {
   currentViewport_ = -1;
 }
 
-int32_t CSceneStuff::ReloadViewports() {
+int32_t CSceneStuff::RebuildViewports() {
   // InitViewports lets the old viewports go first, their lights detached and each taken
-  // off the device (a device that replaced theirs never had them).
+  // off the device (a device that replaced theirs never had them). A group without
+  // viewports gets one over the whole area, whatever rectangles it had before.
   std::array<CFRect, kMaxViewports> rects = rects_;
-  size_t count = storedRects_;
+  size_t count = viewports_.size();
   if (count == 0) {
     rects[0] = CFRect{0, 0, 1, 1};
     count = 1;

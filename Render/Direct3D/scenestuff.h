@@ -62,7 +62,7 @@ class CSceneStuff {
   int32_t UpdateViewport(const CFRect* rect, unsigned short index);
   void FiniViewports();
   int32_t SetCurrentViewport(unsigned short index);
-  int32_t ReloadViewports();
+  int32_t RebuildViewports();
   size_t viewportCount() const { return viewports_.size(); }
 
   // Meshes (scene_meshes.cpp).
@@ -93,7 +93,6 @@ class CSceneStuff {
   int32_t background_ = -1;
   std::vector<IDirect3DViewport3*> viewports_;
   std::array<CFRect, kMaxViewports> rects_{};
-  size_t storedRects_ = 0;
   int32_t currentViewport_ = -1;
   D3DMATRIX projection_{};
   D3DMATRIX view_{};

@@ -50,9 +50,14 @@ uint32_t bytesPerTexel(const TextureFormat& f) { return (f.bitsPerTexel + 7) / 8
 
 void writeTexels(const DDSURFACEDESC2& locked, const std::vector<Rgba>& texels, const TextureFormat& f) {
   const uint32_t d = bytesPerTexel(f);
+  // A four-byte texel whose format leaves its fourth byte to no channel carries the
+  // alpha there all the same: the source's, else 255.
+  const uint32_t colourBits = f.format.dwRBitMask | f.format.dwGBitMask | f.format.dwBBitMask | f.format.dwRGBAlphaBitMask;
+  const bool spareFourthByte = d == 4 && (colourBits & 0xFF000000u) == 0;
   for (uint32_t y = 0; y < locked.dwHeight; ++y)
     for (uint32_t x = 0; x < locked.dwWidth; ++x) {
-      const uint32_t v = pack(texels[size_t(y) * locked.dwWidth + x], f);
+      const Rgba& t = texels[size_t(y) * locked.dwWidth + x];
+      const uint32_t v = pack(t, f) | (spareFourthByte ? uint32_t(t.a) << 24 : 0u);
       std::memcpy(static_cast<uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * d, &v, d);
     }
 }
@@ -280,37 +285,41 @@ bool fillSurface(const TextureSource& source, uint32_t frame, IDirectDrawSurface
   return true;
 }
 
-bool fillMipChain(IDirectDrawSurface4* top, const TextureFormat& format) {
-  if (format.palettized || (format.bitsPerTexel != 16 && format.bitsPerTexel != 32)) {
-    traceLog("This MipMap texture format not supported\n");
-    return false;
-  }
+int32_t fillMipChain(IDirectDrawSurface4* top, const TextureFormat& format) {
+  RenderStatus& status = textureStatus();
+  if (format.palettized || (format.bitsPerTexel != 16 && format.bitsPerTexel != 32))
+    return status.check("This MipMap texture format not supported");
   IDirectDrawSurface4* upper = top;
   upper->AddRef();
-  bool ok = true;
-  while (upper) {
+  int32_t result = 0;
+  while (upper && !result) {
     DDSCAPS2 caps{DDSCAPS_MIPMAP, 0, 0, 0};
     IDirectDrawSurface4* lower = nullptr;
     if (HRESULT hr = upper->GetAttachedSurface(&caps, &lower); FAILED(hr) || !lower) {
       // No further level ends the chain; any other failure stops it.
-      ok = hr == DDERR_NOTFOUND;
-      if (!ok) logFailure(hr, "GetAttachedSurface failed");
+      if (hr != DDERR_NOTFOUND) result = status.fail(hr, "GetAttachedSurface failed");
       break;
     }
     DDSURFACEDESC2 u = emptyDesc(), l = emptyDesc();
     if (SUCCEEDED(upper->Lock(nullptr, &u, DDLOCK_WAIT, nullptr))) {
-      const std::vector<Rgba> above = readTexels(u, format);
-      upper->Unlock(nullptr);
-      if (SUCCEEDED(lower->Lock(nullptr, &l, DDLOCK_WAIT | DDLOCK_NOSYSLOCK, nullptr))) {
-        writeTexels(l, mipLevelBelow(above, u.dwWidth, u.dwHeight), format);
-        lower->Unlock(nullptr);
+      try {
+        const std::vector<Rgba> above = readTexels(u, format);
+        upper->Unlock(nullptr);
+        const std::vector<Rgba> below = mipLevelBelow(above, u.dwWidth, u.dwHeight);
+        if (SUCCEEDED(lower->Lock(nullptr, &l, DDLOCK_WAIT | DDLOCK_NOSYSLOCK, nullptr))) {
+          writeTexels(l, below, format);
+          lower->Unlock(nullptr);
+        }
+      } catch (const std::bad_alloc&) {
+        upper->Unlock(nullptr);
+        result = status.check("Can't alloc temp buffers");
       }
     }
     upper->Release();
     upper = lower;
   }
   if (upper) upper->Release();
-  return ok;
+  return result;
 }
 
 }  // namespace lv::render

@@ -56,7 +56,9 @@ std::vector<Rgba> mipLevelBelow(const std::vector<Rgba>& upper, uint32_t w, uint
 // An 8-bit format needs the entries its palette shows.
 bool fillSurface(const TextureSource& source, uint32_t frame, IDirectDrawSurface4* surface, const TextureFormat& format,
                  const PaletteEntries* palette);
-// Fills every attached mip level from the one above; false when the format has none.
-bool fillMipChain(IDirectDrawSurface4* top, const TextureFormat& format);
+// Fills every attached mip level from the one above: 0, or the code of the texture
+// status, whose text says why ("This MipMap texture format not supported", "Can't alloc
+// temp buffers", a failing surface call).
+int32_t fillMipChain(IDirectDrawSurface4* top, const TextureFormat& format);
 
 }  // namespace lv::render

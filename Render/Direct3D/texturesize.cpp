@@ -19,16 +19,17 @@ bool textured(const CMtl& m) { return (m.flags() & kMtlMap) && m.pixels() != kNo
 
 }  // namespace
 
-TextureLimits deviceTextureLimits(IDirect3DDevice3* device) {
-  TextureLimits limits;
+HRESULT deviceTextureLimits(IDirect3DDevice3* device, TextureLimits& limits) {
+  limits = TextureLimits{};
   D3DDEVICEDESC hardware{}, emulation{};
   hardware.dwSize = emulation.dwSize = sizeof(D3DDEVICEDESC);
-  if (!device || FAILED(device->GetCaps(&hardware, &emulation))) return limits;
+  if (!device) return DDERR_INVALIDPARAMS;
+  if (HRESULT hr = device->GetCaps(&hardware, &emulation); FAILED(hr)) return hr;
   const D3DDEVICEDESC& d = hardware.dwFlags ? hardware : emulation;
   limits.maxWidth = d.dwMaxTextureWidth ? d.dwMaxTextureWidth : 256;
   limits.maxHeight = d.dwMaxTextureHeight ? d.dwMaxTextureHeight : 256;
   limits.squareOnly = (d.dpcTriCaps.dwTextureCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0;
-  return limits;
+  return D3D_OK;
 }
 
 uint32_t textureBudgetSide(const CDskTbl* table, uint32_t videoMemoryMB) {

@@ -150,11 +150,34 @@ TEST_F(BatchRun, BatchModeNeverOpensTheDisplay) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(BatchRun, AnUnreachableDisplayLeavesNoticesOnStandardError) {
+// A window needs a display: started without one (over ssh, say) and without batch
+// arguments, the program says so and how batch mode is called, and ends with status 2
+// before any stream or module is started.
+TEST_F(BatchRun, WithoutADisplayAWindowIsRefusedWithTheBatchUsage) {
   withTestModule();
-  ProcessResult r = run({}, {{"DISPLAY", ":97"}});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
+  folder_.copyIn(LV_APPTEST_ENGINE, "AppTest.dlr");
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"--help"}, {}},
+      {{"scene.qxr"}, {}},
+      {{}, {{"DISPLAY", ":97"}}},  // set, but nobody answers there
+      {{"-o", "out.qxr"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},  // an output alone is no batch job
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = run(c.args, c.env);
+    std::string what = c.args.empty() ? "(no arguments)" : c.args[0];
+    EXPECT_FALSE(r.timedOut) << what;
+    EXPECT_EQ(r.status, 2) << what << "\n" << r.err;
+    EXPECT_NE(r.err.find("a window needs a display"), std::string::npos) << what << "\n" << r.err;
+    EXPECT_NE(r.err.find("Lumivex -o OUTPUT.qxr \"photos/*.jpg\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Main Window creation failed!"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
+    EXPECT_EQ(moduleLog(), "") << what;  // start-up ended before any stream was added
+  }
 }
 
 TEST_F(BatchRun, AbsolutePathsStayAndTheGroupFlagGivesAQxrOutput) {
@@ -246,33 +269,6 @@ TEST_F(BatchRun, TheShippedConfigurationKeepsTheTraceLevelOfTheProfile) {
   // Traced to the end, past the configuration file.
   EXPECT_NE(text.find(":Lumivex:InitInstance of Vistrel\n"), std::string::npos) << text;
   EXPECT_NE(text.find(":Lumivex:ExitInstance of Vistrel\n"), std::string::npos) << text;
-}
-
-TEST_F(BatchRun, InteractiveModeWithoutEnginesEndsWithTheEngineBox) {
-  withTestModule();
-  ProcessResult r = run({"scene.qxr"});
-  EXPECT_FALSE(r.timedOut);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
-  EXPECT_EQ(moduleLog(), "");  // start-up ended before any stream was added
-}
-
-TEST_F(BatchRun, AnEngineFileWithoutTheEntryPointIsNoEngine) {
-  withTestModule();
-  folder_.copyIn(LV_APPTEST_MODULE, "NotAnEngine.dlr");
-  ProcessResult r = run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
-}
-
-TEST_F(BatchRun, InteractiveModeWithAnEngineEndsWhereTheMainFrameWouldBeMade) {
-  withTestModule();
-  folder_.copyIn(LV_APPTEST_ENGINE, "AppTest.dlr");
-  ProcessResult r = run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Lumivex ERROR: Main Window creation failed!\nCAUSE: Programmer's checking\n"), std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.out, "Initializing additional modules...\nInit Main Frame...\n");
 }
 
 TEST_F(BatchRun, TheModuleSectionOfTheProgramsConfigurationReachesTheBus) {

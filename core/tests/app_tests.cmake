@@ -13,16 +13,27 @@ if(LV_SANITIZE)
   target_compile_options(AppTestModule PRIVATE -fno-sanitize=vptr)
 endif()
 
-# A stand-in engine file, found by the interactive start-up's engine search.
+# Stand-in engine files, found by the interactive start-up's engine search: one the
+# chooser accepts, and its twin of version 0x04FF, which it must never offer.
 lv_module(AppTestEngine AppTest.dlr ${LV_APP_TEST_DIR}/app_test_engine.cpp)
 set_target_properties(AppTestEngine PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/modules)
+lv_version_block(AppTestEngine "Stand-in render engine" "5.0.2.7")
+lv_module(AppTestOldEngine AppTestOld.dlr ${LV_APP_TEST_DIR}/app_test_engine.cpp)
+set_target_properties(AppTestOldEngine PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/modules)
+target_compile_definitions(AppTestOldEngine PRIVATE LV_APPTEST_ENGINE_VERSION=0x04FF)
+foreach(engine AppTestEngine AppTestOldEngine)
+  if(LV_SANITIZE)
+    target_compile_options(${engine} PRIVATE -fno-sanitize=vptr)
+  endif()
+endforeach()
 
 lv_test(app_batch_tests SOURCES ${LV_APP_TEST_DIR}/app_batch_test.cpp ${LV_APP_TEST_DIR}/app_process.cpp
         LIBS lv_platform)
 target_compile_definitions(app_batch_tests PRIVATE LV_APPTEST_MODULE="$<TARGET_FILE:AppTestModule>"
                           LV_APPTEST_ENGINE="$<TARGET_FILE:AppTestEngine>")
-add_dependencies(app_batch_tests Lumivex AppTestModule AppTestEngine)
+add_dependencies(app_batch_tests Lumivex AppTestModule AppTestEngine AppTestOldEngine)
 
-lv_test(app_loop_tests SOURCES ${LV_APP_TEST_DIR}/app_loop_test.cpp LIBS lv_app)
+lv_test(app_loop_tests SOURCES ${LV_APP_TEST_DIR}/app_loop_test.cpp ${LV_APP_TEST_DIR}/app_viewer_loop_test.cpp
+        LIBS lv_app)
 lv_test(config_bus_tests SOURCES ${LV_APP_TEST_DIR}/config_bus_test.cpp LIBS lv_core)
 lv_script_test(app_dialog_test ${LV_APP_TEST_DIR}/app_dialog_test.sh)

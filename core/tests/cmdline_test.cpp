@@ -72,6 +72,33 @@ const Row kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, CommandLineTable, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) { return "row" + std::to_string(info.index); });
 
+// A shell that expands photos*.jpg hands the program every file; only a batch job that
+// got more than one is refused (interactively the last file is still the one opened).
+TEST(CommandLine, BatchModeRefusesMoreThanOneInput) {
+  struct Case {
+    std::vector<std::string> args;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"-o", "out.qxr", "a.jpg", "b.jpg", "c.jpg"}, true},
+      {{"a.jpg", "-o", "out.qxr", "b.jpg"}, true},
+      {{"-o", "out.qxr", "photos*.jpg"}, false},
+      {{"-g", "0", "-o", "out.qxr", "a.jpg"}, true},  // "0" is a plain parameter here
+      {{"-g", "60", "-o", "out.qxr", "a.jpg"}, false},
+      {{"a.jpg", "b.jpg"}, false},
+  };
+  for (const Case& c : cases) {
+    CommandLineInfo info;
+    info.parse(c.args);
+    std::string refusal = info.severalInputsRefusal();
+    EXPECT_EQ(!refusal.empty(), c.refused) << testing::PrintToString(c.args);
+    if (c.refused) {
+      EXPECT_NE(refusal.find("Quote"), std::string::npos) << refusal;
+      EXPECT_NE(refusal.find(std::to_string(info.fileCount) + " input files"), std::string::npos) << refusal;
+    }
+  }
+}
+
 TEST(LeadingInteger, ReadsLikeAtoiWithoutOverflow) {
   EXPECT_EQ(leadingInteger("  -42abc"), -42);
   EXPECT_EQ(leadingInteger("+7"), 7);

@@ -257,9 +257,10 @@ class JpegFiles(Folder):
         self.gradient(120, 90).save(self.path("whole.jpg"))
         data = read(self.path("whole.jpg"))
         self.write("cut.jpg", data[:len(data) // 2])
-        self.assertEqual(info_line(self.path("cut.jpg"))["width"], "120")
         self.write("empty.jpg", b"")
-        for args in (["image", "info", self.path("empty.jpg")],
+        # A file cut short is refused, not shown as an image with a grey lower half.
+        for args in (["image", "info", self.path("cut.jpg")],
+                     ["image", "info", self.path("empty.jpg")],
                      ["image", "convert", self.path("whole.jpg"), "/dev/full"],
                      ["image", "convert", self.path("whole.jpg"), self.path("x.jpg"), "--quality", "x"]):
             result = lvtool(*args, check=False)

@@ -162,12 +162,32 @@ TEST_F(JpegFiles, App1ChoiceKeepsExifOverLaterXmp) {
   EXPECT_EQ(none.extra, nullptr);
 }
 
-TEST_F(JpegFiles, TruncatedFileLoadsEmptyAndGarbageFail) {
+TEST_F(JpegFiles, TruncatedFilesFailButAMissingEndMarkerAloneLoads) {
   std::vector<uint8_t> whole = encodeJpeg(gradient(64, 64, 3), 64, 64, 3, JCS_RGB, JCS_YCbCr);
-  std::vector<uint8_t> half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
-  CImage image;
-  EXPECT_EQ(loadBytes(image, half), 1) << "a cut file loads with what the library decodes";
-  EXPECT_EQ(image.width, 64);
+  std::vector<uint8_t> progressive = encodeJpeg(gradient(64, 64, 3), 64, 64, 3, JCS_RGB, JCS_YCbCr, false, true);
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>* bytes;
+    size_t keep;  // bytes kept from the start
+    int32_t loads;
+  };
+  const Case cases[] = {
+      {"cut in half", &whole, whole.size() / 2, 0},
+      {"last entropy bytes missing", &whole, whole.size() - 12, 0},
+      {"cut inside the header", &whole, 40, 0},
+      {"a progressive file cut in half", &progressive, progressive.size() / 2, 0},
+      {"only the end marker missing", &whole, whole.size() - 2, 1},
+      {"whole", &whole, whole.size(), 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> part(c.bytes->begin(), c.bytes->begin() + static_cast<std::ptrdiff_t>(c.keep));
+    CImage image;
+    EXPECT_EQ(loadBytes(image, part), c.loads) << c.what;
+    if (c.loads) {
+      EXPECT_EQ(image.width, 64) << c.what;
+      EXPECT_NE(image.pixels, nullptr) << c.what;
+    }
+  }
   std::vector<uint8_t> empty;
   CImage none;
   CVFile emptyFile;
@@ -273,11 +293,11 @@ namespace {
 
 TEST_F(JpegFiles, WarningsNeverReachStandardError) {
   std::vector<uint8_t> whole = encodeJpeg(gradient(64, 64, 3), 64, 64, 3, JCS_RGB, JCS_YCbCr);
-  std::vector<uint8_t> half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+  std::vector<uint8_t> noEnd(whole.begin(), whole.end() - 2);
   // A stray byte before a marker: the library warns about it too.
   std::vector<uint8_t> stray = whole;
   stray.insert(stray.end() - 2, 0x00);
-  for (std::vector<uint8_t>* bytes : {&half, &stray}) {
+  for (std::vector<uint8_t>* bytes : {&noEnd, &stray}) {
     CImage image;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(loadBytes(image, *bytes), 1);

@@ -9,7 +9,8 @@
 
 // Encodes width x height samples of `components` channels in the given spaces.
 inline std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& samples, int width, int height, int components,
-                                       J_COLOR_SPACE input, J_COLOR_SPACE stored, bool adobe = false) {
+                                       J_COLOR_SPACE input, J_COLOR_SPACE stored, bool adobe = false,
+                                       bool progressive = false) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -25,6 +26,7 @@ inline std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& samples, int 
   jpeg_set_colorspace(&c, stored);
   c.write_Adobe_marker = adobe ? TRUE : FALSE;
   jpeg_set_quality(&c, 100, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   for (int y = 0; y < height; ++y) {
     JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + static_cast<size_t>(y) * width * components);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,39 @@ TEST(BatchChain, OneImageGoesFromLoadingStraightToSaving) {
   EXPECT_EQ(job.status.back(), "File " + (dir / "single.qxr").string() + "\n is stitched successfully!");
   EXPECT_TRUE(fs::exists(dir / "single.qxr" / "single.jpg"));
   EXPECT_TRUE(fs::exists(dir / "single.qxr" / "main.xql"));
+}
+
+// A ready-made panorama: a spherical one (twice as wide as high) is one image and goes
+// from loading straight to saving; a wide one is shown as strips and ends a batch job
+// with "Can't load images...", a failure.
+TEST(BatchChain, ReadyMadePanoramas) {
+  struct Case {
+    const char* file;
+    int width, height;
+    int exitStatus;
+    const char* lastStatus;  // with %s for the output
+  } cases[] = {
+      {"sphere.jpg", 400, 200, 0, "File %s\n is stitched successfully!"},
+      {"wide.jpg", 800, 200, 1, "Can't load images..."},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = scratch(std::string("ready_") + c.file);
+    fs::path photo = dir / c.file;
+    std::string make = "/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (" + std::to_string(c.width) +
+                       "," + std::to_string(c.height) + "), (90, 120, 200)).save('" + photo.string() + "')\"";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    fs::path output = dir / "out.qxr";
+    Job job = runJob(output, photo);
+    ASSERT_TRUE(job.exited) << c.file;
+    EXPECT_EQ(job.exitStatus, c.exitStatus) << c.file;
+    ASSERT_FALSE(job.status.empty()) << c.file;
+    char expected[512];
+    std::snprintf(expected, sizeof expected, c.lastStatus, output.c_str());
+    EXPECT_EQ(job.status.back(), expected) << c.file;
+    for (const std::string& line : job.status)
+      EXPECT_NE(line.rfind("Stitching", 0), 0u) << c.file << ": a ready-made panorama is not stitched";
+    EXPECT_EQ(fs::exists(output / "out.jpg"), c.exitStatus == 0) << c.file;
+  }
 }
 
 // The long forms of the JPEG and TIFF extensions are image sets too; other image

@@ -8,33 +8,12 @@ import shutil
 import subprocess
 import sys
 
-BIN = os.environ["LV_BIN_DIR"]
-SOURCE = os.environ["LV_SOURCE_DIR"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from batchrun import SOURCE, expect, failures, lumivex, ring  # noqa: E402
+
 WORK = os.path.join(os.environ.get("LV_TEST_TMP", "/tmp"), "batch_job_check")
 sys.path.insert(0, os.path.join(SOURCE, "scene", "tests"))
 import xqlcheck  # noqa: E402
-
-failures = []
-
-
-def expect(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
-
-
-def ring(folder, count=8, first=1, seed=3, width=320, height=240):
-    subprocess.run(["/usr/bin/python3", os.path.join(SOURCE, "tools", "ringgen", "ringgen.py"), "--count", str(count),
-                    "--width", str(width), "--height", str(height), "--seed", str(seed), "--first", str(first), folder],
-                   check=True, stdout=subprocess.DEVNULL)
-
-
-def lumivex(*args):
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    return subprocess.run([os.path.join(BIN, "Lumivex")] + list(args), capture_output=True, text=True, env=env,
-                          timeout=120)
 
 
 def image_size(path):

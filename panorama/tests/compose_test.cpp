@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "filelib/image.h"
 #include "panorama/compose.h"
+#include "panorama/compose_internal.h"
 #include "panorama/compose_strip.h"
 #include "panorama/tests/compose_fixture.h"
 
@@ -260,6 +262,31 @@ TEST(Compose, HotspotsArePlacedBySegmentAndWrappedIntoTheTurn) {
   EXPECT_EQ(ring.main.links[0].rect[1], 0);
   EXPECT_NEAR(ring.main.links[1].rect[0], 350 / 360.0 * w, w * 2.0 / 360.0);
   for (int32_t v : ring.main.links[2].rect) EXPECT_EQ(v, 0);
+}
+
+// On a spherical panorama a hotspot's column and row come straight from its angles: the
+// pan from the left edge over 360 degrees of width, the tilt over 180 degrees of height
+// (factors 0.0027777778 and 0.0055555557, a hair above 1/360 and 1/180, so whole
+// multiples land on their pixel and not one short of it).
+TEST(Compose, SphericalHotspotsTakeTheirPixelsFromTheirAngles) {
+  ComposeResult result;
+  result.width = 3600;
+  result.height = 1800;
+  result.angles = {0.0f};
+  result.geometry.leftPan = 10.0f;
+  struct Row {
+    float pan, tilt;
+    int32_t column, row;
+  } rows[] = {{100, 45, 900, 450}, {10, -30, 0, -300}, {190, 90, 1800, 900}, {11, 0.1f, 10, 1}};
+  PanoLinkList links(std::size(rows));
+  for (size_t i = 0; i < links.size(); ++i) {
+    links[i].area[0] = rows[i].pan, links[i].area[1] = rows[i].tilt, links[i].area[2] = 10, links[i].area[3] = 10;
+  }
+  placeLinks(links, result, 0.0f, 360.0f, 1);
+  for (size_t i = 0; i < links.size(); ++i) {
+    EXPECT_EQ(links[i].rect[0], rows[i].column) << rows[i].pan;
+    EXPECT_EQ(links[i].rect[1], rows[i].row) << rows[i].tilt;
+  }
 }
 
 TEST(Compose, WrittenJpegPassesAnIndependentReader) {

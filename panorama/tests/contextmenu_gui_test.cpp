@@ -21,6 +21,7 @@
 #include "panorama/panomodule.h"
 #include "panorama/qxrmain.h"
 #include "panorama/tests/modulebus.h"
+#include "panorama/tests/toolkitsession.h"
 #include "platform/ddraw/tests/framewindow.h"
 
 namespace {
@@ -119,19 +120,10 @@ class MenuPicker final : public wxTimer {
 
 class ContextMenuOnScreen : public lvtest::ModuleOnBus {
  protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return;
-    wxApp::SetInstance(new wxApp);
-    started_ = wxInitialize();
-    if (started_) wxInitAllImageHandlers();
-  }
-  static void TearDownTestSuite() {
-    if (started_) wxUninitialize();
-    started_ = false;
-  }
+  static void SetUpTestSuite() { lvtest::ToolkitSession::start(); }
+  static void TearDownTestSuite() { lvtest::ToolkitSession::stop(); }
   void SetUp() override {
-    if (!started_) GTEST_SKIP() << "no display: the toolkit cannot start";
+    if (!lvtest::ToolkitSession::started()) GTEST_SKIP() << "no display: the toolkit cannot start";
     ASSERT_TRUE(gtk_.load());
     main_ = std::make_unique<FrameWindow>(wxSize(400, 300), wxPoint(40, 30));
     settle();
@@ -142,19 +134,14 @@ class ContextMenuOnScreen : public lvtest::ModuleOnBus {
     qxrMain().windowHandle = static_cast<int32_t>(main_->handle());
   }
   void TearDown() override {
-    if (!started_) return;
+    if (!lvtest::ToolkitSession::started()) return;
     ModuleOnBus::TearDown();
     qxrMain().windowHandle = 0;
     main_.reset();
     settle();
   }
   // Lets the toolkit map and place the frame (or take it down).
-  static void settle() {
-    for (int i = 0; i < 20; ++i) {
-      wxTheApp->Yield(true);
-      wxMilliSleep(10);
-    }
-  }
+  static void settle() { lvtest::ToolkitSession::settle(); }
   // The pointer over the frame's client point (x, y); its screen position.
   wxPoint pointAt(int x, int y) {
     main_->frame()->WarpPointer(x, y);
@@ -184,11 +171,9 @@ class ContextMenuOnScreen : public lvtest::ModuleOnBus {
                        [&](const RecordedDelivery& d) { return d.path == path; });
   }
 
-  static bool started_;
   Gtk gtk_;
   std::unique_ptr<FrameWindow> main_;
 };
-bool ContextMenuOnScreen::started_ = false;
 
 constexpr uint32_t kSky = 0x6699FF, kRing = 0xCC2020;
 

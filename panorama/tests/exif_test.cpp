@@ -151,6 +151,23 @@ TEST(ExifComment, BlanksAndZerosAfterAsciiLeaveItEmpty) {
   EXPECT_EQ(report.find("Comment"), std::string::npos) << report;
 }
 
+// An entry whose count is 0 still gives its line, its value read from the entry as its
+// format says (an eight-byte number from the entry's four bytes and zeros); a comment's
+// carriage returns stay as they are, its line feeds continue the comment's lines.
+TEST(ExifEntries, CountZeroKeepsItsLineAndCommentsKeepTheirCarriageReturns) {
+  Block b(false);
+  std::vector<uint8_t> comment = Block::text("ASCII");
+  comment.insert(comment.end(), {0, 0, 0});
+  for (char c : std::string("north\r\nface")) comment.push_back(static_cast<uint8_t>(c));
+  std::vector<uint8_t> segment =
+      b.segment({{271, 2, 0, Block::text("ACME")}, {296, 3, 0, b.u16(2)}, {282, 5, 0, b.u32(72)}},
+                {{37510, 7, static_cast<uint32_t>(comment.size()), comment}});
+  std::string report = reportOf(segment);
+  for (const char* line : {"Make  = \"\"\n", "ResolutionUnit  = 2\n", "XResolution  = 0\n",
+                           "Comment      = north\r\nComment      : face\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << " in\n" << report;
+}
+
 TEST(ExifDamage, BrokenBlocksAreReadAsFarAsTheyHold) {
   Block b(true);
   std::vector<uint8_t> good = b.segment({{271, 2, 4, Block::text("ACME")}, {305, 2, 4, Block::text("Tool")}}, {});

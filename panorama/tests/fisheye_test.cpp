@@ -150,3 +150,44 @@ TEST(Fisheye, RadiusFoundFromThePendingFlag) {
   EXPECT_EQ(e.entry.fisheyeRadius, 100);  // half the diagonal
   EXPECT_GT(at(*e.entry.image, 80, 60)[0], 200);
 }
+
+// Each source pixel carries its own position (red = x, green = y), so every remapped
+// pixel shows where in the source it was sampled. The exact lens mapping is worked out
+// here for every pixel, independently of the 8-pixel grid and its 1/24 steps that the
+// remap interpolates between; away from the rim the two agree within the sampling's
+// spread, so a wrong grid or step shows at once.
+uint32_t ownPosition(int32_t x, int32_t y, int32_t, int32_t) {
+  return static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y) << 8;
+}
+
+TEST(Fisheye, EveryPixelComesFromWhereTheLensMappingPutsIt) {
+  const int32_t side = 256, radius = 100;
+  Entry e(side, side, radius, 0, ownPosition);
+  ASSERT_EQ(remapFisheye(e.entry, 0, 0), 1);
+  const CImage& t = *e.entry.image;
+  ASSERT_EQ(t.width, 200);  // twice the radius
+  ASSERT_EQ(t.height, 200);
+  const double pi = 3.1415926;
+  int32_t compared = 0, far = 0;
+  double worst = 0;
+  for (int32_t r = 0; r < t.height; ++r) {
+    for (int32_t c = 0; c < t.width; ++c) {
+      const double p = -pi * (c - t.width / 2) / t.height, tilt = -pi * (r - t.height / 2) / t.height;
+      const double direction = std::atan2(std::cos(tilt) * std::sin(p), std::sin(tilt));
+      const double out = std::acos(std::cos(tilt) * std::cos(p)) * radius * 0.6366197832271441;
+      const double sx = side / 2 - std::sin(direction) * out, sy = side / 2 - std::cos(direction) * out;
+      // The middle of the lens, where the mapping is nearly straight between grid points.
+      if (std::hypot(sx - side / 2, sy - side / 2) > radius * 0.6) continue;
+      const uint8_t* q = at(t, c, r);
+      // Samples take the pixel a position falls in (half a pixel down on average) and
+      // values lose their lowest bit twice (one more on average).
+      const double error = std::hypot(q[0] - (sx - 1.5), q[1] - (sy - 1.5));
+      worst = std::max(worst, error);
+      ++compared;
+      if (error > 2.2) ++far;
+    }
+  }
+  EXPECT_GT(compared, 5000);
+  EXPECT_EQ(far, 0) << "worst " << worst << " pixels off";
+}
+

@@ -7,7 +7,11 @@ back from the panorama the batch save writes (`lvtool xql dump` of its main.xql)
 - a link made by messages is saved with every attribute;
 - deleting it records undo: undo brings every attribute back, redo deletes it again;
 - releasing the mouse in Move HotSpot mode records the link as added: undo removes it,
-  redo restores it.
+  redo restores it;
+- the links of a replayed file exist only once the file is closed, in the order the file
+  names them;
+- the default picture of new links, Hotspot/Spot12.tga in the program folder, is a
+  Targa image that PIL reads.
 
 usage: links_scripts_check.py LVTOOL
 """
@@ -30,7 +34,7 @@ def check(condition, what):
         raise SystemExit("FAIL: " + what)
 
 
-def run(folder, names):
+def run(folder, names, start=START):
     """Replays the scripts, then saves the panorama as door.qxr; its main.xql's lines."""
     out = os.path.join(folder, "door.qxr")
     shutil.rmtree(out, ignore_errors=True)
@@ -41,7 +45,7 @@ def run(folder, names):
     with open(profile, "w") as f:
         f.write(NOTHING_AUTOMATIC)
     env = dict(os.environ, LUMIVEX_PROFILE=profile)
-    scripts = [os.path.join(SCRIPTS, name) for name in START + names] + [save]
+    scripts = [os.path.join(SCRIPTS, name) for name in start + names] + [save]
     result = subprocess.run([LVTOOL, "pano", "script", "--track", *scripts], cwd=folder, env=env,
                             capture_output=True, text=True, timeout=120)
     check(result.returncode == 0, "lvtool pano script %s: %s" % (names, result.stderr))
@@ -73,7 +77,16 @@ def hex_strings(text):
     return out
 
 
+def check_default_picture():
+    path = os.path.join(os.path.dirname(LVTOOL), "Hotspot", "Spot12.tga")
+    with Image.open(path) as spot:
+        check(spot.format == "TGA" and spot.size == (32, 32), "the default picture: %s %r" % (spot.format, spot.size))
+        rgb = spot.convert("RGB")
+        check(rgb.getpixel((16, 16)) != rgb.getpixel((0, 0)), "the spot stands out from its corners")
+
+
 def main():
+    check_default_picture()
     folder = tempfile.mkdtemp(prefix="links_scripts_")
     try:
         os.mkdir(os.path.join(folder, "pair"))
@@ -99,6 +112,16 @@ def main():
         for what, scripts, expected in rows:
             got = door(run(folder, scripts))
             check(got == expected, "%s: %r, expected %r" % (what, got, expected))
+
+        replay = START[:2] + ["links_file_replay.txt"]
+        nodes = [l.split()[0] for l in run(folder, [], replay) if l.startswith("DATA.NODE.") and l.split()[1] == "0"]
+        check(not [n for n in nodes if n in ("DATA.NODE.Zeta", "DATA.NODE.Alpha", "DATA.NODE.Mid")],
+              "no link before the file closes: %r" % nodes)
+        lines = run(folder, ["links_file_close.txt"], replay)
+        nodes = [l.split()[0] for l in lines if l.startswith("DATA.NODE.") and l.split()[1] == "0"]
+        check([n for n in nodes if n in ("DATA.NODE.Zeta", "DATA.NODE.Alpha", "DATA.NODE.Mid")] ==
+              ["DATA.NODE.Zeta", "DATA.NODE.Alpha", "DATA.NODE.Mid"], "the file's order: %r" % nodes)
+        check(hex_strings(field(lines, "DATA.NODE.Mid.HOTSPOT")) == ["m.html", ""], "the links keep their values")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     print("links scripts: ok")

@@ -11,3 +11,9 @@ lv_test(pano_output_tests
 lv_script_test(pano_batch_job /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/batch_job_check.py)
 # Message scripts through the program's bus with the module loaded from its file.
 lv_script_test(pano_module_scripts /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/pano_scripts_check.py $<TARGET_FILE:lvtool>)
+# Batch runs as a new user makes them: awkward output and input names, broken photographs.
+lv_script_test(pano_batch_user_runs /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/batch_user_runs_check.py)
+# The preview: earlier preview files removed, the browser opened when the page is ready.
+lv_test(pano_preview_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/preview_test.cpp
+  LIBS lv_stitchring)

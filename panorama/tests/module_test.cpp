@@ -115,7 +115,31 @@ TEST_F(ModuleObject, ModeButtonsWithoutImagesShowTheTextAndStayInSelectCamera) {
   lvHandleRelease(toolbar, LV_HANDLE_WINDOW);
 }
 
+// Each edit mode makes its node of the scene current: the camera (node 2) to look around
+// and to place a new hotspot, the correction node (node 1) to move images and hotspots.
+TEST_F(ModuleObject, EachModeMakesItsNodeCurrent) {
+  attachImages(3);
+  int toolbarObject = 0;
+  uint32_t toolbar = lvHandleCreate(&toolbarObject, LV_HANDLE_WINDOW);
+  sendInt(":MAIN.WINDOW.TOOLBAR", static_cast<int32_t>(toolbar));
+  struct Row {
+    int32_t mode;
+    uint16_t node;
+  } rows[] = {{kModeSelectImage, 1}, {kModeSelectCamera, 2}, {kModeTiltLens, 1},
+              {kModeCreateHotspot, 2}, {kModeMoveHotspot, 1}};
+  for (const Row& row : rows) {
+    ViewState view = scene_.viewState();
+    view.SetCurrentNode(7);
+    scene_.SetViewState(view);
+    EXPECT_EQ(qxrMain().setControl(row.mode), 1) << row.mode;
+    EXPECT_EQ(qxrMain().editMode, row.mode);
+    EXPECT_EQ(scene_.viewState().currentNode(), row.node) << row.mode;
+  }
+  lvHandleRelease(toolbar, LV_HANDLE_WINDOW);
+}
+
 TEST_F(ModuleObject, LinksOfAReplayedFileJoinTheListWhenItCloses) {
+  qxrMain().selectedLink = 0;
   bus_.writePath(":MAIN.FILE.LOAD");
   bus_.writeString("/p/tour.qxp");  // not an image set: only the set name is kept
   bus_.writePath(":DATA.LINK.Door.URL");
@@ -128,6 +152,7 @@ TEST_F(ModuleObject, LinksOfAReplayedFileJoinTheListWhenItCloses) {
   deliver();
   EXPECT_EQ(qxrMain().setName, "/p/tour.qxp");
   EXPECT_EQ(qxrMain().linkCount(), 0);
+  EXPECT_EQ(qxrMain().selectedLink, -1) << "a replayed link selects nothing";
   bus_.writePath(":MAIN.FILE.CLOSE");
   bus_.writeString("/p/tour.qxp");
   bus_.writeString("");
@@ -140,6 +165,38 @@ TEST_F(ModuleObject, LinksOfAReplayedFileJoinTheListWhenItCloses) {
   EXPECT_EQ(link.type, kLinkWire);
   EXPECT_EQ(link.colour, 0xFFFF00u);
   EXPECT_FLOAT_EQ(link.area[3], 15.0f);
+}
+
+// The end of a batch job is written again in the next idle cycle when the ring was full
+// at the time: a job always ends with its status.
+TEST_F(ModuleObject, AnExitTheFullRingRefusedIsWrittenInTheNextCycle) {
+  // Messages of ever smaller payloads until not even a path fits.
+  std::vector<uint8_t> block(64 * 1024, 0);
+  for (int size = static_cast<int>(block.size()); size >= 1; size /= 2) {
+    while (bus_.writePath(":FILL") == 0 && bus_.writeBytes(block.data(), size) == 0) {
+    }
+  }
+  qxrMain().batchFailed = 1;
+  qxrMain().endBatchJob();
+  EXPECT_EQ(qxrMain().pendingExitWait, 3000);
+  deliver();
+  auto exits = [this] {
+    const std::vector<std::string> paths = written();
+    return std::count(paths.begin(), paths.end(), std::string("MAIN.EXIT"));
+  };
+  EXPECT_EQ(exits(), 0);
+  bus_.handleCycle();
+  deliver();
+  EXPECT_EQ(exits(), 1);
+  EXPECT_EQ(qxrMain().pendingExitWait, -1);
+  const RecordedDelivery& last = recorder_.deliveries.back();
+  ASSERT_EQ(last.path, "MAIN.EXIT");
+  ASSERT_EQ(last.payload.size(), 8u);
+  EXPECT_EQ(last.payload[4], 1) << "the job's failure travels with the exit";
+  bus_.handleCycle();
+  deliver();
+  EXPECT_EQ(exits(), 1) << "written once";
+  qxrMain().batchFailed = 0;
 }
 
 TEST_F(ModuleObject, ALinkMessageOutsideAFileNeedsAView) {

@@ -12,6 +12,7 @@
 #include "core/recordingstream.h"
 #include "core/trace.h"
 #include "filelib/image.h"
+#include "platform/notice.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "panorama/outputs.h"
@@ -242,6 +243,33 @@ TEST_F(Outputs, AppletPageWithThePanelAndItsParameters) {
   EXPECT_NE(text.find("        <img src='room.jpg'><br>\n        <b>for best quality please install\n"),
             std::string::npos);
   EXPECT_NE(text.find("' target='top'>Java</a>.</b></td>\n      </table>\n</applet>\n"), std::string::npos);
+}
+
+std::vector<std::string>& notices() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+int recordNotice(const std::string& text, const std::string& caption, uint32_t) {
+  notices().push_back(caption + ": " + text);
+  return 0;
+}
+
+// The page's file is made before anything is copied for it: when it cannot be made,
+// the one message is "Can't make file" with the page's path, and no viewer file is
+// looked for (the test's program folder has none, so each copy would say so).
+TEST_F(Outputs, APageThatCannotBeMadeCopiesNothing) {
+  fs::path dir = scratch("unmade");
+  std::ofstream(dir / "blocker") << "a file where the page's folder would be";
+  lv::setNoticeHandler(&recordNotice);
+  for (int32_t format : {kSaveQxr, kSaveScriptJpeg}) {
+    notices().clear();
+    panoSettings().saveFormat = format;
+    panoSettings().savePanel = 1;
+    const std::string name = (dir / "blocker" / "room").string();
+    EXPECT_EQ(saveHTML(qxrMain(), name, 0), static_cast<int>(0xf0000005u));
+    EXPECT_EQ(notices(), std::vector<std::string>{"WARNING: Can't make file " + name + ".html"}) << format;
+  }
+  lv::setNoticeHandler(nullptr);
 }
 
 TEST_F(Outputs, MoviePageAlwaysHasTheController) {

@@ -265,24 +265,32 @@ def reset(path):
 
 
 target = os.path.join(work, "keep.mov")
-temporary = os.path.join(work, "keep.mot")
+stray = os.path.join(work, "keep.mot")
+
+
+def temporaries():
+    return [n for n in os.listdir(work) if n.startswith(".keep.mov.")]
+
+
+# A file of the name an earlier writer used for its temporary file is no obstacle and
+# stays as it is.
 reset(target)
-with open(temporary, "wb") as f:
+with open(stray, "wb") as f:
     f.write(b"somebody's file")
 code, text = make(small, target)
-check(code == 1 and "result: -48" in text, f"temporary name taken: {code} {text}")
-check(open(target, "rb").read() == old and open(temporary, "rb").read() == b"somebody's file",
-      "a taken temporary name: both files stay as they were")
-os.remove(temporary)
+check(code == 0 and open(target, "rb").read(8)[4:] == b"moov", f"a stray keep.mot blocks the movie: {code} {text}")
+check(open(stray, "rb").read() == b"somebody's file", "the stray file was touched")
+os.remove(stray)
+reset(target)
 flat = os.path.join(work, "flat.bmp")
 photo_like(40, 5, 6).save(flat)
 code, text = make(flat, target)
 check(code == 1 and "result: -50" in text, f"fewer rows than tiles: {code} {text}")
-check(open(target, "rb").read() == old and not os.path.exists(temporary), "a failed movie keeps the old one")
+check(open(target, "rb").read() == old and not temporaries(), "a failed movie keeps the old one")
 code, text = make(small, os.path.join(work, "missing", "x.mov"))
 check(code == 1 and "result: -120" in text, f"missing folder: {code} {text}")
 code, text = make(small, target)
-check(code == 0 and open(target, "rb").read(4 + 4)[4:] == b"moov" and not os.path.exists(temporary),
+check(code == 0 and open(target, "rb").read(4 + 4)[4:] == b"moov" and not temporaries(),
       f"a new movie replaces the old: {code} {text}")
 check(stat.S_IMODE(os.stat(target).st_mode) == 0o640, "the replaced movie keeps its permissions")
 

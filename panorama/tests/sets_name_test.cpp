@@ -94,6 +94,34 @@ TEST_F(SetNames, TheProfileListGivesFilesAndOptions) {
   EXPECT_EQ(fisheye_, 1);
 }
 
+// The list is stored as the host joins the registered items, with ","; names that hold
+// the list's own separators read back as themselves.
+TEST_F(SetNames, StoredNamesWithSeparatorsReadBackAsThemselves) {
+  const std::vector<std::string> names = {"a,1.jpg", "b=2.jpg", "c, =d.jpg", "rotate=90.jpg", " lead.jpg"};
+  std::string stored = "rotate=180";
+  for (const std::string& name : names) {
+    touch(name);
+    stored += "," + escapeListItem(name);
+  }
+  lv::appProfile().setString(kRecentFileData, dir_ + "a,1#5.jpg", stored);
+  std::vector<std::string> expected;
+  for (const std::string& name : names) expected.push_back(name + "|" + name.substr(0, name.size() - 4));
+  // A stored item loses its leading blanks, as every item does.
+  expected.back() = "lead.jpg|lead";
+  touch("lead.jpg");
+  EXPECT_EQ(parse("a,1#5.jpg"), expected);
+  EXPECT_EQ(rotation_, 2);
+}
+
+// A rotated single panorama is registered with its options only; its own list opens it
+// again (a list without file items keeps the set's file).
+TEST_F(SetNames, AListOfOnlyOptionsKeepsTheSetsFile) {
+  touch("wide.jpg");
+  lv::appProfile().setString(kRecentFileData, dir_ + "wide.jpg", "rotate=90");
+  EXPECT_EQ(parse("wide.jpg"), (std::vector<std::string>{"wide.jpg|wide"}));
+  EXPECT_EQ(rotation_, 1);
+}
+
 TEST(SetFileOrder, NameOrderWithoutRegardToCaseComesFirst) {
   std::vector<std::string> sorted = sortSetFiles({"b.jpg", "C.jpg", "a.jpg", "B2.jpg"});
   EXPECT_EQ(sorted, (std::vector<std::string>{"a.jpg", "b.jpg", "B2.jpg", "C.jpg"}));

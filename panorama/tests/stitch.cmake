@@ -22,3 +22,9 @@ lv_test(pano_print_tests
 lv_test(pano_stitch_seamrow_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stitch_seamrow_test.cpp
   LIBS lv_stitchring)
+lv_test(pano_stitch_rings_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stitch_rings_test.cpp
+  LIBS lv_stitchring)
+lv_test(pano_stitch_trials_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stitch_trials_test.cpp
+  LIBS lv_stitchring)

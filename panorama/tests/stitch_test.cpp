@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -290,5 +291,157 @@ TEST_F(Ring, BatchModeNamesEachImageOnceAndEndsWithTheFinishMessages) {
   EXPECT_EQ(tail, (std::vector<std::string>{"MAIN.BUTTON", "MAIN.FINISH"}));
   ring_->bus().deleteStream(&recorder);
 }
+
+
+// Lays the ring out anew: image j at pan -j x step on a circle of the given radius.
+void layOut(CQXRmain& main, float step, float radius) {
+  for (int j = 0; j < main.imageCount(); ++j) {
+    NodeTransform& node = imageNode(main, j);
+    node.SetBaseRotation(CVector(0, 0, -static_cast<float>(j) * step));
+    placeOnRing(node, radius);
+    updateNodeMatrix(node);
+  }
+}
+
+struct ClosureCase {
+  const char* name;
+  int count;
+  float step;   // degrees between neighbours
+  float focal;  // the layout's factor: radius = width x focal / tan(step / 1.6)
+  int closed;
+};
+
+class Closure : public Ring, public ::testing::WithParamInterface<ClosureCase> {};
+
+// The ring is closed when the last image's right edge has come round past the first
+// image's left edge, when the last image faces back toward the first with at most one
+// image's width missing, or when the pans cover the full turn.
+TEST_P(Closure, TellsAClosedRingFromAnOpenOne) {
+  const ClosureCase& c = GetParam();
+  open(c.count);
+  const float radius = 96.0f * c.focal / std::tan(53.13f / 1.6f * 0.017453292f);
+  layOut(main(), c.step, radius);
+  EXPECT_EQ(ringClosed(main()), c.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Closure,
+    ::testing::Values(
+        // Two or three images side by side: the last image's right edge lies beyond the
+        // first image's left edge within a half turn, but it has not come round.
+        ClosureCase{"twoSideBySide", 2, 53.13f, 1.1f, 0}, ClosureCase{"threeSideBySide", 3, 53.13f, 1.1f, 0},
+        ClosureCase{"fourSideBySide", 4, 53.13f, 1.1f, 0},
+        // Five images a lens apart face back toward the first, with a gap wider than an
+        // image (86 degrees against 61) still open: open.
+        ClosureCase{"fiveFaceBack", 5, 53.13f, 1.1f, 0},
+        // Six go round with less than one image's width missing (wide views laid out
+        // with the default lens): closed, though their pans cover only 320 degrees.
+        ClosureCase{"sixGoRound", 6, 53.13f, 1.1f, 1},
+        // Eight at 45 degrees overlap the first image: closed; at 30 degrees they leave
+        // more than an image's width: open.
+        ClosureCase{"eightOverlap", 8, 45.0f, 1.0f, 1}, ClosureCase{"eightBunched", 8, 30.0f, 1.0f, 0}),
+    [](const ::testing::TestParamInfo<ClosureCase>& info) { return std::string(info.param.name); });
+
+// A closed ring at its true steps and lens, then the same ring with a lens 5% too long
+// whose missing angle one seam took up: the closing pass leaves the first alone and
+// gives the second back its steps and lens, unless no trial of the seam scores at all.
+TEST(ClosingPass, GivesTheAbsorbingSeamItsAngleAndTheRingItsLens) {
+  lvtest::TempFolder folder;
+  ASSERT_TRUE(generateRing(folder.path(), {"--count", "12", "--width", "160", "--height", "120", "--hfov", "48",
+                                           "--photo", "/usr/share/backgrounds/mate/nature/Garden.jpg"}));
+  RingTruth truth = readTruth(folder.path());
+  RingFixture ring(folder.path());
+  ASSERT_TRUE(ring.ok());
+  CQXRmain& main = qxrMain();
+  const float trueRadius = 2 * truth.focal;
+  layOut(main, 30.0f, trueRadius);
+  const std::vector<float> before = ring.pans();
+  EXPECT_EQ(closeRing(main), 0);
+  EXPECT_EQ(ring.pans(), before);
+
+  // Steps re-spread for a 5% longer lens (the seams stay on their pixels), the rest of
+  // the turn in the seam after image 4.
+  const float shorter = 2 * std::atan(std::tan(15.0f * 0.017453292f) / 1.05f) / 0.017453292f;
+  float pan = 0;
+  for (int j = 0; j < 12; ++j) {
+    NodeTransform& node = imageNode(main, j);
+    node.SetBaseRotation(CVector(0, 0, pan));
+    placeOnRing(node, trueRadius * 1.05f);
+    updateNodeMatrix(node);
+    pan -= j == 4 ? 360.0f - 11 * shorter : shorter;
+  }
+  const float absorbedRadius = ringRadius(main);
+  const std::vector<float> absorbed = ring.pans();
+
+  // Without a texture on one side of that seam no trial scores: the ring stays as it was.
+  CMtl& material = ring.table().SlotRecords<CMtl>(kSlotMaterials)[5];
+  material.SetBitsPerPixel(8);
+  EXPECT_GT(closeRing(main), 0);
+  EXPECT_EQ(ring.pans(), absorbed);
+  EXPECT_EQ(ringRadius(main), absorbedRadius);
+  material.SetBitsPerPixel(24);
+
+  const int scores = closeRing(main);
+  EXPECT_GT(scores, 0);
+  EXPECT_LE(scores, 200);
+  const std::vector<float> after = ring.pans();
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(panStep(after, i), 30.0f, 0.3f) << "step after image " << i;
+  EXPECT_NEAR(ringRadius(main) / trueRadius, 1.0f, 0.01f);
+}
+
+// One image that is not a whole panorama, in a spherical set or in batch mode (the two
+// ways it passes the images-ready check), is stitched like any set: the search starts at
+// image index 1 in state 1 and ends with the finishing messages.
+class OneImage : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OneImage, IsStitchedAndFinishes) {
+  const bool spherical = GetParam();
+  lvtest::TempFolder folder;
+  ASSERT_TRUE(generateRing(folder.path(), {"--count", "2", "--width", "96", "--height", "72"}));
+  {
+    std::ifstream in(folder.path() + "/truth.txt");
+    std::string focal, first;
+    std::getline(in, focal);
+    std::getline(in, first);
+    in.close();
+    std::ofstream out(folder.path() + "/truth.txt");
+    out << focal << "\n" << first << "\n";
+  }
+  RingFixture ring(folder.path());
+  ASSERT_TRUE(ring.ok());
+  CQXRmain& main = qxrMain();
+  ASSERT_EQ(main.imageCount(), 1);
+  if (spherical)
+    pano().spherical = 1;
+  else
+    pano().batch = 1;
+  RecordingStream recorder;
+  ASSERT_EQ(ring.bus().addStream("REC", &recorder, "REC"), 0);
+  ASSERT_EQ(OnStitching(main), 0);
+  EXPECT_EQ(main.state, kStateStitching);
+  EXPECT_EQ(stitchRun().current, 1);
+  EXPECT_EQ(stitchRun().autoState, kAutoSetUp);
+  int cycles = 0;
+  while (main.state == kStateStitching && cycles < 20000) {
+    main.handleCycle();
+    ++cycles;
+  }
+  EXPECT_LT(cycles, 20000);
+  EXPECT_TRUE(std::isfinite(ringRadius(main)));
+  // The finishing messages would go on to the preview: they go to the recorder alone.
+  ring.bus().deleteStream(&main);
+  while (ring.bus().handleMessage() != static_cast<int>(BUS_NOTHING)) {
+  }
+  std::vector<std::string> tail;
+  for (const RecordedDelivery& d : recorder.deliveries)
+    if (d.path == "MAIN.FINISH") tail.push_back(stringPayload(d));
+  EXPECT_EQ(tail, std::vector<std::string>{"stitching"});
+  ring.bus().deleteStream(&recorder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, OneImage, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "spherical" : "batch");
+                         });
 
 }  // namespace

@@ -80,7 +80,7 @@ RingFixture::RingFixture(const std::string& folder) : table_(std::make_unique<CD
   if (bus_.addStream("MAIN", &main, "DLF") != 0) return;
   RingTruth truth = readTruth(folder);
   const int n = static_cast<int>(truth.files.size());
-  if (n < 2) return;
+  if (n < 1) return;
 
   CDskTbl& t = *table_;
   t.Create(kDskDefaultCapacity, kDskDefaultCapacity);

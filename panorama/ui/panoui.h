@@ -7,6 +7,7 @@
 // Once open it stays for the rest of the process and the module's messages to the user
 // (showMessage) are shown as its message boxes.
 #include <cstdint>
+#include <string>
 
 #include "panorama/panolink.h"
 
@@ -19,8 +20,9 @@ constexpr int kDeleteAnswer = 7;
 
 // Opens the library when the toolkit runs; true when it is open.
 bool ready();
-// Runs the hotspot dialog modally on link, which it changes only on OK: IDOK, IDCANCEL,
-// kDeleteAnswer, or kNotShown.
-int hotspotDialog(PanoLink& link);
+// Runs the hotspot dialog modally on link, which it changes only on OK, over the window
+// of the handle owner (the host's main window; 0: the program's top window): IDOK,
+// IDCANCEL, kDeleteAnswer, or kNotShown. homePage is offered while no URL is remembered.
+int hotspotDialog(PanoLink& link, uint32_t owner, const std::string& homePage);
 
 }  // namespace panoui

@@ -13,5 +13,6 @@ constexpr char kPanoUiLibrary[] = "lvpanoui.so";
 // "lvPanoUiMessageBox": the module's message boxes (lv::NoticeHandler).
 using PanoUiMessageBoxFunction = int (*)(const std::string& text, const std::string& caption, uint32_t type);
 // "lvPanoUiHotspot": the hotspot dialog on link, owned by the window of the handle
-// mainWindow (0: the program's top window). IDOK, IDCANCEL, 7 (Delete) or -1.
-using PanoUiHotspotFunction = int (*)(uint32_t mainWindow, PanoLink* link);
+// mainWindow (0: the program's top window); homePage is offered as a URL while no URL
+// history is stored. IDOK, IDCANCEL, 7 (Delete) or -1.
+using PanoUiHotspotFunction = int (*)(uint32_t mainWindow, PanoLink* link, const char* homePage);

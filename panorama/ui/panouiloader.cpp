@@ -22,7 +22,7 @@ struct Library {
 
 bool toolkitRunsAsGui() {
   using DisplayFunction = void* (*)();
-  const auto application = reinterpret_cast<void**>(dlsym(RTLD_DEFAULT, "_ZN16wxAppConsoleBase13ms_appInstanceE"));
+  const auto application = reinterpret_cast<void**>(dlsym(RTLD_DEFAULT, "_ZN16wxAppConsoleBase14ms_appInstanceE"));
   if (!application || !*application) return false;
   const auto display = reinterpret_cast<DisplayFunction>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
   return display && display() != nullptr;
@@ -58,9 +58,9 @@ const Library* library() {
 
 bool ready() { return library() != nullptr; }
 
-int hotspotDialog(PanoLink& link) {
+int hotspotDialog(PanoLink& link, uint32_t owner, const std::string& homePage) {
   const Library* ui = library();
-  return ui ? ui->hotspot(0, &link) : kNotShown;
+  return ui ? ui->hotspot(owner, &link, homePage.c_str()) : kNotShown;
 }
 
 }  // namespace panoui

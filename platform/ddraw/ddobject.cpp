@@ -87,9 +87,11 @@ HRESULT DirectDrawImpl::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE
 
 HRESULT DirectDrawImpl::EnumDisplayModes(DWORD, LPDDSURFACEDESC2 filter, LPVOID context, LPDDENUMMODESCALLBACK2 callback) {
   if (!callback) return DDERR_INVALIDPARAMS;
+  uint32_t listed = 0;
   for (const ModeSize& m : displayModes()) {
     DDSURFACEDESC2 d = modeDescription(m);
     if (filter && !modeMatches(d, *filter)) continue;
+    if (++listed == lv::dd::deviceFaults().shortModeDescription) d.dwSize = sizeof(DDSURFACEDESC2) - 16;
     if (callback(&d, context) == DDENUMRET_CANCEL) break;
   }
   return DD_OK;
@@ -114,6 +116,7 @@ HRESULT DirectDrawImpl::GetDisplayMode(LPDDSURFACEDESC2 desc) {
 }
 
 HRESULT DirectDrawImpl::RestoreDisplayMode() {
+  ++lv::dd::deviceFaults().restoreDisplayModeCalls;
   if (context_->modeChanged) {
     context_->mode = desktopMode();
     context_->modeChanged = false;
@@ -122,14 +125,21 @@ HRESULT DirectDrawImpl::RestoreDisplayMode() {
 }
 
 HRESULT DirectDrawImpl::SetCooperativeLevel(HWND window, DWORD flags) {
+  ++lv::dd::deviceFaults().cooperativeLevelCalls;
   const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
   if (exclusive != ((flags & DDSCL_FULLSCREEN) != 0)) return DDERR_INVALIDPARAMS;
   if (!exclusive && !(flags & DDSCL_NORMAL)) return DDERR_INVALIDPARAMS;
   HostWindow* host = hostWindowFromHandle(window);
   if (window && !host) return DDERR_INVALIDPARAMS;
   if (exclusive && !host) return DDERR_NOHWND;
-  if (HostWindow* previous = hostWindowFromHandle(context_->window); previous && context_->exclusive() && !exclusive)
-    previous->setFullScreen(false);
+  // Leaving the exclusive level gives the desktop its own mode back, as DirectDraw does.
+  if (context_->exclusive() && !exclusive) {
+    if (HostWindow* previous = hostWindowFromHandle(context_->window)) previous->setFullScreen(false);
+    if (context_->modeChanged) {
+      context_->mode = desktopMode();
+      context_->modeChanged = false;
+    }
+  }
   context_->window = window;
   context_->cooperativeFlags = flags;
   if (exclusive) host->setFullScreen(true);

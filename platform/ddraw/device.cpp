@@ -91,6 +91,7 @@ HRESULT DeviceImpl::QueryInterface(REFIID riid, void** object) {
 HRESULT DeviceImpl::GetCaps(LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC emulation) {
   if (!hardware || !emulation || hardware->dwSize != sizeof(D3DDEVICEDESC) || emulation->dwSize != sizeof(D3DDEVICEDESC))
     return DDERR_INVALIDPARAMS;
+  if (lv::dd::deviceFaults().failDeviceCaps) return DDERR_GENERIC;
   *hardware = deviceDescription(entry_, true);
   *emulation = deviceDescription(entry_, false);
   return D3D_OK;

@@ -62,6 +62,7 @@ bool applyItem(const std::string& key, const std::string& value, bool hasValue, 
   }
   struct Flag { const char* key; bool DeviceFaults::*field; };
   static const Flag flags[] = {{"fail-create-device", &DeviceFaults::failCreateDevice},
+                               {"fail-device-caps", &DeviceFaults::failDeviceCaps},
                                {"second-driver-fails", &DeviceFaults::failingSecondDriver},
                                {"square-textures", &DeviceFaults::squareOnlyTextures},
                                {"wrong-mode", &DeviceFaults::wrongModeOnRestore}};
@@ -77,7 +78,8 @@ bool applyItem(const std::string& key, const std::string& value, bool hasValue, 
                                    {"z-formats", &DeviceFaults::depthFormatCount},
                                    {"max-texture", &DeviceFaults::maxTextureSize},
                                    {"video-memory", &DeviceFaults::videoMemoryMB},
-                                   {"desktop-depth", &DeviceFaults::desktopDepth}};
+                                   {"desktop-depth", &DeviceFaults::desktopDepth},
+                                   {"short-mode", &DeviceFaults::shortModeDescription}};
   for (const Number& n : numbers)
     if (key == n.key) return parseNumber(value, p.*n.field);
   return false;

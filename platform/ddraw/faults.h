@@ -20,6 +20,9 @@
 //   video-memory=MB         the video memory (default 256)
 //   wrong-mode              restoring a lost surface answers DDERR_WRONGMODE
 //   desktop-depth=BPP       the desktop's depth (8, 16, 24 or 32)
+//   fail-device-caps        the device's GetCaps fails with DDERR_GENERIC
+//   short-mode=N            the Nth display mode is enumerated with a description of the
+//                           wrong size (an older DirectDraw's)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +43,7 @@ struct DeviceFaults {
   uint32_t busyBlits = 0;
   std::vector<GUID> missingInterfaces;
   bool failCreateDevice = false;
+  bool failDeviceCaps = false;
   uint32_t depthFormatCount = 3;
   bool failingSecondDriver = false;
   bool squareOnlyTextures = false;
@@ -47,10 +51,13 @@ struct DeviceFaults {
   uint32_t videoMemoryMB = 256;
   bool wrongModeOnRestore = false;
   uint32_t desktopDepth = 0;  // 0: the display's own
+  uint32_t shortModeDescription = 0;  // 1-based; 0: none
 
-  // Counters of the calls the numbered faults count.
+  // Counters of the calls the numbered faults count, and of the mode calls (tests).
   uint32_t presentCalls = 0;
   uint32_t createSurfaceCalls = 0;
+  uint32_t cooperativeLevelCalls = 0;
+  uint32_t restoreDisplayModeCalls = 0;
 };
 
 // The process-wide plan; on first use it is read from LUMIVEX_DEVICE_FAULTS.

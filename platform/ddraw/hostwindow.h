@@ -27,6 +27,8 @@ class HostWindow {
   virtual int messageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
   // What dialogs of this window take as their parent (a toolkit window, or null).
   virtual void* dialogParent() const = 0;
+  // How many frames were presented so far (tests watch frames arrive).
+  virtual int presentCount() const { return 0; }
 };
 
 // The live window behind a handle, or null.
@@ -59,7 +61,7 @@ class HeadlessWindow final : public HostWindow {
   uint32_t pixel(int x, int y) const { return frame_.at(static_cast<size_t>(y) * frameWidth_ + x); }
   int frameWidth() const { return frameWidth_; }
   int frameHeight() const { return frameHeight_; }
-  int presentCount() const { return presents_; }
+  int presentCount() const override { return presents_; }
   // Texts of the message boxes shown, "caption: text" each.
   const std::vector<std::string>& messages() const { return messages_; }
 

@@ -11,6 +11,7 @@
 
 #include "platform/fileio.h"
 #include "platform/quicktime/qtbytes.h"
+#include "platform/tempdir.h"
 
 namespace qt {
 
@@ -268,25 +269,26 @@ std::vector<uint8_t> movieAtom(const Movie& movie, uint64_t dataStart) {
   return out.take();
 }
 
-OSErr flattenMovieToFile(const Movie& movie, const std::string& target, const std::string& temporary) {
-  if (target.empty() || temporary.empty() || target == temporary) return paramErr;
+OSErr flattenMovieToFile(const Movie& movie, const std::string& target) {
+  if (target.empty()) return paramErr;
+  struct stat old {};
+  if (stat(target.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) return fileError(EISDIR);
   // Everything that allocates is done before the file exists: nothing after this can
   // throw and leave the temporary file behind.
   std::vector<uint8_t> head;
   OSErr err = fileHead(movie, head);
   if (err) return err;
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // A temporary name of its own beside the target: a file left by an earlier run, or
+  // any other file, never stands in the way.
+  lv::ReplaceFile replacement(target);
+  if (replacement.tempPath().empty()) return fileError(errno);
+  int fd = open(replacement.tempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return fileError(errno);
   err = writeMovie(fd, head, movie);
-  // The data must be on disk before the rename makes it the movie.
-  if (err == noErr && fsync(fd) != 0) err = fileError(errno);
   if (close(fd) != 0 && err == noErr) err = fileError(errno);
-  struct stat old {};
-  if (err == noErr && stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-      chmod(temporary.c_str(), old.st_mode & 07777) != 0)
-    err = fileError(errno);
-  if (err == noErr && std::rename(temporary.c_str(), target.c_str()) != 0) err = fileError(errno);
-  if (err != noErr) unlink(temporary.c_str());
+  // The commit puts the data on disk before the rename makes it the movie, and a
+  // replaced target keeps its permissions.
+  if (err == noErr && !replacement.commit()) err = fileError(errno);
   return err;
 }
 

@@ -13,10 +13,10 @@ namespace qt {
 // The 'moov' atom of the movie for sample data that begins at file offset dataStart.
 std::vector<uint8_t> movieAtom(const Movie& movie, uint64_t dataStart);
 
-// Writes the file to temporary (created here, exclusively: an existing file of that
-// name is never touched) and renames it over target only when it is complete, so a
-// failure leaves the old target as it was and no temporary file behind. A replaced
-// target keeps its permissions.
-OSErr flattenMovieToFile(const Movie& movie, const std::string& target, const std::string& temporary);
+// Writes the file to a temporary file of a unique name beside target and renames it
+// over target only when it is complete, so a failure (or an interrupting signal) leaves
+// the old target as it was and no temporary file behind. A replaced target keeps its
+// permissions.
+OSErr flattenMovieToFile(const Movie& movie, const std::string& target);
 
 }  // namespace qt

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -135,6 +138,35 @@ TEST_F(Replace, NoTemporaryFileWhereNoFolderIs) {
   lv::ReplaceFile replace(folder_.file("missing/data.qxp"));
   EXPECT_EQ(replace.tempPath(), "");
   EXPECT_FALSE(replace.commit());
+}
+
+// An interrupted save (Ctrl-C, a kill, a closed terminal) leaves neither its temporary
+// file nor a changed output: the child below is stopped by the signal in the middle of
+// two replaces, one of them already written.
+TEST_F(Replace, AnInterruptingSignalRemovesTheTemporaryFilesAndKeepsTheOld) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    lvtest::TempFolder folder;
+    const std::string first = folder.file("room.jpg"), second = folder.file("room.html");
+    lvtest::writeFile(first, "old");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      lv::ReplaceFile page(second);
+      lv::ReplaceFile image(first);
+      lvtest::writeFile(image.tempPath(), "half written");
+      raise(signalNumber);
+      _exit(0);  // not reached: the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    EXPECT_EQ(lvtest::readFile(first), "old") << signalNumber;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"room.jpg"}) << signalNumber;
+  }
 }
 
 }  // namespace

@@ -548,12 +548,19 @@ struct SceneState {
 std::string fuzzInput(const char* name) { return std::string(std::getenv("LV_SOURCE_DIR")) + "/scene/tests/fuzz/" + name; }
 
 // Inputs a fuzzer found: each is saved and loaded three times and must come back as it
-// was after the first load. One holds a hide-key reference to an array the file does not
+// was after the first load, its descriptors staying where they are. One holds a hide-key reference to an array the file does not
 // have (the save's settings used to land there, so the node gained a hide track of
 // settings bytes); one holds its settings flagged "not stored" (every save dropped them
 // and every load brightened the ambient colour again).
 TEST_F(ChunkFile, FoundInputsSurviveSavingAndLoadingAgain) {
-  for (const char* name : {"roundtrip-dangling-hide-keys.3d", "roundtrip-settings-not-stored.3d"}) {
+  // One names the node array for the strips (the load wrote block handles into the nodes,
+  // so every save differed). Two name the directory's own descriptor for another slot: for the node transforms,
+  // which the load used to clear (its next save wrote the directory over the
+  // environment), and for the settings, which the save then wrote into the directory's
+  // descriptor and lost.
+  for (const char* name : {"roundtrip-dangling-hide-keys.3d", "roundtrip-settings-not-stored.3d",
+                           "roundtrip-transform-slot-names-directory.3d", "roundtrip-settings-slot-names-directory.3d",
+                           "roundtrip-strip-slot-names-nodes.3d"}) {
     CDskTbl loaded;
     ASSERT_EQ(loaded.Load(fuzzInput(name).c_str()), 1) << name;
     const SceneState first(loaded);
@@ -563,6 +570,7 @@ TEST_F(ChunkFile, FoundInputsSurviveSavingAndLoadingAgain) {
       ASSERT_EQ(again.Load(nullptr, block), 1) << name << " round " << round;
       dskFree(block);
       EXPECT_TRUE(SceneState(again) == first) << name << " round " << round;
+      if (round > 1) EXPECT_EQ(again.descriptorCount(), loaded.descriptorCount()) << name << " round " << round;
       SwapTables(loaded, again);
     }
   }

@@ -90,6 +90,27 @@ TEST(EvaluateNode, LevelOfDetailNames) {
   }
 }
 
+TEST(EvaluateNode, LevelOfDetailMeasuresTheMatrixTheCommandsBeforeItLeft) {
+  // A node turned half round, 200 in front, its sphere 100 off its centre: turned, the
+  // sphere sits 100 away (ratio 2); with the turn removed by "#" or ":" it sits 300
+  // away (ratio 0.67). "_0" draws ratios up to 1.
+  const struct {
+    const char* name;
+    bool drawn;
+  } cases[] = {{"_0box", false}, {"#_0box", true}, {":_0box", true}, {"*_0box", false}};
+  for (const auto& c : cases) {
+    SceneFixture s(1);
+    s.mesh(0, c.name);
+    s.nodeAt(0).SetSphereRadius(1);
+    s.nodeAt(0).SetSphereCentre({0, 100, 0});
+    matrix local = matrix::Identity();
+    local.SetRotation(0, 0, 180);
+    local.SetTranslation({0, 200, 0});
+    s.xf(0).SetLocal(local);
+    EXPECT_EQ(evaluate(s, matrix::Identity()) == 1, c.drawn) << c.name;
+  }
+}
+
 TEST(EvaluateNode, LevelOfDetailAtTheViewerIsFinite) {
   SceneFixture s(1);
   s.mesh(0, "_9x");

@@ -236,10 +236,17 @@ TEST_F(CameraTest, OwnNodeWhenTargetIsItselfAndMovedOffsets) {
   s.xf(1).SetExtra(translationKey(2));
   matrix c;
   SceneTables(&s.table).CameraMatrix(c, s.cameraAt(0));
-  // C = parent local x own local x own extra: the offset turned by the node.
+  // C = parent local x own local x own extra: the offset turned by the node; the camera's
+  // position is C's. The node is also the target, whose offset then follows once more.
+  EXPECT_NEAR(s.cameraAt(0).position().x, 10.0f, 1e-5);
+  EXPECT_NEAR(s.cameraAt(0).position().y, 2.0f, 1e-5);
   EXPECT_NEAR(c.m[0][3], 10.0f, 1e-5);
-  EXPECT_NEAR(c.m[1][3], 2.0f, 1e-5);
+  EXPECT_NEAR(c.m[1][3], 4.0f, 1e-5);
   EXPECT_NEAR(c.m[1][0], 1.0f, 1e-6);
+  // Without the moved flag neither offset applies.
+  s.xf(1).SetFlags(0);
+  SceneTables(&s.table).CameraMatrix(c, s.cameraAt(0));
+  EXPECT_NEAR(c.m[1][3], 0.0f, 1e-5);
 }
 
 TEST_F(CameraTest, LoopingParentsAndBadNodesEnd) {

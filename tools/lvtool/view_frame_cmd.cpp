@@ -7,7 +7,8 @@
 // WxH (640x480), and N frames (1) are drawn with the play state given (0), the clock
 // starting at 1000 ms and advancing MS (40) after each frame. The script's messages go
 // through the bus between frames: its parts, separated by lines holding only "---", are
-// delivered before frames 1, 2, ... in turn. The last presented frame is written as a
+// delivered before frames 1, 2, ... in turn, and one idle cycle of the bus runs before
+// every frame. The last presented frame is written as a
 // PNG file; the tool prints the face count, the port's info line and the last text of
 // the scene streams' error status. A failure prints the engine's or the scene's text and
 // exits non-zero.
@@ -20,6 +21,7 @@
 #include "core/config.h"
 #include "core/config_ports.h"
 #include "core/cycleclock.h"
+#include "core/hostservices.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "render_engine.h"
@@ -93,6 +95,20 @@ CDskTbl* loadScene(SceneSession& session, const std::string& path, std::unique_p
   return own->Load(path.c_str()) ? own.get() : nullptr;
 }
 
+// Scenes that arrive while the view shows one (a document loaded by a script) are kept
+// until the end: the port stays bound to the table it was given, as the view's own
+// document would keep it.
+class KeptScenes : public lv::HostServices {
+ public:
+  void attachTable(uint32_t handle) override {
+    held_.push_back(std::make_unique<BatchSceneHolder>());
+    held_.back()->attachTable(handle);
+  }
+
+ private:
+  std::vector<std::unique_ptr<BatchSceneHolder>> held_;
+};
+
 // The clock is the tool's own, so that playback and motion are reproducible.
 struct ToolClock {
   ToolClock() {
@@ -122,17 +138,25 @@ int viewFrame(const lvtool::Args& args) {
   if (int32_t r = bound.create(o.width, o.height)) return lvtool::fail("view frame: " + bound.failure("Create failed", r));
   lvtool::ScenePort view(bound, o.width, o.height);
   if (ErrorStatus status = view.init(*table); status.code) return lvtool::fail("view frame: " + status.text);
+  KeptScenes kept;
+  lv::setHostServices(&kept);
   playState = static_cast<int>(o.play);
   for (long frame = 0; frame < o.frames; ++frame) {
     cycleClock = static_cast<int32_t>(toolNow);
     if (frame < static_cast<long>(parts.size())) session.replay(parts[frame]);
+    // One idle cycle of the run loop before each frame (a document being read replays
+    // its records cycle by cycle).
+    session.bus.handleCycle();
+    session.deliver();
     if (std::string error = view.drawFrame(); !error.empty()) {
       playState = 0;
+      lv::setHostServices(&session.scenes);
       return lvtool::fail("view frame: " + error);
     }
     toolNow += static_cast<uint32_t>(o.clockStep);
   }
   playState = 0;
+  lv::setHostServices(&session.scenes);
   std::string error;
   if (!lvtool::writeFramePng(view.shownWindow(), o.output, error)) return lvtool::fail("view frame: " + error);
   std::string info;

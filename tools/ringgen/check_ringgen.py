@@ -49,10 +49,10 @@ def mismatch(a, b, pan_a, pan_b, focal):
     return float(np.abs(a[rows[inside], cols[inside]] - b[rb[inside], cb[inside]]).mean())
 
 
-def main():
+def check(arguments):
+    """Failures of one generated ring, each a line of text."""
     with tempfile.TemporaryDirectory() as folder:
-        subprocess.run(["/usr/bin/python3", GENERATOR, folder, "--count", "6", "--width", "160", "--height", "120",
-                        "--pan-jitter", "3", "--quality", "98"], check=True)
+        subprocess.run(["/usr/bin/python3", GENERATOR, folder] + arguments, check=True)
         focal, views = read_truth(folder)
         failures = []
         for i in range(len(views) - 1):
@@ -61,10 +61,19 @@ def main():
             right = mismatch(a, b, views[i][1], views[i + 1][1], focal)
             wrong = mismatch(a, b, views[i][1], views[i + 1][1] + 1.0, focal)
             if not right < 6 or not wrong > 1.5 * right:
-                failures.append("views %d/%d: %.2f with the truth, %.2f one degree off" % (i, i + 1, right, wrong))
-        for f in failures:
-            print(f)
-        return 1 if failures else 0
+                failures.append("%s views %d/%d: %.2f with the truth, %.2f one degree off"
+                                % (" ".join(arguments), i, i + 1, right, wrong))
+        return failures
+
+
+def main():
+    common = ["--width", "160", "--height", "120", "--quality", "98"]
+    failures = check(["--count", "6", "--pan-jitter", "3"] + common)
+    # A lens of its own: the views go round the full turn at 360 / count.
+    failures += check(["--count", "10", "--hfov", "65"] + common)
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ adds per-view exposure offsets and vignetting, writes them as IMG_0001.jpg ... a
 writes the truth beside them in "truth.txt":
 
     focal <pixels>
-    image <index> <file> pan <deg> tilt <deg> roll <deg> exposure <levels> vignette <amount>
+    image <index> <file> pan <deg> tilt <deg> roll <deg> exposure <levels> vignette <amount> gain <factor>
 
 Angles follow the engine's scene conventions: pan turns about the vertical axis and
 falls from one image to the next (the next image lies to the right), positive tilt
@@ -16,7 +16,10 @@ looks up, a view's x axis points right and its y axis along the view.
 
 By default the views have the focal length that the engine lays a new set out with
 (so a correct search has nothing to change there); --focal-scale makes it deliberately
-wrong by a factor.
+wrong by a factor. --hfov gives the views' own horizontal field of view instead, as a
+real lens would, and makes them go round the full turn (a pan step of 360 / count),
+whatever the engine's first guess. --gain-jitter multiplies each view's brightness by
+its own factor.
 """
 import argparse
 import math
@@ -89,7 +92,7 @@ def sample(texture, u, v):
     return top * (1 - fv) + bottom * fv
 
 
-def render_view(texture, focal, width, height, pan, tilt, roll, exposure, vignette):
+def render_view(texture, focal, width, height, pan, tilt, roll, exposure, vignette, gain=1.0):
     th, tw = texture.shape[0], texture.shape[1]
     radius = tw / (2 * math.pi)
     cols, rows = np.meshgrid(np.arange(width) + 0.5, np.arange(height) + 0.5)
@@ -106,6 +109,7 @@ def render_view(texture, focal, width, height, pan, tilt, roll, exposure, vignet
     if vignette:
         r2 = (x * x + z * z) / ((width / 2.0) ** 2 + (height / 2.0) ** 2)
         pixels *= (1.0 - vignette * r2)[..., None]
+    pixels *= gain
     pixels += exposure
     return Image.fromarray(np.clip(np.rint(pixels), 0, 255).astype(np.uint8), "RGB")
 
@@ -121,6 +125,9 @@ def parse_args(argv):
     p.add_argument("--pan-jitter", type=float, default=0.0, help="each pan step varies by up to +- this (deg)")
     p.add_argument("--tilt-jitter", type=float, default=0.0, help="each tilt varies by up to +- this (deg)")
     p.add_argument("--focal-scale", type=float, default=1.0, help="true focal / the engine's assumed focal")
+    p.add_argument("--hfov", type=float, default=0.0,
+                   help="the views' horizontal field of view (deg); the views then make a full turn")
+    p.add_argument("--gain-jitter", type=float, default=0.0, help="each view's gain varies by up to +- this fraction")
     p.add_argument("--exposure", type=float, default=0.0, help="alternating +- exposure offset in levels")
     p.add_argument("--vignette", type=float, default=0.0, help="corner darkening fraction")
     p.add_argument("--quality", type=int, default=92)
@@ -135,8 +142,11 @@ def main(argv):
     rng = random.Random(args.seed)
     assumed, step = layout_focal(args.count, args.width, args.height)
     focal = assumed * args.focal_scale
-    texture = cylinder_texture(args.photo, focal)
     closed = abs(step * args.count - 360.0) < 1e-6
+    if args.hfov > 0:
+        focal = args.width / 2.0 / math.tan(math.radians(args.hfov / 2.0))
+        step, closed = 360.0 / args.count, True
+    texture = cylinder_texture(args.photo, focal)
     # Jittered steps; a closed ring keeps its steps summing to 360 degrees.
     steps = [step + rng.uniform(-args.pan_jitter, args.pan_jitter) for _ in range(args.count)]
     if closed:
@@ -148,11 +158,13 @@ def main(argv):
     for i in range(args.count):
         tilt = rng.uniform(-args.tilt_jitter, args.tilt_jitter)
         exposure = args.exposure if i % 2 == 0 else -args.exposure
+        gain = 1.0 + rng.uniform(-args.gain_jitter, args.gain_jitter) if args.gain_jitter else 1.0
         name = "IMG_%04d.jpg" % (args.first + i)
-        view = render_view(texture, focal, args.width, args.height, pan, tilt, 0.0, exposure, args.vignette)
+        view = render_view(texture, focal, args.width, args.height, pan, tilt, 0.0, exposure, args.vignette,
+                           gain)
         view.save(os.path.join(args.folder, name), quality=args.quality)
-        lines.append("image %d %s pan %.4f tilt %.4f roll 0.0000 exposure %.1f vignette %.3f"
-                     % (i, name, pan, tilt, exposure, args.vignette))
+        lines.append("image %d %s pan %.4f tilt %.4f roll 0.0000 exposure %.1f vignette %.3f gain %.3f"
+                     % (i, name, pan, tilt, exposure, args.vignette, gain))
         pan -= steps[i]
     with open(os.path.join(args.folder, "truth.txt"), "w") as out:
         out.write("\n".join(lines) + "\n")

@@ -30,6 +30,9 @@ class EngineChangeTest : public EngineTest {
     ASSERT_EQ(engine().Blit(), 0) << *engine().GetErrorText();
     EXPECT_EQ(view.pixel(0, 0), 0x949492u);
   }
+  void expectFramesReachTheViewWhenWindowed() {
+    if (!engine().IsFullscreen()) expectFramesReachTheView();
+  }
   void refuse(Mode m) { lv::dd::deviceFaults().refusedModes.push_back(lv::dd::ModeSize{m.w, m.h, m.bpp}); }
   std::string text() { return *engine().GetErrorText(); }
 };
@@ -161,6 +164,38 @@ TEST_F(EngineChangeTest, ChangesAfterAFailedCreateReportAFailure) {
     EXPECT_NE(text(), "") << c.what;
     EXPECT_EQ(engine().IsValid(), 0) << c.what << ": nothing half built is left to draw on";
   }
+}
+
+// A change releases the surfaces and the primary and then sets the cooperative level
+// and the display mode once, for the new configuration: no level or mode of its own
+// before that, also when leaving full screen.
+TEST_F(EngineChangeTest, ChangesSetTheLevelAndModeOnlyForTheNewConfiguration) {
+  static GUID device;
+  device = currentConfiguration().device->guid;
+  const struct {
+    const char* what;
+    int32_t (*change)();
+  } cases[] = {
+      {"mode, full screen to full screen", [] { return engine().ChangeMode(800, 600, 16, 1); }},
+      {"device, full screen to windowed", [] { return engine().ChangeDevice(&device, nullptr, 0); }},
+      {"driver, full screen to windowed", [] { return engine().FlipToFullscreen(0); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(engine().ChangeMode(640, 480, 32, 1), 0) << text();
+    lv::dd::deviceFaults().cooperativeLevelCalls = 0;
+    lv::dd::deviceFaults().restoreDisplayModeCalls = 0;
+    ASSERT_EQ(c.change(), 0) << c.what << ": " << text();
+    EXPECT_EQ(lv::dd::deviceFaults().cooperativeLevelCalls, 1u) << c.what;
+    EXPECT_EQ(lv::dd::deviceFaults().restoreDisplayModeCalls, 0u) << c.what;
+    expectFramesReachTheViewWhenWindowed();
+  }
+}
+
+// Turning back from the desktop surface needs no DirectDraw object; turning to it does.
+TEST_F(EngineChangeTest, FlipToGdiOffWithoutDirectDrawDoesNothing) {
+  engine().Destroy();
+  EXPECT_EQ(engine().FlipToGDI(0), 0);
+  EXPECT_EQ(engine().FlipToGDI(1), static_cast<int32_t>(0x8876FFFF));
 }
 
 }  // namespace

@@ -125,6 +125,27 @@ TEST_F(EngineTest, MemoryKeyShowsTheThreeLines) {
   EXPECT_NE(notices[0].find("\nVideo (system) memory usage: "), std::string::npos) << notices[0];
 }
 
+// A mode list that stops short of what the enumeration counted (a description of the
+// wrong size ends it) is no list: the driver's modes fail to load, with the message box
+// "LoadModes failed", and without another driver the manager cannot start.
+TEST(DrvMgr, ModesLoadOnlyWhenTheListHoldsEveryOneCounted) {
+  for (uint32_t shortAt : {1u, 3u}) {
+    DrvMgr::Stop();
+    lv::dd::resetDeviceFaults();
+    lv::dd::deviceFaults().shortModeDescription = shortAt;
+    notices.clear();
+    lv::setNoticeLog(&recordNotice);
+    EXPECT_EQ(DrvMgr::Start(), static_cast<int32_t>(0x88762711)) << "short at " << shortAt;
+    lv::setNoticeLog(nullptr);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices[0].find("LoadModes failed"), std::string::npos) << notices[0];
+  }
+  DrvMgr::Stop();
+  lv::dd::resetDeviceFaults();
+  ASSERT_EQ(DrvMgr::Start(), 0);
+  DrvMgr::Stop();
+}
+
 TEST(DrvMgr, DefaultsAndFallbacks) {
   lv::dd::resetDeviceFaults();
   ASSERT_EQ(DrvMgr::Start(), 0);

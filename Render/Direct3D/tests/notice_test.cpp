@@ -3,6 +3,7 @@
 // main window once the program has started its toolkit (run under Xvfb; without a
 // display that part is skipped).
 #include <dlfcn.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -24,17 +25,14 @@ using lvtest::FrameWindow;
 // GTK's own calls on the native dialog, looked up in the running process (the toolkit
 // library brought GTK in).
 struct Gtk {
-  void (*response)(void*, int) = nullptr;
   void* (*transientFor)(void*) = nullptr;
   int (*visible)(void*) = nullptr;
   bool load() {
-    response = reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
     transientFor = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_window_get_transient_for"));
     visible = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
-    return response && transientFor && visible;
+    return transientFor && visible;
   }
 };
-constexpr int kGtkResponseOk = -5;
 
 // Watches every modal dialog: records what it shows and, once it is on the screen,
 // answers it as a user pressing OK would.
@@ -51,10 +49,12 @@ class DialogWatcher final : public wxModalDialogHook, public wxTimer {
 
  protected:
   int Enter(wxDialog* dialog) override {
+    // The toolkit's own message box passes the hook twice (its own show and the dialog's).
+    if (dialog == dialog_) return wxID_NONE;
     ++shown;
     dialog_ = dialog;
     parent = dialog->GetParent();
-    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
       caption = box->GetTitle().utf8_string();
       message = box->GetMessage().utf8_string();
       style = box->GetMessageDialogStyle();
@@ -63,7 +63,8 @@ class DialogWatcher final : public wxModalDialogHook, public wxTimer {
     Start(50);
     return wxID_NONE;  // show it for real
   }
-  void Exit(wxDialog*) override {
+  void Exit(wxDialog* dialog) override {
+    if (dialog != dialog_) return;
     Stop();
     dialog_ = nullptr;
   }
@@ -73,7 +74,12 @@ class DialogWatcher final : public wxModalDialogHook, public wxTimer {
     onScreen = gtk_.visible(widget) != 0;
     if (!onScreen && ++ticks_ < 100) return;
     transientFor = gtk_.transientFor(widget);
-    gtk_.response(widget, kGtkResponseOk);
+    // The box is the toolkit's own dialog: its OK button is pressed.
+    if (wxWindow* ok = dialog_->FindWindow(wxID_OK)) {
+      wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+      click.SetEventObject(ok);
+      ok->GetEventHandler()->ProcessEvent(click);
+    }
   }
 
  private:
@@ -116,7 +122,7 @@ TEST_F(RenderHostTest, WhileTheToolkitRunsABoxIsADialogOnTheMainWindow) {
     EXPECT_EQ(watcher.shown, 1);
     EXPECT_TRUE(watcher.onScreen);
     EXPECT_EQ(watcher.parent, static_cast<void*>(main.frame()));
-    EXPECT_EQ(watcher.transientFor, main.frame()->GetHandle()) << "the native dialog belongs to the main window";
+    EXPECT_EQ(watcher.transientFor, main.frame()->GetHandle()) << "the dialog belongs to the main window";
     EXPECT_EQ(watcher.caption, "Memory Info");
     EXPECT_EQ(watcher.message.rfind("Texture memory usage: ", 0), 0u) << watcher.message;
     EXPECT_NE(watcher.message.find("\nVideo (system) memory usage: "), std::string::npos) << watcher.message;

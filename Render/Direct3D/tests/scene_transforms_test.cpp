@@ -159,7 +159,7 @@ TEST_F(ViewportTest, UpdateBeforeAnyViewportNamesThePlace) {
 }
 
 TEST_F(ViewportTest, RebuildKeepsTheRectanglesOrMakesOneWhole) {
-  ASSERT_EQ(group->ReloadViewports(), 0);
+  ASSERT_EQ(group->RebuildViewports(), 0);
   ASSERT_EQ(group->viewportCount(), 1u);
   ASSERT_EQ(engine().SetCurrentViewport(0, 0), 0);
   EXPECT_EQ(current().dwWidth, 640u);
@@ -167,11 +167,18 @@ TEST_F(ViewportTest, RebuildKeepsTheRectanglesOrMakesOneWhole) {
   ASSERT_EQ(engine().InitViewports(0, rects, 2), 0);
   view.resize(320, 240);
   engine().OnResize();
-  ASSERT_EQ(group->ReloadViewports(), 0);
+  ASSERT_EQ(group->RebuildViewports(), 0);
   ASSERT_EQ(group->viewportCount(), 2u);
   ASSERT_EQ(engine().SetCurrentViewport(0, 1), 0);
   EXPECT_EQ(current().dwX, 160u);
   EXPECT_EQ(current().dwWidth, 160u);
+  // Once they are gone the group has no viewport: one whole rectangle, not the two.
+  engine().FiniViewports(0);
+  ASSERT_EQ(group->RebuildViewports(), 0);
+  ASSERT_EQ(group->viewportCount(), 1u);
+  ASSERT_EQ(engine().SetCurrentViewport(0, 0), 0);
+  EXPECT_EQ(current().dwX, 0u);
+  EXPECT_EQ(current().dwWidth, 320u);
 }
 
 }  // namespace

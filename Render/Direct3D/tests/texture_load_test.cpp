@@ -16,7 +16,7 @@ color frameColour(int f) {
 }
 
 // Format indices of the device layer's table.
-constexpr int32_t kARGB8888 = 0, kRGB565 = 2, kPal8 = 5;
+constexpr int32_t kARGB8888 = 0, kXRGB8888 = 1, kRGB565 = 2, kPal8 = 5;
 
 class TextureLoadTest : public SceneRig {
  protected:
@@ -78,6 +78,47 @@ TEST_F(TextureLoadTest, FormatsOfTheDevice) {
   CRenderTexture t;
   EXPECT_EQ(t.Load(engine().device(), {&table, 0}, true, true), kInvalidParams);
   EXPECT_EQ(t.deviceSurface(), nullptr);
+}
+
+// Four-byte texels of a format without alpha still carry it in their fourth byte: the
+// source's for a 32-bit map, else 255.
+TEST_F(TextureLoadTest, FourByteTexelsWithoutAlphaKeepTheSourcesOr255) {
+  materials(2);
+  map(0, 2, 2, 24, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  map(1, 2, 2, 32, {255, 0, 0, 0x40, 0, 255, 0, 0x80, 0, 0, 255, 0, 1, 2, 3, 0xFF});
+  ASSERT_EQ(loadIn(kXRGB8888), 0) << errorText();
+  ASSERT_EQ(lv::render::textureFormats()[kXRGB8888].alphaWidth, 0u);
+  IDirectDrawSurface4* s = texture(0)->deviceSurface();
+  EXPECT_EQ(texel(s, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(texel(s, 1, 1), 0xFFFFFFFFu);
+  IDirectDrawSurface4* a = texture(1)->deviceSurface();
+  EXPECT_EQ(texel(a, 0, 0), 0x40FF0000u);
+  EXPECT_EQ(texel(a, 1, 0), 0x8000FF00u);
+  EXPECT_EQ(texel(a, 0, 1), 0x000000FFu);
+  EXPECT_EQ(texel(a, 1, 1), 0xFF010203u);
+}
+
+// The device's GetCaps failing stops a texture load with its result.
+TEST_F(TextureLoadTest, DeviceCapsThatFailStopTheLoad) {
+  materials(1);
+  solidMap(0, 4, 4, 1, frameColour);
+  lv::dd::deviceFaults().failDeviceCaps = true;
+  CRenderTexture t;
+  const int32_t result = t.Load(engine().device(), {&table, 0}, true, true);
+  lv::dd::deviceFaults().failDeviceCaps = false;
+  EXPECT_EQ(result, static_cast<int32_t>(DDERR_GENERIC));
+  EXPECT_EQ(t.deviceSurface(), nullptr);
+}
+
+// Mip levels are made for 16- and 32-bit colour formats only; asked for another, the
+// texture status says so in its own words.
+TEST_F(TextureLoadTest, MipLevelsOfAnotherFormatAreRefusedInTheirOwnWords) {
+  materials(1);
+  solidMap(0, 4, 4, 1, frameColour);
+  ASSERT_EQ(loadIn(kPal8), 0) << errorText();
+  EXPECT_EQ(lv::render::fillMipChain(texture(0)->deviceSurface(), lv::render::textureFormats()[kPal8]),
+            static_cast<int32_t>(0x8876FFFF));
+  EXPECT_EQ(lv::render::textureStatus().text, "This MipMap texture format not supported");
 }
 
 TEST_F(TextureLoadTest, ColourMapsInColourFormats) {

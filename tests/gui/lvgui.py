@@ -1,0 +1,264 @@
+"""The window tests' harness: the program on a display of its own.
+
+A test builds a private program folder (a copy of the program folder with a test
+configuration, the probe module and whatever engines it wants), starts Xvfb on a free
+display, starts the program there with a fresh HOME, XDG folders and settings file, talks
+to the probe through its FIFOs, drives the program with xdotool, takes screenshots with
+ImageMagick's import and reads them with PIL. It ends only the processes it started, by
+their pid. See README.md beside this file.
+"""
+import errno
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+BIN = os.environ.get("LV_BIN_DIR", "")
+PROBE_MODULE = os.environ.get("LV_PROBE_MODULE", "")
+TEST_ENGINE = os.environ.get("LV_TEST_ENGINE", "")
+OLD_ENGINE = os.environ.get("LV_TEST_OLD_ENGINE", "")
+TEST_MODULE = os.environ.get("LV_TEST_MODULE", "")
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def wait_for(predicate, timeout=10.0, step=0.05, what="condition"):
+    """Polls predicate until it returns a true value (returned), or fails the test."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            fail("timed out waiting for " + what)
+        time.sleep(step)
+
+
+class Display:
+    """A private X server: Xvfb on the display number it picks itself (-displayfd)."""
+
+    def __init__(self, size="1280x1024x24"):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        check(number.strip(), "Xvfb did not report its display")
+        self.name = ":" + number.decode().strip()
+
+    def env(self):
+        return {"DISPLAY": self.name}
+
+    def xdotool(self, *args, check_result=False):
+        result = subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": self.name},
+                                capture_output=True, text=True)
+        if check_result and result.returncode != 0:
+            fail("xdotool %s: %s" % (" ".join(args), result.stderr))
+        return result.stdout
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def windows_named(self, pattern):
+        out = self.xdotool("search", "--onlyvisible", "--name", pattern)
+        return [w for w in out.split() if w]
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env={**os.environ, "DISPLAY": self.name},
+                       check=True, capture_output=True)
+        return Image.open(path).convert("RGB")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Program:
+    """A private program folder and the program started from it."""
+
+    def __init__(self, name, config="", engines=("QXRrend.dlr",), probe=True,
+                 clients=("MAIN, Lumivex.dlf",)):
+        self.dir = tempfile.mkdtemp(prefix="gui_%s." % name, dir=os.environ.get("LV_TEST_TMP"))
+        self.home = os.path.join(self.dir, "home")
+        self.bin = os.path.join(self.dir, "bin")
+        os.makedirs(self.home)
+        os.makedirs(self.bin)
+        for entry in os.listdir(BIN):
+            source = os.path.join(BIN, entry)
+            if os.path.isfile(source) and not entry.endswith(".dlr") and not entry.startswith("trace_"):
+                shutil.copy2(source, self.bin)
+        for engine in engines:
+            self.add_engine(engine)
+        lines = "".join("client = %s\n" % client for client in clients)
+        if probe:
+            shutil.copy2(PROBE_MODULE, os.path.join(self.bin, "Probe.dlf"))
+            lines += "client = PROBE, Probe.dlf\n"
+        self.write("Lumivex.ini", config + lines)
+        self.profile = os.path.join(self.dir, "profile.ini")
+        self.fifo = os.path.join(self.dir, "probe")
+        os.mkfifo(self.fifo)
+        os.mkfifo(self.fifo + ".out")
+        self.process = None
+        self.stdout = self.stderr = ""
+
+    def add_engine(self, engine, name=None):
+        """An engine file: a name from the program folder, or the path of a stand-in."""
+        source = engine if os.path.isabs(engine) else os.path.join(BIN, engine)
+        shutil.copy2(source, os.path.join(self.bin, name or os.path.basename(engine)))
+
+    def write(self, name, text):
+        with open(os.path.join(self.bin, name), "w") as f:
+            f.write(text)
+
+    def path(self, name):
+        return os.path.join(self.bin, name)
+
+    def set_profile(self, text):
+        with open(self.profile, "w") as f:
+            f.write(text)
+
+    def read_profile(self):
+        return open(self.profile).read() if os.path.exists(self.profile) else ""
+
+    def start(self, display, *args, env=None):
+        environment = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
+        environment.update({
+            "DISPLAY": display.name, "HOME": self.home, "NO_AT_BRIDGE": "1", "LUMIVEX_PROFILE": self.profile,
+            "LUMIVEX_PROBE": self.fifo, "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_STATE_HOME": os.path.join(self.home, ".local/state"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+            "XDG_RUNTIME_DIR": self.home,
+        })
+        environment.pop("GDK_BACKEND", None)
+        # In the sanitizer build, memory the toolkit keeps for good is not reported.
+        environment.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(__file__), "lsan.supp"))
+        environment.update(env or {})
+        self.out_file = open(os.path.join(self.dir, "stdout.txt"), "w")
+        self.err_file = open(os.path.join(self.dir, "stderr.txt"), "w")
+        self.process = subprocess.Popen([self.path("Lumivex"), *args], cwd=self.dir, env=environment,
+                                        stdout=self.out_file, stderr=self.err_file)
+        return self
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait(self, timeout=15.0):
+        """The exit status; fails the test (and ends the program) when it does not end."""
+        try:
+            status = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            fail("the program did not end within %.0f s" % timeout)
+        self.collect()
+        return status
+
+    def collect(self):
+        for f in (self.out_file, self.err_file):
+            f.close()
+        self.stdout = open(os.path.join(self.dir, "stdout.txt")).read()
+        self.stderr = open(os.path.join(self.dir, "stderr.txt")).read()
+
+    def kill(self):
+        if self.running():
+            os.kill(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+
+    def probe(self, request, timeout=10.0):
+        """Sends one request to the probe and returns its decoded answer."""
+        reply = os.open(self.fifo + ".out", os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            def open_requests():
+                try:
+                    return os.open(self.fifo, os.O_WRONLY | os.O_NONBLOCK)
+                except OSError as e:
+                    if e.errno == errno.ENXIO and self.running():
+                        return None  # the probe has not opened its end yet
+                    raise
+            writer = wait_for(open_requests, timeout, what="the probe")
+            os.write(writer, (request + "\n").encode())
+            os.close(writer)
+            data = b""
+            end = time.monotonic() + timeout
+            while not data.endswith(b"\n"):
+                try:
+                    chunk = os.read(reply, 65536)
+                except BlockingIOError:
+                    chunk = b""
+                if chunk:
+                    data += chunk
+                    continue
+                # An answer written just before the program ended is still read above.
+                check(self.running(), "the program ended while the probe was asked " + request)
+                check(time.monotonic() < end, "no answer from the probe to " + request)
+                time.sleep(0.02)
+            return json.loads(data.decode())
+        finally:
+            os.close(reply)
+
+    def windows(self):
+        return self.probe("windows")["windows"]
+
+    def window(self, **match):
+        """The first window whose fields equal match, or None."""
+        for w in self.windows():
+            if all(w.get(k) == v for k, v in match.items()):
+                return w
+        return None
+
+    def presents(self):
+        return self.probe("frames")["presents"]
+
+    def cleanup(self):
+        self.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.cleanup()
+
+
+def crop(image, rect):
+    x, y, w, h = rect
+    return image.crop((x, y, x + w, y + h))
+
+
+def mean_difference(a, b):
+    """The mean absolute difference of two equally sized RGB images, in levels."""
+    check(a.size == b.size, "images of different sizes %s and %s" % (a.size, b.size))
+    pa, pb = a.tobytes(), b.tobytes()
+    return sum(abs(x - y) for x, y in zip(pa, pb)) / len(pa)

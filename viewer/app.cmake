@@ -1,0 +1,47 @@
+# lv_viewer_app: the viewer's windows and document (main frame, view window, status
+# popup, engine chooser and binding, event filter) and the toolkit-free logic beside
+# them (view, document, command routing, key tables, the engine list).
+# Lumivex: the program, put together here above everything it wires.
+set(LV_VIEWER_APP_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+
+lv_library(lv_viewer_logic
+  ${LV_VIEWER_APP_DIR}/view.cpp ${LV_VIEWER_APP_DIR}/doc.cpp ${LV_VIEWER_APP_DIR}/mainwnd_commands.cpp
+  ${LV_VIEWER_APP_DIR}/dlg_engine_list.cpp ${LV_VIEWER_APP_DIR}/app_engine.cpp)
+target_link_libraries(lv_viewer_logic PUBLIC lv_ports lv_viewscene lv_chunkfile lv_importer lv_ddraw lv_core lv_trace
+                      lv_platform)
+
+lv_library(lv_viewer_keys ${LV_VIEWER_APP_DIR}/view_keys.cpp)
+target_include_directories(lv_viewer_keys PRIVATE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(lv_viewer_keys PRIVATE ${wxWidgets_DEFINITIONS})
+target_compile_options(lv_viewer_keys PRIVATE ${wxWidgets_CXX_FLAGS})
+
+lv_library(lv_viewer_app
+  ${LV_VIEWER_APP_DIR}/app_viewer.cpp ${LV_VIEWER_APP_DIR}/app_events.cpp ${LV_VIEWER_APP_DIR}/app_pictures.cpp
+  ${LV_VIEWER_APP_DIR}/mainwnd.cpp ${LV_VIEWER_APP_DIR}/view_window.cpp ${LV_VIEWER_APP_DIR}/statusdlg.cpp
+  ${LV_VIEWER_APP_DIR}/dlg_engine.cpp)
+target_link_libraries(lv_viewer_app PUBLIC lv_viewer_logic lv_viewer_keys lv_app ${wxWidgets_LIBRARIES})
+target_include_directories(lv_viewer_app PRIVATE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(lv_viewer_app PRIVATE ${wxWidgets_DEFINITIONS})
+target_compile_options(lv_viewer_app PRIVATE ${wxWidgets_CXX_FLAGS})
+
+# The program, in the program folder build/bin. It exports the process-wide handle table
+# to the modules it loads.
+add_executable(Lumivex ${LV_VIEWER_APP_DIR}/main.cpp)
+set_target_properties(Lumivex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LV_BIN_DIR})
+target_link_libraries(Lumivex PRIVATE lv_viewer_app lv_app lv_importer lv_filestream lv_handles)
+lv_version_block(Lumivex "Lumivex panorama stitcher and viewer" "${PROJECT_VERSION}.0")
+
+# The program's own configuration file lies beside it.
+add_custom_command(OUTPUT ${LV_BIN_DIR}/Lumivex.ini
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/Lumivex.ini ${LV_BIN_DIR}/Lumivex.ini
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/Lumivex.ini)
+add_custom_target(LumivexIni ALL DEPENDS ${LV_BIN_DIR}/Lumivex.ini)
+add_dependencies(Lumivex LumivexIni)
+
+# The program links the engine module for the data tree (XNode, DB) and also loads the
+# same file as its bus module; it finds it in its own folder ($ORIGIN run path).
+# Kept as a dependency even before the program's own code uses the tree (the toolkit's
+# link flags turn on --as-needed).
+target_link_libraries(Lumivex PRIVATE LumivexDlf)
+target_link_options(Lumivex PRIVATE -Wl,--no-as-needed)

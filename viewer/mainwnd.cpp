@@ -1,0 +1,137 @@
+#include "viewer/mainwnd.h"
+
+#include <wx/filedlg.h>
+#include <wx/sizer.h>
+
+#include "bus.h"
+#include "core/trace.h"
+#include "platform/handles.h"
+#include "platform/notice.h"
+#include "platform/paths.h"
+#include "viewer/mainwnd_commands.h"
+#include "viewer/view_window.h"
+
+namespace {
+CMainWnd* g_frame = nullptr;
+// The view's client area of a frame without saved placement.
+const wxSize kDefaultViewSize(792, 546);
+}  // namespace
+
+CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*scene)())
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(lv::programName().c_str())), actions_(std::move(actions)) {
+  traceLog("CMainWnd::Constructor\n");
+  g_frame = this;
+  view_ = new ViewWindow(this, bus, scene);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(view_, 1, wxEXPAND);
+  SetSizer(sizer);
+  SetClientSize(kDefaultViewSize);
+  SetMinSize(wxSize(256, 256));
+  // The view has its size before the engine is created on it, hidden as the frame is.
+  Layout();
+  view_->SetSize(GetClientSize());
+  Centre();
+  handle_ = lvHandleCreate(static_cast<lv::HostWindow*>(this), LV_HANDLE_WINDOW);
+  Bind(wxEVT_MENU, &CMainWnd::onMenu, this);
+  Bind(wxEVT_CLOSE_WINDOW, &CMainWnd::onClose, this);
+  Bind(wxEVT_ACTIVATE, &CMainWnd::onActivate, this);
+  Bind(wxEVT_MOVE, &CMainWnd::onMove, this);
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+}
+
+CMainWnd::~CMainWnd() {
+  lvHandleRelease(handle_, LV_HANDLE_WINDOW);
+  if (g_frame == this) g_frame = nullptr;
+  traceLog("CMainWnd::Destructor\n");
+}
+
+CMainWnd* CMainWnd::current() { return g_frame; }
+
+void CMainWnd::PostCommand(int id) {
+  auto* event = new wxCommandEvent(wxEVT_MENU, id);
+  event->SetEventObject(this);
+  QueueEvent(event);
+}
+
+void CMainWnd::onMenu(wxCommandEvent& event) { OnCommand(event.GetId()); }
+
+void CMainWnd::writeInt(const char* path, int value) {
+  QXRManager* bus = actions_.bus ? actions_.bus() : nullptr;
+  if (!bus) return;
+  bus->writePath(path);
+  bus->writeInt(value);
+}
+
+void CMainWnd::OnCommand(int id) {
+  switch (routeOf(id)) {
+    case CommandRoute::Modules: writeInt(":MAIN.BUTTON", id); break;
+    case CommandRoute::Exit: Close(); break;
+    case CommandRoute::FileOpen: fileOpen(); break;
+    case CommandRoute::Help:
+      if (actions_.openHelp) actions_.openHelp();
+      break;
+    case CommandRoute::Undo:
+      writeInt(":TRACK.UNDO.UNDO", 0);
+      view_->view().Redraw();
+      break;
+    case CommandRoute::Redo:
+      writeInt(":TRACK.UNDO.REDO", 0);
+      view_->view().Redraw();
+      break;
+    case CommandRoute::InfoToggle:
+      view_->view().setInfoFlag(view_->view().infoFlag() ? 0 : 1);
+      view_->view().Redraw();
+      break;
+    case CommandRoute::About:  // the About box comes with its own dialog
+    case CommandRoute::None: break;
+  }
+}
+
+void CMainWnd::fileOpen() {
+  wxFileDialog dialog(this, "Open", "", "", "3D Scene Files (*.qxr)|*.qxr|All Files (*.*)|*",
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  view_->view().SetGdiMode(1);
+  int answer = dialog.ShowModal();
+  view_->view().SetGdiMode(0);
+  if (answer == wxID_OK && actions_.openDocument) actions_.openDocument(dialog.GetPath().utf8_string());
+}
+
+void CMainWnd::SendScreenSize() {
+  wxSize size = view_->GetClientSize();
+  writeInt("MAIN.SCREEN.SIZE", size.x);
+  if (QXRManager* bus = actions_.bus ? actions_.bus() : nullptr) bus->writeInt(size.y);
+}
+
+void CMainWnd::onClose(wxCloseEvent&) {
+  Hide();
+  if (actions_.closed) actions_.closed();
+}
+
+// The frame's moves go on to the view: a windowed engine draws where its client area is.
+void CMainWnd::onMove(wxMoveEvent& event) {
+  view_->view().OnMove();
+  event.Skip();
+}
+
+void CMainWnd::onActivate(wxActivateEvent& event) {
+  traceLog("CMainWnd::OnActivate(%d)\n", event.GetActive() ? 1 : 0);
+  view_->view().OnActivate(event.GetActive());
+  event.Skip();
+}
+
+::RECT CMainWnd::clientRect() const {
+  wxSize size = GetClientSize();
+  return ::RECT{0, 0, size.x, size.y};
+}
+
+lv::POINT CMainWnd::clientOrigin() const {
+  if (!IsShown()) return lv::POINT{0, 0};
+  wxPoint origin = ClientToScreen(wxPoint(0, 0));
+  return lv::POINT{origin.x, origin.y};
+}
+
+bool CMainWnd::isKeyDown(uint32_t virtualKey) const { return view_->keyDown(virtualKey); }
+
+int CMainWnd::messageBox(const std::string& text, const std::string& caption, uint32_t type) {
+  return lv::messageBox(text, caption, type);
+}

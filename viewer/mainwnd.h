@@ -1,0 +1,65 @@
+#pragma once
+// The main frame: a toolkit frame holding the view. It routes the command ids (33000 to
+// 33999 go to the modules as ":MAIN.BUTTON"), runs the application commands (exit, File
+// Open, help, undo and redo, the info overlay), reports the view's size to the modules
+// and, as the window the engine is created on, is a lv::HostWindow.
+#include <wx/frame.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/ddraw/hostwindow.h"
+
+class ViewWindow;
+class QXRManager;
+class CDskTbl;
+
+// What the frame does through the program around it.
+struct MainFrameActions {
+  std::function<QXRManager*()> bus;
+  std::function<void(const std::string&)> openDocument;
+  std::function<void()> openHelp;
+  // The frame was closed: the program ends.
+  std::function<void()> closed;
+};
+
+class CMainWnd final : public wxFrame, public lv::HostWindow {
+ public:
+  CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*scene)());
+  ~CMainWnd() override;
+
+  // The one main frame, or null.
+  static CMainWnd* current();
+
+  ViewWindow* viewWindow() const { return view_; }
+  HWND handle() const { return handle_; }
+
+  // Queues WM_COMMAND id to the frame.
+  void PostCommand(int id);
+  // Runs a command now.
+  void OnCommand(int id);
+  // "MAIN.SCREEN.SIZE" with the view's client width and height.
+  void SendScreenSize();
+
+  // lv::HostWindow
+  ::RECT clientRect() const override;
+  lv::POINT clientOrigin() const override;
+  void present(const uint32_t*, int, int, int) override {}
+  void setFullScreen(bool on) override { ShowFullScreen(on); }
+  bool isFullScreen() const override { return IsFullScreen(); }
+  bool isKeyDown(uint32_t virtualKey) const override;
+  int messageBox(const std::string& text, const std::string& caption, uint32_t type) override;
+  void* dialogParent() const override { return const_cast<CMainWnd*>(this); }
+
+ private:
+  void onMenu(wxCommandEvent& event);
+  void onClose(wxCloseEvent& event);
+  void onActivate(wxActivateEvent& event);
+  void onMove(wxMoveEvent& event);
+  void writeInt(const char* path, int value);
+  void fileOpen();
+
+  MainFrameActions actions_;
+  ViewWindow* view_ = nullptr;
+  HWND handle_ = 0;
+};

@@ -1,0 +1,48 @@
+#include "viewer/mainwnd_commands.h"
+
+#include "platform/msg.h"
+
+CommandRoute routeOf(int commandId) {
+  if (commandId >= 33000 && commandId <= 33999) return CommandRoute::Modules;
+  switch (commandId) {
+    case 57665: return CommandRoute::Exit;
+    case 57601: return CommandRoute::FileOpen;
+    case 57670:
+    case 57671: return CommandRoute::Help;
+    case 57664: return CommandRoute::About;
+    case 32706: return CommandRoute::Undo;
+    case 32707: return CommandRoute::Redo;
+    case 4019: return CommandRoute::InfoToggle;
+    default: return CommandRoute::None;
+  }
+}
+
+namespace {
+
+struct Accelerator {
+  uint32_t key;
+  bool ctrl, alt, shift;
+  int command;
+};
+
+// The frame's accelerator table (keys of the menus and tool bars).
+constexpr Accelerator kAccelerators[] = {
+    {'X', false, true, false, 57665},     {'Z', true, false, false, 32706},
+    {'Y', true, false, false, 32707},     {'N', true, false, false, 33001},
+    {'L', true, false, false, 33002},     {'O', true, false, false, 33003},
+    {'S', true, false, false, 33010},     {'P', true, false, false, 33011},
+    {lv::VK_F1 + 11, false, false, false, 33014},  // F12
+    {lv::VK_F1 + 2, false, false, false, 33017},   // F3
+    {lv::VK_F1 + 8, false, false, false, 33018},   // F9
+    {lv::VK_SPACE, false, false, false, 33019},   {lv::VK_INSERT, false, false, false, 33030},
+    {lv::VK_F1 + 1, false, false, false, 57664},   // F2
+    {lv::VK_F1, false, false, false, 101},         // F1 (no handler)
+};
+
+}  // namespace
+
+int acceleratorCommand(uint32_t virtualKey, KeyModifiers m) {
+  for (const Accelerator& a : kAccelerators)
+    if (a.key == virtualKey && a.ctrl == m.ctrl && a.alt == m.alt && a.shift == m.shift) return a.command;
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The main frame's command routing and accelerator keys, apart from the toolkit: which
+// command ids go to the modules as ":MAIN.BUTTON", which the frame runs itself, and the
+// commands of the frame's own accelerator keys.
+#include <cstdint>
+
+enum class CommandRoute {
+  Modules,    // 33000-33999: ":MAIN.BUTTON" with the id
+  Exit,       // 57665
+  FileOpen,   // 57601
+  Help,       // 57670, 57671
+  About,      // 57664
+  Undo,       // 32706: ":TRACK.UNDO.UNDO"
+  Redo,       // 32707: ":TRACK.UNDO.REDO"
+  InfoToggle, // 4019
+  None,       // no handler here
+};
+
+CommandRoute routeOf(int commandId);
+
+struct KeyModifiers {
+  bool ctrl = false;
+  bool alt = false;
+  bool shift = false;
+};
+
+// The command of an accelerator key (a VK code with its modifiers), or 0.
+int acceleratorCommand(uint32_t virtualKey, KeyModifiers modifiers);

@@ -1,0 +1,157 @@
+// The view without a window: frames, GDI mode, activation, sizes and its own keys.
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "viewfixture.h"
+
+namespace {
+
+using viewtest::RecordingEngine;
+
+class ViewTest : public testing::Test {
+ protected:
+  ViewTest() {
+    recorder_ = new RecordingStream();
+    bus_.addStream("REC", recorder_, "");
+    surface_.busPointer = &bus_;
+  }
+  ~ViewTest() override { configSettings() = ConfigSettings(); }
+
+  // What the bus delivered since the last call.
+  std::vector<std::string> delivered() {
+    bus_.handleMessage();
+    std::vector<std::string> paths = viewtest::deliveredPaths(*recorder_);
+    recorder_->deliveries.clear();
+    return paths;
+  }
+  lv::MSG key(uint32_t vk) {
+    lv::MSG message{};
+    message.message = lv::WM_KEYDOWN;
+    message.wParam = vk;
+    return message;
+  }
+
+  QXRManager bus_;
+  RecordingStream* recorder_;
+  viewtest::FakeSurface surface_;
+  RecordingEngine engine_;
+  CViewWnd view_{surface_};
+};
+
+TEST_F(ViewTest, AFrameWithoutPortsClearsTheSurfaceAndBlitsIt) {
+  view_.SetRender(&engine_, nullptr);
+  EXPECT_TRUE(view_.IsChanged());  // a new view wants its first frame
+  ErrorStatus status = view_.DrawFrame();
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(engine_.calls, (std::vector<std::string>{"Restore", "ClearRender", "Blit"}));
+  EXPECT_FALSE(view_.IsChanged());
+  view_.Redraw();
+  EXPECT_TRUE(view_.IsChanged());
+  // The engine joined the bus as "RENDER" (not owned: the view removes it again).
+  ASSERT_EQ(bus_.streamCount(), 3);
+  EXPECT_STREQ(bus_.streamName(2), "RENDER");
+  EXPECT_STREQ(bus_.streamType(2), "DLR");
+  view_.ReleaseRender();
+  EXPECT_EQ(bus_.streamAt(2), nullptr);
+  EXPECT_EQ(view_.engine(), nullptr);
+}
+
+TEST_F(ViewTest, NoFrameIsDrawnInABadWindowState) {
+  view_.SetRender(&engine_, nullptr);
+  struct Row {
+    bool iconic, fullScreen, active;
+  };
+  const Row rows[] = {{true, false, true}, {false, true, false}};
+  for (const Row& row : rows) {
+    engine_.calls.clear();
+    surface_.iconic = row.iconic;
+    engine_.fullScreen = row.fullScreen;
+    view_.OnActivate(row.active);
+    engine_.calls.clear();
+    EXPECT_FALSE(view_.CanDraw());
+    EXPECT_EQ(view_.DrawFrame().code, 0);
+    EXPECT_EQ(view_.status().text, "Bad View Window state for rendering!");
+    EXPECT_TRUE(engine_.calls.empty());
+  }
+}
+
+TEST_F(ViewTest, FailuresOfRestoreDropTheFrameAndOfBlitAreReported) {
+  view_.SetRender(&engine_, nullptr);
+  engine_.restoreResult = -1;
+  EXPECT_EQ(view_.DrawFrame().code, 0);
+  EXPECT_EQ(engine_.calls, (std::vector<std::string>{"Restore"}));
+  engine_.restoreResult = 0;
+  engine_.blitResult = static_cast<int32_t>(0x88762711);
+  engine_.text = "Blt refused";
+  ErrorStatus status = view_.DrawFrame();
+  EXPECT_EQ(status.code, static_cast<int32_t>(0x88762711));
+  EXPECT_EQ(status.text, "Render Blit failed\nBlt refused\nCAUSE: Generic Error\n");
+}
+
+TEST_F(ViewTest, GdiModeFlipsOnceInFullScreenAndActivationOpensAndClosesIt) {
+  engine_.fullScreen = true;
+  view_.SetRender(&engine_, nullptr);
+  view_.OnActivate(true);
+  engine_.calls.clear();
+  view_.OnActivate(false);  // deactivated in full screen: one GDI request
+  EXPECT_EQ(view_.gdiRequests(), 1);
+  view_.SetGdiMode(1);  // a nested request does not flip again
+  EXPECT_EQ(view_.gdiRequests(), 2);
+  view_.SetGdiMode(0);
+  EXPECT_EQ(engine_.calls, (std::vector<std::string>{"FlipToGDI(1)"}));
+  view_.OnActivate(true);  // closes the last request
+  EXPECT_EQ(view_.gdiRequests(), 0);
+  EXPECT_EQ(engine_.calls, (std::vector<std::string>{"FlipToGDI(1)", "FlipToGDI(0)", "RealizePalette"}));
+  view_.SetGdiMode(0);  // nothing open: nothing happens
+  EXPECT_EQ(view_.gdiRequests(), 0);
+}
+
+TEST_F(ViewTest, SmallSizesAreIgnoredAndOthersReachTheModules) {
+  view_.SetRender(&engine_, nullptr);
+  delivered();
+  EXPECT_FALSE(view_.OnSize(50, 400));
+  EXPECT_FALSE(view_.OnSize(400, 63));
+  EXPECT_TRUE(delivered().empty());
+  EXPECT_TRUE(view_.OnSize(640, 64));
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"MAIN.SCREEN.SIZE 640 64"}));
+  EXPECT_EQ(engine_.calls, (std::vector<std::string>{"OnMove", "OnResize"}));
+}
+
+TEST_F(ViewTest, TheViewsOwnKeys) {
+  view_.SetRender(&engine_, nullptr);
+  constexpr uint32_t backQuote = 0xC0;
+  EXPECT_EQ(view_.OnKeyDown(key(backQuote)), 1);
+  EXPECT_EQ(view_.OnKeyDown(key(lv::VK_RETURN)), 1);
+  EXPECT_EQ(surface_.commands, (std::vector<int>{4019, 205}));
+  surface_.keys = {lv::VK_CONTROL};
+  for (int expected : {1, 2, 0}) {
+    view_.OnKeyDown(key(backQuote));
+    EXPECT_EQ(view_.infoMode(), expected);
+  }
+  surface_.keys = {lv::VK_SHIFT};
+  view_.OnKeyDown(key(backQuote));
+  EXPECT_EQ(view_.infoMode(), 2);
+  float step = configSettings().velocityStep;
+  surface_.keys = {lv::VK_CONTROL};
+  view_.OnKeyDown(key(lv::VK_ADD));
+  EXPECT_FLOAT_EQ(configSettings().velocityStep, step * 2);
+  surface_.keys = {};
+  EXPECT_EQ(view_.OnKeyDown(key('R')), 0);  // debug keys are off
+  EXPECT_EQ(view_.OnKeyDown(key('Q')), 0);
+  configSettings().enableKeys = 0;
+  EXPECT_EQ(view_.OnKeyDown(key(lv::VK_RETURN)), 0);
+  EXPECT_EQ(surface_.commands.size(), 2u);
+}
+
+TEST_F(ViewTest, TraceKeysAskFirstAndSwitchTheTraceOnlyOnOk) {
+  view_.SetRender(&engine_, nullptr);
+  delivered();
+  surface_.keys = {lv::VK_CONTROL, lv::VK_SHIFT};
+  view_.OnKeyDown(key('2'));
+  surface_.answer = 2;  // Cancel
+  view_.OnKeyDown(key('0'));
+  EXPECT_EQ(surface_.boxes, (std::vector<std::string>{"Switch On Trace Mode ...\n", "Switch Off Trace Mode ...\n"}));
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"MAIN.TRACE 2"}));
+}
+
+}  // namespace

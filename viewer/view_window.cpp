@@ -1,0 +1,152 @@
+#include "viewer/view_window.h"
+
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "core/trace.h"
+#include "platform/handles.h"
+#include "platform/notice.h"
+#include "viewer/mainwnd.h"
+#include "viewer/port.h"
+#include "viewer/view_keys.h"
+
+namespace {
+constexpr uint32_t kYellow = 0x00FFFF;  // 0x00BBGGRR
+}
+
+ViewWindow::ViewWindow(CMainWnd* frame, QXRManager* (*bus)(), CDskTbl* (*scene)())
+    : wxWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+      frame_(frame),
+      bus_(bus),
+      scene_(scene),
+      ports_(*this) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);  // background erase is suppressed
+  view_ = std::make_unique<CViewWnd>(*this);
+  handle_ = lvHandleCreate(static_cast<lv::HostWindow*>(this), LV_HANDLE_WINDOW);
+  Bind(wxEVT_PAINT, &ViewWindow::onPaint, this);
+  Bind(wxEVT_SIZE, &ViewWindow::onSize, this);
+  Bind(wxEVT_MOVE, &ViewWindow::onMove, this);
+  Bind(wxEVT_SET_FOCUS, &ViewWindow::onFocus, this);
+  Bind(wxEVT_KILL_FOCUS, &ViewWindow::onFocus, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &ViewWindow::onCaptureLost, this);
+}
+
+ViewWindow::~ViewWindow() {
+  view_.reset();
+  lvHandleRelease(handle_, LV_HANDLE_WINDOW);
+}
+
+::RECT ViewWindow::clientRect() const {
+  wxSize size = GetClientSize();
+  return ::RECT{0, 0, size.x, size.y};
+}
+
+lv::POINT ViewWindow::clientOrigin() const {
+  // A hidden frame has no place on the screen yet (start-up creates the engine then).
+  if (!GetParent()->IsShown()) return lv::POINT{0, 0};
+  wxPoint origin = ClientToScreen(wxPoint(0, 0));
+  return lv::POINT{origin.x, origin.y};
+}
+
+void ViewWindow::present(const uint32_t* pixels, int width, int height, int pitch) {
+  if (width <= 0 || height <= 0) return;
+  wxImage image(width, height, false);
+  unsigned char* rgb = image.GetData();
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < width; ++x, rgb += 3) {
+      rgb[0] = static_cast<unsigned char>(row[x] >> 16);
+      rgb[1] = static_cast<unsigned char>(row[x] >> 8);
+      rgb[2] = static_cast<unsigned char>(row[x]);
+    }
+  }
+  frameBitmap_ = wxBitmap(image, 24);
+  ++presents_;
+  wxClientDC dc(this);
+  dc.DrawBitmap(frameBitmap_, 0, 0);
+}
+
+void ViewWindow::setFullScreen(bool on) { frame_->ShowFullScreen(on); }
+
+bool ViewWindow::isFullScreen() const { return frame_->IsFullScreen(); }
+
+int ViewWindow::messageBox(const std::string& text, const std::string& caption, uint32_t type) {
+  return lv::messageBox(text, caption, type);
+}
+
+void* ViewWindow::dialogParent() const { return frame_; }
+
+bool ViewWindow::isIconic() const { return frame_->IsIconized(); }
+
+bool ViewWindow::keyDown(uint32_t virtualKey) const {
+  int key = toolkitKeyOf(virtualKey);
+  return key != 0 && wxGetKeyState(static_cast<wxKeyCode>(key));
+}
+
+void ViewWindow::postCommand(int id) { frame_->PostCommand(id); }
+
+void ViewWindow::repaintMainWindow() {
+  frame_->Refresh(true);
+  frame_->Update();
+}
+
+void ViewWindow::showCursor(bool show) { SetCursor(show ? wxNullCursor : wxCursor(wxCURSOR_BLANK)); }
+
+PortPixels ViewWindow::Ports::clientRect() const {
+  wxSize size = window_.GetClientSize();
+  return PortPixels{0, 0, size.x, size.y};
+}
+
+void ViewWindow::Ports::postToFrame(uint32_t message, uintptr_t wParam, intptr_t) {
+  if (message == lv::WM_COMMAND) window_.postCommand(static_cast<int>(wParam & 0xFFFF));
+}
+
+void ViewWindow::Ports::setCapture(CPort* port) {
+  PortHost::setCapture(port);
+  if (port && !window_.HasCapture()) window_.CaptureMouse();
+  if (!port && window_.HasCapture()) window_.ReleaseMouse();
+}
+
+void ViewWindow::onCaptureLost(wxMouseCaptureLostEvent&) { ports_.PortHost::setCapture(nullptr); }
+
+void ViewWindow::onPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (traceLevel() > 2) traceLog("OnDraw\n");
+  view_->Redraw();
+  if (!view_->CanDraw()) {
+    drawPaused(dc);
+    return;
+  }
+  ErrorStatus status = view_->DrawFrame();
+  if (status.code != 0) traceLog("%s\n", status.text.c_str());
+  if (frameBitmap_.IsOk()) dc.DrawBitmap(frameBitmap_, 0, 0);
+}
+
+void ViewWindow::drawPaused(wxDC& dc) {
+  dc.SetBackground(*wxBLACK_BRUSH);
+  dc.Clear();
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  dc.SetTextForeground(*wxBLACK);
+  dc.DrawText("PAUSED", 2, 1);
+  dc.SetTextForeground(wxColour(kYellow & 0xFF, (kYellow >> 8) & 0xFF, (kYellow >> 16) & 0xFF));
+  dc.DrawText("PAUSED", 1, 0);
+}
+
+void ViewWindow::onSize(wxSizeEvent& event) {
+  wxSize size = event.GetSize();
+  view_->OnSize(size.x, size.y);
+  event.Skip();
+}
+
+void ViewWindow::onMove(wxMoveEvent& event) {
+  view_->OnMove();
+  event.Skip();
+}
+
+void ViewWindow::onFocus(wxFocusEvent& event) {
+  bool active = event.GetEventType() == wxEVT_SET_FOCUS;
+  view_->OnActivate(active);
+  event.Skip();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The toolkit window of the view: the engine draws into it (lv::HostWindow, named by a
+// window handle), the ports live in its z-order (PortParent), and the view's logic
+// (CViewWnd) gets its size, state and keys through ViewSurface.
+#include <wx/bitmap.h>
+#include <wx/window.h>
+
+#include <memory>
+
+#include "platform/ddraw/hostwindow.h"
+#include "viewer/portparent.h"
+#include "viewer/view.h"
+
+class CMainWnd;
+
+class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurface {
+ public:
+  ViewWindow(CMainWnd* frame, QXRManager* (*bus)(), CDskTbl* (*scene)());
+  ~ViewWindow() override;
+
+  CViewWnd& view() { return *view_; }
+  HWND handle() const { return handle_; }
+
+  // lv::HostWindow
+  ::RECT clientRect() const override;
+  lv::POINT clientOrigin() const override;
+  void present(const uint32_t* pixels, int width, int height, int pitch) override;
+  void setFullScreen(bool on) override;
+  bool isFullScreen() const override;
+  bool isKeyDown(uint32_t virtualKey) const override { return keyDown(virtualKey); }
+  int messageBox(const std::string& text, const std::string& caption, uint32_t type) override;
+  void* dialogParent() const override;
+  int presentCount() const override { return presents_; }
+
+  // ViewSurface
+  int clientWidth() const override { return GetClientSize().x; }
+  int clientHeight() const override { return GetClientSize().y; }
+  bool isIconic() const override;
+  bool keyDown(uint32_t virtualKey) const override;
+  void postCommand(int id) override;
+  void repaintMainWindow() override;
+  void showCursor(bool show) override;
+  QXRManager* bus() const override { return bus_ ? bus_() : nullptr; }
+  PortParent& portParent() override { return ports_; }
+  CPort* capturingPort() const override { return ports_.capture(); }
+  CDskTbl* currentScene() const override { return scene_ ? scene_() : nullptr; }
+
+ private:
+  // The ports' parent: the z-order list of PortHost over this window's client area.
+  class Ports final : public PortHost {
+   public:
+    explicit Ports(ViewWindow& window) : window_(window) {}
+    PortPixels clientRect() const override;
+    void postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void setCapture(CPort* port) override;
+
+   private:
+    ViewWindow& window_;
+  };
+
+  void onPaint(wxPaintEvent& event);
+  void onSize(wxSizeEvent& event);
+  void onMove(wxMoveEvent& event);
+  void onFocus(wxFocusEvent& event);
+  void onCaptureLost(wxMouseCaptureLostEvent& event);
+  void drawPaused(wxDC& dc);
+
+  CMainWnd* frame_;
+  QXRManager* (*bus_)();
+  CDskTbl* (*scene_)();
+  Ports ports_;
+  std::unique_ptr<CViewWnd> view_;
+  HWND handle_ = 0;
+  wxBitmap frameBitmap_;
+  int presents_ = 0;
+};
