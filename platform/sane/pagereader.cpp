@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace lv::sane {
 namespace {
@@ -15,7 +17,10 @@ int channelsOf(SANE_Frame f) { return f == SANE_FRAME_RGB ? 3 : 1; }
 
 // The parameters of one frame make sense and fit the limit.
 bool sensible(const SANE_Parameters& p, int64_t maxBytes) {
-  if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB && !isPlane(p.format)) return false;
+  // The format as the device filled it in, which may be no frame type at all.
+  std::underlying_type_t<SANE_Frame> format;
+  std::memcpy(&format, &p.format, sizeof format);
+  if (format < SANE_FRAME_GRAY || format > SANE_FRAME_BLUE) return false;
   if (p.depth != 1 && p.depth != 8 && p.depth != 16) return false;
   if (p.pixels_per_line <= 0 || p.bytes_per_line <= 0 || (p.lines <= 0 && p.lines != -1)) return false;
   int64_t needed = (int64_t{p.pixels_per_line} * channelsOf(p.format) * p.depth + 7) / 8;

@@ -170,7 +170,7 @@ class TwainManagerTest : public TwainFixture {
 
 TEST_F(TwainManagerTest, TheApplicationIdentityGoesToTheManager) {
   const TW_IDENTITY& id = fake.app;
-  EXPECT_EQ(id.Id, 0u);
+  EXPECT_EQ(+id.Id, 0u);
   EXPECT_EQ(id.Version.MajorNum, 3);
   EXPECT_EQ(id.Version.MinorNum, 5);
   EXPECT_EQ(id.Version.Language, 13);
@@ -178,7 +178,7 @@ TEST_F(TwainManagerTest, TheApplicationIdentityGoesToTheManager) {
   EXPECT_STREQ(id.Version.Info, "3.5");
   EXPECT_EQ(id.ProtocolMajor, 1);
   EXPECT_EQ(id.ProtocolMinor, 8);
-  EXPECT_EQ(id.SupportedGroups, 3u);
+  EXPECT_EQ(+id.SupportedGroups, 3u);
   EXPECT_STREQ(id.Manufacturer, "QXR");
   EXPECT_STREQ(id.ProductFamily, "Generic");
   EXPECT_STREQ(id.ProductName, "ImgIntake");

@@ -118,8 +118,8 @@ TEST(PageDib, PagesNoBitmapCanHoldAreRefused) {
 
 TEST(PageDib, ImageInformationDescribesTheBitmap) {
   TW_IMAGEINFO grey = pageImageInfo(page(SANE_FRAME_GRAY, 5, 7, 16, std::vector<uint8_t>(70)), 150.5);
-  EXPECT_EQ(grey.ImageWidth, 5);
-  EXPECT_EQ(grey.ImageLength, 7);
+  EXPECT_EQ(+grey.ImageWidth, 5);
+  EXPECT_EQ(+grey.ImageLength, 7);
   EXPECT_EQ(grey.XResolution.Whole, 150);
   EXPECT_EQ(grey.XResolution.Frac, 0x8000);
   EXPECT_EQ(grey.SamplesPerPixel, 1);

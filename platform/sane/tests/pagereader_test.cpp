@@ -146,12 +146,17 @@ TEST(PageReader, ParametersThatMakeNoSenseAreRefused) {
       params(SANE_FRAME_RGB, 2, 5, 3, 8),        // 2 colour pixels need 6 bytes
       params(SANE_FRAME_GRAY, 2, 2, -5, 8),      // negative lines other than -1
       params(SANE_FRAME_GRAY, 2, 2, 2, 12),      // a depth SANE does not have
-      params(static_cast<SANE_Frame>(9), 2, 2, 2, 8),
+      params(SANE_FRAME_GRAY, 2, 2, 2, 8),       // made no frame type below
   };
-  for (const SANE_Parameters& p : cases) {
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SANE_Parameters p = cases[i];
+    if (i + 1 == cases.size()) {
+      int notAFrame = 9;
+      std::memcpy(&p.format, &notAFrame, sizeof notAFrame);
+    }
     script({{p, std::vector<uint8_t>(64, 1)}});
     ScannedPage page = read();
-    EXPECT_EQ(page.status, SANE_STATUS_INVAL) << p.pixels_per_line << " " << p.bytes_per_line << " " << p.depth;
+    EXPECT_EQ(page.status, SANE_STATUS_INVAL) << i;
     EXPECT_EQ(fake.reads, 0);
   }
 }
