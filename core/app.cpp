@@ -21,6 +21,8 @@ CVistrelApp::CVistrelApp() : programFolder_(lv::programFolder()) {}
 
 CVistrelApp::~CVistrelApp() { ExitInstance(); }
 
+void CVistrelApp::useBus(std::unique_ptr<QXRManager> bus) { bus_ = std::move(bus); }
+
 int CVistrelApp::Run() {
   while (runCycle()) {
   }

@@ -37,7 +37,11 @@ lv_version_block(Lumivex "Lumivex panorama stitcher and viewer" "${PROJECT_VERSI
 add_custom_command(OUTPUT ${LV_BIN_DIR}/Lumivex.ini
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/Lumivex.ini ${LV_BIN_DIR}/Lumivex.ini
   DEPENDS ${CMAKE_SOURCE_DIR}/data/Lumivex.ini)
-add_custom_target(LumivexIni ALL DEPENDS ${LV_BIN_DIR}/Lumivex.ini)
+# The intro's animation, a small movie of our own.
+add_custom_command(OUTPUT ${LV_BIN_DIR}/intro.avi
+  COMMAND /usr/bin/python3 ${LV_VIEWER_APP_DIR}/make_intro_avi.py ${LV_BIN_DIR}/intro.avi
+  DEPENDS ${LV_VIEWER_APP_DIR}/make_intro_avi.py)
+add_custom_target(LumivexIni ALL DEPENDS ${LV_BIN_DIR}/Lumivex.ini ${LV_BIN_DIR}/intro.avi)
 add_dependencies(Lumivex LumivexIni)
 
 # The program links the engine module for the data tree (XNode, DB) and also loads the

@@ -55,16 +55,19 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   QXRManager* bus() const override;
   CViewWnd* view() const override;
   void showError(const std::string& text) override;
-  void titleChanged(const std::string& title) override;
   void updateAllViews() override { redraw(); }
   void activateView() override;
+  void showLoadStatus(const std::string& text) override;
+  void removeLoadStatus() override;
 
   void showBox(const std::string& text, uint32_t icon);
   bool handleAccelerator(const lv::MSG& message);
+  void saveEngineSettings();
 
   CVistrelApp& app_;
   RenderEngineBinding engine_;
   CMainWnd* frame_ = nullptr;
   std::unique_ptr<CViewDoc> document_;
   std::unique_ptr<RecentFileList> recent_;
+  std::unique_ptr<StatusWindow> loadStatus_;
 };

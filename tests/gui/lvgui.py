@@ -108,7 +108,8 @@ class Display:
 class Program:
     """A private program folder and the program started from it."""
 
-    def __init__(self, name, config="", engines=("QXRrend.dlr",), probe=True):
+    def __init__(self, name, config="", engines=("QXRrend.dlr",), probe=True,
+                 clients=("MAIN, Lumivex.dlf",)):
         self.dir = tempfile.mkdtemp(prefix="gui_%s." % name, dir=os.environ.get("LV_TEST_TMP"))
         self.home = os.path.join(self.dir, "home")
         self.bin = os.path.join(self.dir, "bin")
@@ -120,11 +121,11 @@ class Program:
                 shutil.copy2(source, self.bin)
         for engine in engines:
             self.add_engine(engine)
-        clients = "client = MAIN, Lumivex.dlf\n"
+        lines = "".join("client = %s\n" % client for client in clients)
         if probe:
             shutil.copy2(PROBE_MODULE, os.path.join(self.bin, "Probe.dlf"))
-            clients += "client = PROBE, Probe.dlf\n"
-        self.write("Lumivex.ini", config + clients)
+            lines += "client = PROBE, Probe.dlf\n"
+        self.write("Lumivex.ini", config + lines)
         self.profile = os.path.join(self.dir, "profile.ini")
         self.fifo = os.path.join(self.dir, "probe")
         os.mkfifo(self.fifo)
@@ -162,6 +163,8 @@ class Program:
             "XDG_RUNTIME_DIR": self.home,
         })
         environment.pop("GDK_BACKEND", None)
+        # In the sanitizer build, memory the toolkit keeps for good is not reported.
+        environment.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(__file__), "lsan.supp"))
         environment.update(env or {})
         self.out_file = open(os.path.join(self.dir, "stdout.txt"), "w")
         self.err_file = open(os.path.join(self.dir, "stderr.txt"), "w")
@@ -210,16 +213,17 @@ class Program:
             data = b""
             end = time.monotonic() + timeout
             while not data.endswith(b"\n"):
-                check(self.running(), "the program ended while the probe was asked " + request)
-                check(time.monotonic() < end, "no answer from the probe to " + request)
                 try:
                     chunk = os.read(reply, 65536)
                 except BlockingIOError:
                     chunk = b""
                 if chunk:
                     data += chunk
-                else:
-                    time.sleep(0.02)
+                    continue
+                # An answer written just before the program ended is still read above.
+                check(self.running(), "the program ended while the probe was asked " + request)
+                check(time.monotonic() < end, "no answer from the probe to " + request)
+                time.sleep(0.02)
             return json.loads(data.decode())
         finally:
             os.close(reply)

@@ -30,6 +30,9 @@ def one_engine_starts_without_the_chooser(display):
         exit_with_alt_x(display, program)
         saved = program.read_profile()
         check(program.path("QXRrend.dlr") in saved, "the engine was not saved: " + saved)
+        # The engine's full-screen mode and state are kept for the next start.
+        for value in ('"Fullscreen"=dword:00000000', '"Width"=dword:', '"Height"=dword:', '"BPP"=dword:'):
+            check(value in saved, "%s not saved: %s" % (value, saved))
 
 
 def saved_engine_starts_without_the_chooser(display):

@@ -68,7 +68,7 @@ def main():
         corner = (x + 10, y + 10, 200, 14)
         before = bright_pixels(crop(shot, (10, 10, 200, 14)))
         frames = program.presents()
-        windows = display.windows_named("^(.+ - )?Lumivex$")  # the frame shows the document title
+        windows = display.windows_named("^Lumivex$")
         display.xdotool("windowfocus", "--sync", windows[-1])
         display.key("grave")
         wait_for(lambda: program.presents() > frames, what="a frame after the key")

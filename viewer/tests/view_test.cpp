@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "viewer/bitbutton.h"
 #include "viewfixture.h"
 
 namespace {
@@ -141,6 +142,43 @@ TEST_F(ViewTest, TheViewsOwnKeys) {
   configSettings().enableKeys = 0;
   EXPECT_EQ(view_.OnKeyDown(key(lv::VK_RETURN)), 0);
   EXPECT_EQ(surface_.commands.size(), 2u);
+}
+
+lv::MSG mouse(uint32_t message, int x, int y) {
+  lv::MSG m{};
+  m.message = message;
+  m.lParam = static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x));
+  return m;
+}
+
+// Mouse messages go to the top-most port under the cursor, or to the one holding the
+// capture wherever the cursor is.
+TEST_F(ViewTest, MouseMessagesReachTheTopMostPortUnderTheCursor) {
+  view_.SetRender(&engine_, nullptr);
+  auto* below = new CBitButton();
+  below->commandId = 33001;
+  below->SetRect(0.0f, 0.0f, 1.0f, 1.0f);
+  auto* above = new CBitButton();
+  above->commandId = 33002;
+  above->SetRect(0.0f, 0.0f, 0.5f, 0.5f);
+  view_.AddPort(0, "Below", below, nullptr);
+  view_.AddPort(1, "Above", above, nullptr);
+  ASSERT_EQ(surface_.ports.children().size(), 2u);
+  auto click = [&](int x, int y) {
+    view_.RoutePortMessage(mouse(lv::WM_LBUTTONDOWN, x, y));
+    view_.RoutePortMessage(mouse(lv::WM_LBUTTONUP, x, y));
+  };
+  click(100, 100);  // inside both: the upper one
+  click(500, 400);  // only the lower one
+  std::vector<uintptr_t> commands;
+  for (const PortHost::Posted& p : surface_.ports.posted()) commands.push_back(p.wParam);
+  EXPECT_EQ(commands, (std::vector<uintptr_t>{33002, 33001}));
+  surface_.ports.setCapture(below);
+  click(10, 10);  // over the upper port, but the lower one holds the capture
+  EXPECT_EQ(surface_.ports.posted().back().wParam, 33001u);
+  surface_.ports.setCapture(nullptr);
+  view_.RemoveAllPorts();
+  EXPECT_TRUE(surface_.ports.children().empty());
 }
 
 TEST_F(ViewTest, TraceKeysAskFirstAndSwitchTheTraceOnlyOnOk) {
