@@ -12,6 +12,7 @@
 #include "filelib/image.h"
 #include "viewer/bitbutton.h"
 #include "viewer/doc_bitmap.h"
+#include "viewer/fly.h"
 #include "viewer/port3d.h"
 #include "viewer/recentfiles.h"
 #include "viewer/scene.h"
@@ -139,6 +140,7 @@ int CViewDoc::addScenePort(CDskTbl* table, const std::string& name) {
   if (!site_.view() || !bus) return 0;
   auto* port = new C3DPort();
   port->SetScene(new IScene(*bus));
+  port->SetController(new IFlyController(*bus));
   if (!addPort(port, name, table)) return 0;
   if (configSettings().autoPlayMode) site_.postCommand(kCommandPlay);
   return 1;
