@@ -1,6 +1,8 @@
 """Hotspots in the program's window: Insert over a loaded set opens the hotspot dialog
 184 with every control and the default picture in its preview; Return (OK) closes it and
-keeps the link, so the next Insert offers "Hotspot 2"; Escape (Cancel) closes it."""
+keeps the link, so the next Insert offers "Hotspot 2"; Escape (Cancel) closes it; the
+frame's Undo (Ctrl+Z) takes the kept link's steps back until it is gone, so Insert offers
+"Hotspot 1" again."""
 import os
 import shutil
 
@@ -15,6 +17,7 @@ CONTROLS = {  # id: label ("" when the control shows none)
     1: "OK", 2: "Cancel", 7: "Delete",
 }
 SPOT_CENTRE = (220, 30, 20)
+UNDO = 32706
 
 
 def dialog_shown(program):
@@ -66,6 +69,15 @@ def main():
         wait_for(lambda: not dialog_shown(program), what="the dialog to close on Return")
         dialog = insert(program, display, main_window)
         check(dialog["label"] == "Hotspot 2", "OK did not keep the link: %r" % dialog["label"])
+        display.key("Escape")
+        wait_for(lambda: not dialog_shown(program), what="the dialog to close")
+        # The frame's Undo and Redo commands (Ctrl+Z, Ctrl+Y): the kept link was added, then
+        # modified by the dialog's OK; two steps back it is gone.
+        for _ in range(2):
+            program.probe("command %d" % UNDO)
+            program.probe("ping")
+        dialog = insert(program, display, main_window)
+        check(dialog["label"] == "Hotspot 1", "after two undo steps the next link is %r" % dialog["label"])
         display.key("Escape")
         wait_for(lambda: not dialog_shown(program), what="the dialog to close")
         display.xdotool("windowfocus", "--sync", main_window)

@@ -38,6 +38,7 @@
 #include "platform/profile.h"
 #include "viewer/about.h"
 #include "viewer/hyperlink.h"
+#include "viewer/lang_frame.h"
 
 namespace {
 
@@ -164,7 +165,11 @@ TEST_F(LangGui, TheMenuBarShowsGermanAndEnglishAgain) {
   g_frame = makeFrame();
   setFrameTranslation(&translateTestFrame);
   wxMenuBar* bar = g_frame->GetMenuBar();
+  // A translation that is no text of its code page (0x81 means nothing in 1252): the
+  // item keeps its text.
+  DB["LANGUAGE.German.MENU.&Help"] = "&Hilfe\x81";
   ASSERT_EQ(SelectLanguage("German"), 1);
+  EXPECT_EQ(bar->GetMenuLabel(2).utf8_string(), "&Help");
   EXPECT_EQ(bar->GetMenuLabel(0).utf8_string(), "&Datei");
   EXPECT_EQ(bar->GetMenuLabel(1).utf8_string(), "&Ansicht");
   EXPECT_EQ(labels(bar->GetMenu(0)),
@@ -184,6 +189,69 @@ TEST_F(LangGui, TheMenuBarShowsGermanAndEnglishAgain) {
   EXPECT_EQ(labels(bar->GetMenu(2)), (std::vector<std::string>{"&About...\tF2"}));
   EXPECT_TRUE(bar->IsChecked(4004));
   g_frame->Destroy();
+  pump(50);
+}
+
+// The View menu as the frame opens it: the "Language" submenu is added once (found again
+// by its source text whatever language shows), one item per language from 32102 with
+// the current one checked; the language commands switch, 32101 does nothing.
+TEST_F(LangGui, TheViewMenuOffersTheLanguages) {
+  wxFrame* frame = makeFrame();
+  attachLanguage(frame);
+  wxMenuBar* bar = frame->GetMenuBar();
+  wxMenu* view = bar->GetMenu(1);
+  auto open = [&](wxMenu* menu) {
+    wxMenuEvent event(wxEVT_MENU_OPEN, 0, menu);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+  };
+  auto command = [&](int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+  };
+  auto languageItem = [&]() -> wxMenuItem* {
+    wxMenuItem* found = nullptr;
+    for (wxMenuItem* item : view->GetMenuItems())
+      if (item->GetSubMenu()) found = item;
+    return found;
+  };
+  ASSERT_EQ(SelectLanguage("German"), 1);
+  open(view);
+  wxMenuItem* language = languageItem();
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(language->GetItemLabel().utf8_string(), "Sprache");
+  wxMenu* languages = language->GetSubMenu();
+  ASSERT_EQ(languages->GetMenuItemCount(), 2u);
+  EXPECT_EQ(languages->FindItemByPosition(0)->GetId(), 32102);
+  EXPECT_EQ(languages->FindItemByPosition(0)->GetItemLabel().utf8_string(), "English");
+  EXPECT_EQ(languages->FindItemByPosition(1)->GetId(), 32103);
+  EXPECT_TRUE(languages->IsChecked(32103));
+  EXPECT_FALSE(languages->IsChecked(32102));
+  size_t items = view->GetMenuItemCount();
+
+  command(32101);
+  EXPECT_STREQ(DB["SYS.LANGUAGE"], "German");
+  command(32102);
+  EXPECT_STREQ(DB["SYS.LANGUAGE"], "English");
+  EXPECT_EQ(bar->GetMenuLabel(1).utf8_string(), "&View");
+  open(view);
+  EXPECT_EQ(view->GetMenuItemCount(), items);  // the same submenu, not a second one
+  EXPECT_EQ(languageItem()->GetItemLabel().utf8_string(), "Language");
+  EXPECT_TRUE(languages->IsChecked(32102));
+  EXPECT_FALSE(languages->IsChecked(32103));
+  command(32200);  // beyond the list
+  EXPECT_STREQ(DB["SYS.LANGUAGE"], "English");
+
+  // A pop-up of its own is translated in the context of pop-up menus.
+  DB["LANGUAGE.German.MENU.POPUP.\"Select Image\""] = "Bild w\xE4hlen";
+  command(32103);
+  wxMenu popup;
+  popup.Append(201, "Select Image...");
+  open(&popup);
+  EXPECT_EQ(popup.FindItemByPosition(0)->GetItemLabel().utf8_string(), "Bild w\xC3\xA4hlen");
+  detachLanguage();
+  frame->Destroy();
   pump(50);
 }
 
