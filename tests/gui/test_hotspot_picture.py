@@ -5,11 +5,10 @@ default spot picture, Hotspot/Spot12.tga."""
 import os
 import shutil
 import subprocess
-import time
 
 from PIL import Image
 
-from lvgui import BIN, Display, Program, check, crop, wait_for
+from lvgui import BIN, Display, Program, check, crop, wait_for, wait_for_settled_frames
 
 GREEN = (0, 255, 0)
 SPOT_YELLOW = (255, 220, 0)
@@ -65,13 +64,7 @@ def main():
         program.start(display, project)
         view = wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
         wait_for(lambda: program.presents() >= 2, what="frames of the project")
-        settled = []
-
-        def frames_settled():
-            settled.append(program.presents())
-            time.sleep(0.2)
-            return len(settled) >= 3 and settled[-1] == settled[-3]
-        wait_for(frames_settled, what="the frames to settle")
+        wait_for_settled_frames(program)
         shot = crop(display.screenshot(os.path.join(program.dir, "view.png")), view["rect"])
         w, h = shot.size
         green = [(x, y) for y in range(h) for x in range(w) if near(shot.getpixel((x, y)), GREEN)]
