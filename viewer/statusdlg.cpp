@@ -110,8 +110,8 @@ void CStatusDlg::onClose(wxCloseEvent&) {
   Hide();
 }
 
-StatusPopup::StatusPopup(int templateId, const std::string& text, QXRManager* (*bus)())
-    : dialog_(new CStatusDlg(nullptr, templateId, text, bus)) {
+StatusPopup::StatusPopup(int templateId, const std::string& text, QXRManager* (*bus)(), bool paintAtOnce)
+    : dialog_(new CStatusDlg(nullptr, templateId, text, bus)), paintAtOnce_(paintAtOnce) {
   dialog_->Show();
   dialog_->Update();
 }
@@ -120,7 +120,9 @@ StatusPopup::~StatusPopup() { dialog_->Destroy(); }
 
 void StatusPopup::setText(const std::string& text) {
   dialog_->SetText(text);
-  // Start-up runs before the loop: let the toolkit paint the new text now.
+  // Start-up runs before the loop: let the toolkit paint the new text now. (Not while
+  // the bus delivers: a paint of the view there would draw a frame in the middle of it.)
+  if (!paintAtOnce_) return;
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 

@@ -54,11 +54,14 @@ class CStatusDlg final : public wxDialog {
 // once and kept up to date while start-up runs without the toolkit's loop.
 class StatusPopup final : public StatusWindow {
  public:
-  StatusPopup(int templateId, const std::string& text, QXRManager* (*bus)());
+  // paintAtOnce: each new text is painted before setText returns (start-up, which runs
+  // before the loop); otherwise the loop paints it.
+  StatusPopup(int templateId, const std::string& text, QXRManager* (*bus)(), bool paintAtOnce);
   ~StatusPopup() override;
   void setText(const std::string& text) override;
   void hide() override;
 
  private:
   CStatusDlg* dialog_;
+  bool paintAtOnce_;
 };

@@ -48,6 +48,18 @@ def wait_for(predicate, timeout=10.0, step=0.05, what="condition"):
         time.sleep(step)
 
 
+def wait_for_settled_frames(program, what="the frames to settle"):
+    """Waits until the view stops presenting frames (nothing changes any more): the same
+    count two looks apart, 0.2 s between looks."""
+    counts = []
+
+    def settled():
+        counts.append(program.presents())
+        time.sleep(0.2)
+        return len(counts) >= 3 and counts[-1] == counts[-3]
+    wait_for(settled, what=what)
+
+
 class Display:
     """A private X server: Xvfb on the display number it picks itself (-displayfd)."""
 

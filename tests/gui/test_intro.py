@@ -1,8 +1,9 @@
 """The intro: with "intro show" the start-up popup is the intro (template 154) and the
 main frame waits for "intro time1" seconds, or until a key or mouse button is pressed."""
+import os
 import time
 
-from lvgui import Display, Program, check, wait_for
+from lvgui import Display, Program, check, crop, wait_for
 
 
 def visible_program_windows(display):
@@ -19,6 +20,14 @@ def key_ends_the_intro(display):
         check(program.window(id=1142) is not None and program.window(id=1140) is not None
               and program.window(id=175) is not None, "the intro popup has not its controls")
         check(program.window(id=1159) is None, "the intro popup shows a text")
+        # The animation plays the program's intro movie: its frames change, on the movie's
+        # own background colour.
+        rect = program.window(id=1142)["rect"]
+        first = crop(display.screenshot(os.path.join(program.dir, "a.png")), rect)
+        later = wait_for(lambda: (lambda shot: shot if shot.tobytes() != first.tobytes() else None)(
+            crop(display.screenshot(os.path.join(program.dir, "b.png")), rect)), timeout=3, what="a new frame")
+        check(first.getpixel((0, 0)) == (20, 60, 110) and later.getpixel((0, 0)) == (20, 60, 110),
+              "not the movie's frames: %s" % (first.getpixel((0, 0)),))
         display.xdotool("windowfocus", "--sync", popup[-1])
         started = time.monotonic()
         display.key("space")

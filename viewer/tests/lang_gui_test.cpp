@@ -165,7 +165,11 @@ TEST_F(LangGui, TheMenuBarShowsGermanAndEnglishAgain) {
   g_frame = makeFrame();
   setFrameTranslation(&translateTestFrame);
   wxMenuBar* bar = g_frame->GetMenuBar();
+  // A translation that is no text of its code page (0x81 means nothing in 1252): the
+  // item keeps its text.
+  DB["LANGUAGE.German.MENU.&Help"] = "&Hilfe\x81";
   ASSERT_EQ(SelectLanguage("German"), 1);
+  EXPECT_EQ(bar->GetMenuLabel(2).utf8_string(), "&Help");
   EXPECT_EQ(bar->GetMenuLabel(0).utf8_string(), "&Datei");
   EXPECT_EQ(bar->GetMenuLabel(1).utf8_string(), "&Ansicht");
   EXPECT_EQ(labels(bar->GetMenu(0)),
