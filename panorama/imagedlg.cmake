@@ -5,3 +5,5 @@ target_sources(lv_panorama PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_info.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_list.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_slider.cpp)
+# The "Panorama Info" box.
+target_sources(lv_panorama PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/infobox.cpp)
