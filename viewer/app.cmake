@@ -7,9 +7,10 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
 
 lv_library(lv_viewer_logic
   ${LV_VIEWER_APP_DIR}/view.cpp ${LV_VIEWER_APP_DIR}/doc.cpp ${LV_VIEWER_APP_DIR}/mainwnd_commands.cpp
-  ${LV_VIEWER_APP_DIR}/dlg_engine_list.cpp ${LV_VIEWER_APP_DIR}/app_engine.cpp)
+  ${LV_VIEWER_APP_DIR}/dlg_engine_list.cpp ${LV_VIEWER_APP_DIR}/app_engine.cpp
+  ${LV_VIEWER_APP_DIR}/recentfiles.cpp ${LV_VIEWER_APP_DIR}/doc_bitmap.cpp ${LV_VIEWER_APP_DIR}/clipboard_doc.cpp)
 target_link_libraries(lv_viewer_logic PUBLIC lv_ports lv_viewscene lv_chunkfile lv_importer lv_ddraw lv_core lv_trace
-                      lv_platform)
+                      lv_platform lv_filelib lv_clipboard)
 
 lv_library(lv_viewer_keys ${LV_VIEWER_APP_DIR}/view_keys.cpp)
 target_include_directories(lv_viewer_keys PRIVATE ${wxWidgets_INCLUDE_DIRS})

@@ -75,6 +75,9 @@ bool ViewerShell::createWindows() {
   actions.openHelp = [this] { app_.openHelp(); };
   actions.closed = [this] { app_.exitApplication(0); };
   frame_ = new CMainWnd(std::move(actions), &shellBus, &shellScene);
+  // The framework's standard profile settings: nine recent files.
+  recent_ = std::make_unique<RecentFileList>(lv::appProfile());
+  recent_->Load();
   document_ = std::make_unique<CViewDoc>(static_cast<DocumentSite&>(*this));
   setFileStreamHost(document_.get());
   installEventFilter(app_.messages(), [] { return g_shell ? g_shell->viewHandle() : 0u; });
@@ -104,7 +107,7 @@ bool ViewerShell::createRender(StatusWindow& status) {
 }
 
 void ViewerShell::openDocument(const std::string& path) {
-  if (document_) document_->OpenDocument(path);
+  if (document_) document_->OpenDocumentFile(path);
 }
 
 void ViewerShell::showMainWindow() {
@@ -193,6 +196,10 @@ QXRManager* ViewerShell::bus() const { return app_.bus(); }
 CViewWnd* ViewerShell::view() const { return frame_ ? &frame_->viewWindow()->view() : nullptr; }
 
 void ViewerShell::showError(const std::string& text) { showBox(text, lv::MB_ICONWARNING); }
+
+void ViewerShell::activateView() {
+  if (frame_) frame_->viewWindow()->view().OnActivate(true);
+}
 
 void ViewerShell::showLoadStatus(const std::string& text) {
   if (!frame_) return;

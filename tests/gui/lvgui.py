@@ -48,6 +48,18 @@ def wait_for(predicate, timeout=10.0, step=0.05, what="condition"):
         time.sleep(step)
 
 
+def wait_for_settled_frames(program, what="the frames to settle"):
+    """Waits until the view stops presenting frames (nothing changes any more): the same
+    count two looks apart, 0.2 s between looks."""
+    counts = []
+
+    def settled():
+        counts.append(program.presents())
+        time.sleep(0.2)
+        return len(counts) >= 3 and counts[-1] == counts[-3]
+    wait_for(settled, what=what)
+
+
 class Display:
     """A private X server: Xvfb on the display number it picks itself (-displayfd)."""
 
@@ -187,7 +199,8 @@ class Program:
 
     def collect(self):
         for f in (self.out_file, self.err_file):
-            f.close()
+            if not f.closed:
+                f.close()
         self.stdout = open(os.path.join(self.dir, "stdout.txt")).read()
         self.stderr = open(os.path.join(self.dir, "stderr.txt")).read()
 
@@ -206,6 +219,10 @@ class Program:
                 except OSError as e:
                     if e.errno == errno.ENXIO and self.running():
                         return None  # the probe has not opened its end yet
+                    if e.errno == errno.ENXIO:
+                        self.collect()
+                        fail("the program ended (status %s) before the probe answered; its standard error:\n%s"
+                             % (self.process.returncode, self.stderr[-4000:]))
                     raise
             writer = wait_for(open_requests, timeout, what="the probe")
             os.write(writer, (request + "\n").encode())
@@ -221,7 +238,10 @@ class Program:
                     data += chunk
                     continue
                 # An answer written just before the program ended is still read above.
-                check(self.running(), "the program ended while the probe was asked " + request)
+                if not self.running():
+                    self.collect()
+                    fail("the program ended (status %s) while the probe was asked %s; its standard error:\n%s"
+                         % (self.process.returncode, request, self.stderr[-4000:]))
                 check(time.monotonic() < end, "no answer from the probe to " + request)
                 time.sleep(0.02)
             return json.loads(data.decode())
