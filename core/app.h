@@ -57,6 +57,9 @@ class CVistrelApp {
   // Shut-down; returns the program's exit status.
   int ExitInstance();
 
+  // A bus of the caller's for a loop that runs without start-up (tests).
+  void useBus(std::unique_ptr<QXRManager> bus);
+
   // One pass of the loop; false once the quit message was taken.
   bool runCycle();
 

@@ -29,6 +29,12 @@ class AppHostServices : public lv::HostServices {
   void redrawView() override {
     if (app_.hasView()) app_.viewer()->redraw();
   }
+  // ":SYS.REDRAW": a frame now, when one can be drawn.
+  void drawFrameNow() override {
+    if (!app_.hasView() || !app_.viewer()->canRender()) return;
+    app_.viewer()->redraw();
+    app_.viewer()->drawFrame();
+  }
 
  private:
   CVistrelApp& app_;

@@ -62,7 +62,10 @@ void fillFan(CDskTbl& table, object& mesh, uint8_t material) {
   }
   if (CVector* n = normals == kNone ? nullptr : table.Records<CVector>(normals)) n[0] = CVector(0, -1, 0);
   face* f = faces == kNone ? nullptr : table.Records<face>(faces);
-  const float uv[5][2] = {{0.5f, 0.5f}, {0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  // Face texture coordinates are kept in 65535ths of the texture, as the importer keeps
+  // them: the centre of the picture at the centre vertex, its corners at the corners.
+  constexpr float kWhole = 65535.0f;
+  const float uv[5][2] = {{kWhole / 2, kWhole / 2}, {0, 0}, {kWhole, 0}, {kWhole, kWhole}, {0, kWhole}};
   // Centre, then two corners counter-clockwise as seen from the centre of the panorama.
   const uint16_t fan[4][2] = {{3, 2}, {2, 1}, {1, 4}, {4, 3}};
   for (int k = 0; f && k < 4; ++k) {

@@ -482,11 +482,23 @@ class SceneWriter {
     const int n = main_.imageCount();
     const int vertices = (columns + 1) * (kSphereRows + 1);
     std::vector<int16_t> positions, uvs;
+    // One image that is no whole panorama (a fisheye shot on its own) is laid on the
+    // grid's second variant: rows rise from the horizon (k = 0) to the pole, and the
+    // texture's v runs with the rows.
+    const bool oneImage = n == 1 && !m.singlePanorama;
     for (int k = 0; k <= kSphereRows; ++k) {
       for (int c = 0; c <= columns; ++c) {
         const double t = (1.0 - k / 16.0) * reach * kPi / 2;
         const double p = (1.0 - 2.0 * c / columns) * spread * kPi / 2;
         double x = std::sin(p) * std::cos(t), y = std::cos(p) * std::cos(t), z = std::sin(t);
+        double variantU = 0;
+        if (oneImage) {
+          const double e = -(1.0 - k / 32.0) * reach * kPi / 2;
+          x = std::sin(e) * std::sin(-2 * p);
+          y = std::sin(e) * std::cos(-2 * p);
+          z = std::cos(e);
+          variantU = std::atan2(y, z) / kPi + 0.5;
+        }
         if (!m.singlePanorama) {
           const double q = std::sqrt((n * y) * (n * y) + 2 * n + 1) - n * y;
           x *= q;
@@ -499,8 +511,8 @@ class SceneWriter {
         positions.push_back(toShort(z * f));
         const double length = std::sqrt(x * x + y * y + z * z);
         const double ux = length > 0 ? x / length : 0, uy = length > 0 ? y / length : 1, uz = length > 0 ? z / length : 0;
-        const double u = std::atan2(ux, uy) / spread / kPi + 0.5;
-        const double v = 0.5 - std::asin(std::clamp(uz, -1.0, 1.0)) / reach / kPi;
+        const double u = oneImage ? variantU : std::atan2(ux, uy) / spread / kPi + 0.5;
+        const double v = oneImage ? k / 32.0 : 0.5 - std::asin(std::clamp(uz, -1.0, 1.0)) / reach / kPi;
         uvs.push_back(static_cast<int16_t>(std::clamp(u, 0.0, 1.0) * 10000));
         uvs.push_back(static_cast<int16_t>(std::clamp(v, 0.0, 1.0) * 10000));
       }

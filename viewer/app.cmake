@@ -7,9 +7,10 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
 
 lv_library(lv_viewer_logic
   ${LV_VIEWER_APP_DIR}/view.cpp ${LV_VIEWER_APP_DIR}/doc.cpp ${LV_VIEWER_APP_DIR}/mainwnd_commands.cpp
-  ${LV_VIEWER_APP_DIR}/dlg_engine_list.cpp ${LV_VIEWER_APP_DIR}/app_engine.cpp)
+  ${LV_VIEWER_APP_DIR}/dlg_engine_list.cpp ${LV_VIEWER_APP_DIR}/app_engine.cpp
+  ${LV_VIEWER_APP_DIR}/recentfiles.cpp ${LV_VIEWER_APP_DIR}/doc_bitmap.cpp ${LV_VIEWER_APP_DIR}/clipboard_doc.cpp)
 target_link_libraries(lv_viewer_logic PUBLIC lv_ports lv_viewscene lv_chunkfile lv_importer lv_ddraw lv_core lv_trace
-                      lv_platform)
+                      lv_platform lv_filelib lv_clipboard)
 
 lv_library(lv_viewer_keys ${LV_VIEWER_APP_DIR}/view_keys.cpp)
 target_include_directories(lv_viewer_keys PRIVATE ${wxWidgets_INCLUDE_DIRS})
@@ -36,7 +37,11 @@ lv_version_block(Lumivex "Lumivex panorama stitcher and viewer" "${PROJECT_VERSI
 add_custom_command(OUTPUT ${LV_BIN_DIR}/Lumivex.ini
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/Lumivex.ini ${LV_BIN_DIR}/Lumivex.ini
   DEPENDS ${CMAKE_SOURCE_DIR}/data/Lumivex.ini)
-add_custom_target(LumivexIni ALL DEPENDS ${LV_BIN_DIR}/Lumivex.ini)
+# The intro's animation, a small movie of our own.
+add_custom_command(OUTPUT ${LV_BIN_DIR}/intro.avi
+  COMMAND /usr/bin/python3 ${LV_VIEWER_APP_DIR}/make_intro_avi.py ${LV_BIN_DIR}/intro.avi
+  DEPENDS ${LV_VIEWER_APP_DIR}/make_intro_avi.py)
+add_custom_target(LumivexIni ALL DEPENDS ${LV_BIN_DIR}/Lumivex.ini ${LV_BIN_DIR}/intro.avi)
 add_dependencies(Lumivex LumivexIni)
 
 # The program links the engine module for the data tree (XNode, DB) and also loads the

@@ -62,7 +62,6 @@ class MessageFilter final : public wxEventFilter {
     return Event_Skip;
   }
 
- private:
   void queue(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     lv::MSG msg{};
     msg.hwnd = viewHandle_ ? viewHandle_() : 0;
@@ -75,6 +74,7 @@ class MessageFilter final : public wxEventFilter {
     queue_.post(msg);
   }
 
+ private:
   void queueKey(const wxKeyEvent& event, bool down) {
     uint32_t key = virtualKeyOf(event.GetKeyCode());
     if (key == 0) return;
@@ -106,6 +106,10 @@ void installEventFilter(MessageQueue& queue, uint32_t (*viewHandle)()) {
   removeEventFilter();
   g_filter = std::make_unique<MessageFilter>(queue, viewHandle);
   wxEvtHandler::AddFilter(g_filter.get());
+}
+
+void postThreadMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (g_filter) g_filter->queue(message, wParam, lParam);
 }
 
 void removeEventFilter() {

@@ -9,4 +9,6 @@ class MessageQueue;
 
 // Installs the filter (the queue and the window handle of the view it names).
 void installEventFilter(MessageQueue& queue, uint32_t (*viewHandle)());
+// Queues a message for the run loop as a posted thread message (nothing without the filter).
+void postThreadMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 void removeEventFilter();

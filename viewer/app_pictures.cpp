@@ -1,8 +1,13 @@
 #include "viewer/app_pictures.h"
 
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 
 #include <cmath>
+#include <cstring>
+
+#include "filelib/image.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -43,8 +48,23 @@ wxBitmap introPicture() {
   return bitmap;
 }
 
-std::vector<wxBitmap> introAnimationFrames() {
+std::vector<wxBitmap> movieFrames(const std::string& path) {
   std::vector<wxBitmap> frames;
+  CImage movie;
+  if (!movie.Load(path) || !movie.codec) return frames;
+  for (int32_t frame = 0; frame < movie.frameCount; ++frame) {
+    if (frame > 0 && !movie.codec->ReadFrame(frame)) break;
+    if (movie.bytesPerPixel != 3 || !movie.pixels || movie.width <= 0 || movie.height <= 0) break;
+    wxImage image(movie.width, movie.height, false);
+    std::memcpy(image.GetData(), movie.pixels, static_cast<size_t>(movie.width) * movie.height * 3);
+    frames.emplace_back(image, 24);
+  }
+  return frames;
+}
+
+std::vector<wxBitmap> introAnimationFrames() {
+  std::vector<wxBitmap> frames = movieFrames(lv::programFolder() + "intro.avi");
+  if (!frames.empty()) return frames;
   for (int i = 0; i < 12; ++i) frames.push_back(picture(32, 32, i * M_PI / 24));
   return frames;
 }

@@ -4,12 +4,14 @@
 #include "core/app.h"
 #include "core/config.h"
 #include "core/trace.h"
+#include "datatree/lang/languages.h"
 #include "irender.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "viewer/app_events.h"
 #include "viewer/dlg_engine.h"
+#include "viewer/lang_frame.h"
 #include "viewer/mainwnd.h"
 #include "viewer/mainwnd_commands.h"
 #include "viewer/scene.h"
@@ -35,6 +37,7 @@ ViewerShell::ViewerShell(CVistrelApp& app) : app_(app) {
 
 ViewerShell::~ViewerShell() {
   destroyWindows();
+  if (app_.viewer() == this) app_.setViewer(nullptr);
   if (g_shell == this) g_shell = nullptr;
   g_app = nullptr;
 }
@@ -44,7 +47,7 @@ void ViewerShell::showBox(const std::string& text, uint32_t icon) {
 }
 
 std::unique_ptr<StatusWindow> ViewerShell::makeStatusWindow(int templateId, const std::string& text) {
-  return std::make_unique<StatusPopup>(templateId, text, &shellBus);
+  return std::make_unique<StatusPopup>(templateId, text, &shellBus, true);
 }
 
 bool ViewerShell::bindEngine() {
@@ -72,10 +75,17 @@ bool ViewerShell::createWindows() {
   actions.openHelp = [this] { app_.openHelp(); };
   actions.closed = [this] { app_.exitApplication(0); };
   frame_ = new CMainWnd(std::move(actions), &shellBus, &shellScene);
+  // The framework's standard profile settings: nine recent files.
+  recent_ = std::make_unique<RecentFileList>(lv::appProfile());
+  recent_->Load();
   document_ = std::make_unique<CViewDoc>(static_cast<DocumentSite&>(*this));
   setFileStreamHost(document_.get());
   installEventFilter(app_.messages(), [] { return g_shell ? g_shell->viewHandle() : 0u; });
-  return frame_->viewWindow() != nullptr;
+  if (!frame_->viewWindow()) return false;
+  // The language: dialogs translate from now on; the file is read and a language chosen.
+  attachLanguage(frame_);
+  SelectLanguage("");
+  return true;
 }
 
 uint32_t ViewerShell::mainWindowHandle() const { return frame_ ? frame_->handle() : 0; }
@@ -97,7 +107,7 @@ bool ViewerShell::createRender(StatusWindow& status) {
 }
 
 void ViewerShell::openDocument(const std::string& path) {
-  if (document_) document_->OpenDocument(path);
+  if (document_) document_->OpenDocumentFile(path);
 }
 
 void ViewerShell::showMainWindow() {
@@ -108,6 +118,7 @@ void ViewerShell::showMainWindow() {
   frame_->viewWindow()->view().OnMove();
   frame_->viewWindow()->SetFocus();
   // The view's initial update makes it the active view.
+  traceLog("CView::On%s\n", "InitialUpdate");
   frame_->viewWindow()->view().OnActivate(true);
   frame_->SendScreenSize();
   frame_->DragAcceptFiles(true);
@@ -186,8 +197,37 @@ CViewWnd* ViewerShell::view() const { return frame_ ? &frame_->viewWindow()->vie
 
 void ViewerShell::showError(const std::string& text) { showBox(text, lv::MB_ICONWARNING); }
 
+void ViewerShell::activateView() {
+  if (frame_) frame_->viewWindow()->view().OnActivate(true);
+}
+
+void ViewerShell::showLoadStatus(const std::string& text) {
+  if (!frame_) return;
+  if (!loadStatus_) loadStatus_ = std::make_unique<StatusPopup>(CStatusDlg::kTemplateNormal, text, &shellBus, false);
+  else loadStatus_->setText(text);
+}
+
+void ViewerShell::removeLoadStatus() { loadStatus_.reset(); }
+
+// The engine's full-screen state and mode, for the next start.
+void ViewerShell::saveEngineSettings() {
+  IRender* engine = engine_.engine();
+  if (!engine || !engine->IsValid()) return;
+  lv::Profile& profile = lv::appProfile();
+  profile.setDword("Display", "Fullscreen", engine->IsFullscreen() ? 1 : 0);
+  uint32_t width = 0, height = 0, bitsPerPixel = 0;
+  if (engine->GetFullModeInfo(width, height, bitsPerPixel) == 0) {
+    profile.setDword("Fullscreen", "Width", width);
+    profile.setDword("Fullscreen", "Height", height);
+    profile.setDword("Fullscreen", "BPP", bitsPerPixel);
+  }
+}
+
 void ViewerShell::destroyWindows() {
   removeEventFilter();
+  detachLanguage();
+  loadStatus_.reset();
+  saveEngineSettings();
   if (frame_) {
     CViewWnd& v = frame_->viewWindow()->view();
     v.RemoveAllPorts();

@@ -7,6 +7,7 @@
 #include "core/app_viewer.h"
 #include "viewer/app_engine.h"
 #include "viewer/doc.h"
+#include "viewer/recentfiles.h"
 
 class CVistrelApp;
 class CMainWnd;
@@ -47,18 +48,26 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   void destroyWindows() override;
 
   CViewDoc* document() const { return document_.get(); }
+  RecentFileList* recentFiles() override { return recent_.get(); }
 
  private:
   // DocumentSite
   QXRManager* bus() const override;
   CViewWnd* view() const override;
   void showError(const std::string& text) override;
+  void updateAllViews() override { redraw(); }
+  void activateView() override;
+  void showLoadStatus(const std::string& text) override;
+  void removeLoadStatus() override;
 
   void showBox(const std::string& text, uint32_t icon);
   bool handleAccelerator(const lv::MSG& message);
+  void saveEngineSettings();
 
   CVistrelApp& app_;
   RenderEngineBinding engine_;
   CMainWnd* frame_ = nullptr;
   std::unique_ptr<CViewDoc> document_;
+  std::unique_ptr<RecentFileList> recent_;
+  std::unique_ptr<StatusWindow> loadStatus_;
 };

@@ -36,6 +36,7 @@ CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*sc
   Bind(wxEVT_CLOSE_WINDOW, &CMainWnd::onClose, this);
   Bind(wxEVT_ACTIVATE, &CMainWnd::onActivate, this);
   Bind(wxEVT_MOVE, &CMainWnd::onMove, this);
+  Bind(wxEVT_DROP_FILES, &CMainWnd::onDropFiles, this);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
 
@@ -100,6 +101,12 @@ void CMainWnd::SendScreenSize() {
   wxSize size = view_->GetClientSize();
   writeInt("MAIN.SCREEN.SIZE", size.x);
   if (QXRManager* bus = actions_.bus ? actions_.bus() : nullptr) bus->writeInt(size.y);
+}
+
+// A file dropped on the frame is opened as the document (the first of several).
+void CMainWnd::onDropFiles(wxDropFilesEvent& event) {
+  if (event.GetNumberOfFiles() > 0 && actions_.openDocument)
+    actions_.openDocument(event.GetFiles()[0].utf8_string());
 }
 
 void CMainWnd::onClose(wxCloseEvent&) {

@@ -56,6 +56,7 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void onClose(wxCloseEvent& event);
   void onActivate(wxActivateEvent& event);
   void onMove(wxMoveEvent& event);
+  void onDropFiles(wxDropFilesEvent& event);
   void writeInt(const char* path, int value);
   void fileOpen();
 

@@ -36,6 +36,7 @@ constexpr Accelerator kAccelerators[] = {
     {lv::VK_F1 + 8, false, false, false, 33018},   // F9
     {lv::VK_SPACE, false, false, false, 33019},   {lv::VK_INSERT, false, false, false, 33030},
     {lv::VK_F1 + 1, false, false, false, 57664},   // F2
+    {lv::VK_F1 + 4, false, false, false, 4009},    // F5: the language chosen automatically
     {lv::VK_F1, false, false, false, 101},         // F1 (no handler)
 };
 

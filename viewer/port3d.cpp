@@ -11,6 +11,7 @@
 #include "irender.h"
 #include "scene/dsktbl.h"
 #include "scene/slotrecords.h"
+#include "viewer/fly.h"
 #include "viewer/portinfo.h"
 #include "viewer/scene.h"
 
@@ -78,7 +79,7 @@ ErrorStatus C3DPort::Init(CDskTbl* table) {
   } else {
     traceLog("Port '%s': No Scene Attached!\n", name_.c_str());
   }
-  // The navigation controller attaches here (port, table) once it exists.
+  if (controller_) controller_->attach(this, table);
   return ErrorStatus();
 }
 
@@ -105,8 +106,12 @@ void C3DPort::Fini() {
   }
   engine_ = nullptr;
   engine2_ = nullptr;
-  // The bus owns the scene stream (and the controller) and deletes it.
+  // The bus owns the scene stream and the controller and deletes them.
   if (scene_ && scene_->bus) scene_->bus->deleteStream(scene_);
+  if (controller_) {
+    controller_->Detach();
+    if (controller_->bus) controller_->bus->deleteStream(controller_);
+  }
   scene_ = nullptr;
   controller_ = nullptr;
   DestroyWindow();
@@ -116,10 +121,7 @@ int C3DPort::IsValid() {
   return group_ >= 0 && windowExists() && scene_ && scene_->IsValid() ? 1 : 0;
 }
 
-int C3DPort::NeedsRedraw() {
-  // Only a moving navigation controller asks for frames; there is none yet.
-  return 0;
-}
+int C3DPort::NeedsRedraw() { return controller_ ? controller_->Moving() : 0; }
 
 void C3DPort::Info(std::string& text) {
   if (scene_ && !text.empty() && portNodeInfo(*scene_, text)) return;
@@ -128,6 +130,31 @@ void C3DPort::Info(std::string& text) {
 
 void C3DPort::OnLButtonDown() {
   if (PortParent* p = parent()) p->setFocus(*this);
+  if (controller_) controller_->OnLButtonDown();
+}
+
+void C3DPort::OnLButtonUp() {
+  if (controller_) controller_->OnLButtonUp();
+}
+
+void C3DPort::OnRButtonDown() {
+  if (controller_) controller_->OnRButtonDown();
+}
+
+void C3DPort::OnRButtonUp() {
+  if (controller_) controller_->OnRButtonUp();
+}
+
+void C3DPort::OnMouseMove() {
+  if (controller_) controller_->OnMouseMove();
+}
+
+void C3DPort::OnMouseWheel(int delta) {
+  if (controller_) controller_->OnMouseWheel(delta);
+}
+
+void C3DPort::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
+  if (controller_) controller_->OnKeyDown(key, repeat, flags);
 }
 
 void C3DPort::OnLButtonDblClk() { SetOrder(NextRaiseOrder()); }

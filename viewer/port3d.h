@@ -1,6 +1,6 @@
 #pragma once
-// C3DPort: a port that shows a scene through its scene stream (IScene) and, once the
-// navigation controller exists, feeds it the mouse and the keys. Init binds the port's
+// C3DPort: a port that shows a scene through its scene stream (IScene) and feeds its
+// navigation controller (IFlyController) the mouse and the keys. Init binds the port's
 // render group to the scene table: one viewport per port definition, the whole port
 // first.
 #include "viewer/port.h"
@@ -23,11 +23,19 @@ class C3DPort : public CPort {
   int NeedsRedraw() override;
 
   void OnLButtonDown() override;
+  void OnLButtonUp() override;
+  void OnRButtonDown() override;
+  void OnRButtonUp() override;
+  void OnMouseMove() override;
+  void OnMouseWheel(int delta) override;
+  void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
   void OnLButtonDblClk() override;
 
   // The scene stream (a bus stream the bus owns; Fini removes it from the bus).
   void SetScene(IScene* scene) { scene_ = scene; }
   IScene* scene() const { return scene_; }
+  // The navigation controller (a bus stream the bus owns; Fini removes it from the bus).
+  void SetController(IFlyController* controller) { controller_ = controller; }
   IFlyController* controller() const { return controller_; }
 
   // The order the next double click gives (100, then one more at each double click).

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CPort;
+class FlySite;
 
 // A rectangle in the view's client coordinates (right and bottom exclusive).
 struct PortPixels {
@@ -42,6 +43,10 @@ class PortParent {
   // Mouse capture by a port (null releases it) and the keyboard focus.
   virtual void setCapture(CPort* port) = 0;
   virtual void setFocus(CPort& port) = 0;
+
+  // The pointer, cursor and key state for a port's navigation controller; null where
+  // there is no window behind the parent.
+  virtual FlySite* flySite() { return nullptr; }
 };
 
 // A parent that keeps the z-order list itself, with a fixed client area: the view

@@ -26,6 +26,7 @@ CStatusDlg::CStatusDlg(wxWindow* parent, int templateId, const std::string& text
   SetText(text);
   Bind(wxEVT_BUTTON, &CStatusDlg::onCancel, this, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, &CStatusDlg::onClose, this);
+  Bind(wxEVT_CHAR_HOOK, &CStatusDlg::onKey, this);
   SetEscapeId(wxID_CANCEL);
   CentreOnParent();
 }
@@ -95,13 +96,22 @@ void CStatusDlg::onCancel(wxCommandEvent&) {
   Hide();
 }
 
+// The popup has no Cancel button: Escape cancels it all the same.
+void CStatusDlg::onKey(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE) {
+    sendExit();
+    Hide();
+  }
+  event.Skip();  // the key still counts as a key press (it ends the intro)
+}
+
 void CStatusDlg::onClose(wxCloseEvent&) {
   sendExit();
   Hide();
 }
 
-StatusPopup::StatusPopup(int templateId, const std::string& text, QXRManager* (*bus)())
-    : dialog_(new CStatusDlg(nullptr, templateId, text, bus)) {
+StatusPopup::StatusPopup(int templateId, const std::string& text, QXRManager* (*bus)(), bool paintAtOnce)
+    : dialog_(new CStatusDlg(nullptr, templateId, text, bus)), paintAtOnce_(paintAtOnce) {
   dialog_->Show();
   dialog_->Update();
 }
@@ -110,7 +120,9 @@ StatusPopup::~StatusPopup() { dialog_->Destroy(); }
 
 void StatusPopup::setText(const std::string& text) {
   dialog_->SetText(text);
-  // Start-up runs before the loop: let the toolkit paint the new text now.
+  // Start-up runs before the loop: let the toolkit paint the new text now. (Not while
+  // the bus delivers: a paint of the view there would draw a frame in the middle of it.)
+  if (!paintAtOnce_) return;
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 

@@ -15,6 +15,7 @@ class wxStaticBitmap;
 class wxTimer;
 class wxTimerEvent;
 class wxCloseEvent;
+class wxKeyEvent;
 class wxCommandEvent;
 
 class CStatusDlg final : public wxDialog {
@@ -36,6 +37,7 @@ class CStatusDlg final : public wxDialog {
   void playAnimation();
   void onCancel(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
+  void onKey(wxKeyEvent& event);
   void onFrame(wxTimerEvent& event);
   void sendExit();
 
@@ -52,11 +54,14 @@ class CStatusDlg final : public wxDialog {
 // once and kept up to date while start-up runs without the toolkit's loop.
 class StatusPopup final : public StatusWindow {
  public:
-  StatusPopup(int templateId, const std::string& text, QXRManager* (*bus)());
+  // paintAtOnce: each new text is painted before setText returns (start-up, which runs
+  // before the loop); otherwise the loop paints it.
+  StatusPopup(int templateId, const std::string& text, QXRManager* (*bus)(), bool paintAtOnce);
   ~StatusPopup() override;
   void setText(const std::string& text) override;
   void hide() override;
 
  private:
   CStatusDlg* dialog_;
+  bool paintAtOnce_;
 };

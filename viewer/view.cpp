@@ -13,6 +13,7 @@
 #include "platform/handles.h"
 #include "platform/notice.h"
 #include "scene/dsktbl.h"
+#include "viewer/flystep.h"
 #include "viewer/port.h"
 
 namespace {
@@ -390,12 +391,12 @@ int CViewWnd::OnKeyDown(const lv::MSG& message) {
     case kKeyPlus:
     case lv::VK_ADD:
       if (!ctrl) return 0;
-      configSettings().velocityStep *= 2.0f;
+      configSettings().velocityStep = scaledSpeedStep(configSettings().velocityStep, 2.0f);
       return 1;
     case kKeyMinus:
     case lv::VK_SUBTRACT:
       if (!ctrl) return 0;
-      configSettings().velocityStep *= 0.5f;
+      configSettings().velocityStep = scaledSpeedStep(configSettings().velocityStep, 0.5f);
       return 1;
     case kKeyBackQuote:
       if (ctrl) setInfoMode(infoMode_ + 1);

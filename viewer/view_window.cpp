@@ -92,7 +92,10 @@ void ViewWindow::repaintMainWindow() {
   frame_->Update();
 }
 
-void ViewWindow::showCursor(bool show) { SetCursor(show ? wxNullCursor : wxCursor(wxCURSOR_BLANK)); }
+void ViewWindow::showCursor(bool show) {
+  cursorShown_ = show;
+  SetCursor(show ? portCursor_ : wxCursor(wxCURSOR_BLANK));
+}
 
 PortPixels ViewWindow::Ports::clientRect() const {
   wxSize size = window_.GetClientSize();

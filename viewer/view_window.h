@@ -8,12 +8,13 @@
 #include <memory>
 
 #include "platform/ddraw/hostwindow.h"
+#include "viewer/flysite.h"
 #include "viewer/portparent.h"
 #include "viewer/view.h"
 
 class CMainWnd;
 
-class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurface {
+class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurface, public FlySite {
  public:
   ViewWindow(CMainWnd* frame, QXRManager* (*bus)(), CDskTbl* (*scene)());
   ~ViewWindow() override;
@@ -45,6 +46,12 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
   CPort* capturingPort() const override { return ports_.capture(); }
   CDskTbl* currentScene() const override { return scene_ ? scene_() : nullptr; }
 
+  // FlySite (fly_window.cpp); keyDown, showCursor and capturingPort serve both seams.
+  void pointerPosition(int& x, int& y) const override;
+  void warpPointer(int x, int y) override;
+  void setPortCursor(const std::string& name) override;
+  void postKeyDown(uint32_t virtualKey) override;
+
  private:
   // The ports' parent: the z-order list of PortHost over this window's client area.
   class Ports final : public PortHost {
@@ -53,6 +60,7 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
     PortPixels clientRect() const override;
     void postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     void setCapture(CPort* port) override;
+    FlySite* flySite() override { return &window_; }
 
    private:
     ViewWindow& window_;
@@ -72,5 +80,8 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
   std::unique_ptr<CViewWnd> view_;
   HWND handle_ = 0;
   wxBitmap frameBitmap_;
+  // The navigation cursor, and whether the cursor is shown at all.
+  wxCursor portCursor_;
+  bool cursorShown_ = true;
   int presents_ = 0;
 };

@@ -13,7 +13,17 @@ export LUMIVEX_PROFILE="$work/profile.ini"
 # Trace level 1 from the settings store, so that start-up describes the display.
 printf '[Settings]\n"Trace"=dword:00000001\n' > "$LUMIVEX_PROFILE"
 
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+# A display of this test's own: the server picks a free number and reports it, so tests
+# running in parallel never race for one.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+bash -c '
   set -u
   work=$1
   "$work/Lumivex" "$work/scene.qxr" 2>"$work/stderr.txt" &

@@ -33,6 +33,7 @@ target_compile_definitions(app_batch_tests PRIVATE LV_APPTEST_MODULE="$<TARGET_F
                           LV_APPTEST_ENGINE="$<TARGET_FILE:AppTestEngine>")
 add_dependencies(app_batch_tests Lumivex AppTestModule AppTestEngine AppTestOldEngine)
 
-lv_test(app_loop_tests SOURCES ${LV_APP_TEST_DIR}/app_loop_test.cpp LIBS lv_app)
+lv_test(app_loop_tests SOURCES ${LV_APP_TEST_DIR}/app_loop_test.cpp ${LV_APP_TEST_DIR}/app_viewer_loop_test.cpp
+        LIBS lv_app)
 lv_test(config_bus_tests SOURCES ${LV_APP_TEST_DIR}/config_bus_test.cpp LIBS lv_core)
 lv_script_test(app_dialog_test ${LV_APP_TEST_DIR}/app_dialog_test.sh)

@@ -72,7 +72,15 @@ TEST_F(Links, AnUpdateGivesTheLinkOneNodeObjectAndMaterialPlacedByItsArea) {
   EXPECT_EQ(mesh.faceCount(), 4);
   const face* faces = scene_.Records<face>(mesh.faces());
   ASSERT_NE(faces, nullptr);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(faces[k].material(), 2);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(faces[k].material(), 2);
+    EXPECT_EQ(faces[k].vertex(0), 0) << "a fan around the centre";
+    // In 65535ths of the texture, as the importer stores them: the picture's centre.
+    EXPECT_FLOAT_EQ(faces[k].uv(0), 65535.0f / 2);
+    EXPECT_FLOAT_EQ(faces[k].uv(1), 65535.0f / 2);
+  }
+  const float corner[2] = {faces[0].uv(2), faces[0].uv(3)};
+  EXPECT_TRUE((corner[0] == 0 || corner[0] == 65535.0f) && (corner[1] == 0 || corner[1] == 65535.0f));
 
   const NodeTransform& t = transform(5);
   const float h = kRadius / 2;

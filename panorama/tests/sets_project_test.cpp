@@ -13,7 +13,9 @@
 #include "core/hostmain.h"
 #include "core/tests/scratch.h"
 #include "panorama/tests/sets_photos.h"
+#include "panorama/commands.h"
 #include "panorama/imageset.h"
+#include "panorama/links.h"
 #include "panorama/panomodule.h"
 #include "panorama/qxrmain.h"
 #include "panorama/panosettings.h"
@@ -145,6 +147,39 @@ TEST_F(ProjectFiles, AProjectLoadedAgainGivesTheSameScene) {
   bus_.writeString(project.c_str());
   runUntilAttached(3);
   EXPECT_EQ(summary(*scenes_.current()), before);
+}
+
+TEST_F(ProjectFiles, AReloadedProjectBringsItsLinksInOrderWithNewSceneObjects) {
+  load(dir_ + "room_01#3.jpg");
+  pano().view = 1;  // links need a view
+  for (const char* name : {"Zeta", "Alpha", "Mid"}) {
+    PanoLink& l = qxrMain().links[static_cast<size_t>(findLink(qxrMain(), name))];
+    l.area[2] = l.area[3] = 10;
+    l.url = std::string(name) + ".html";
+  }
+  const std::string project = dir_ + "hall.qxp";
+  ASSERT_EQ(buildScene(qxrMain(), project.c_str(), 1), 0);
+  while (bus_.handleMessage() != static_cast<int>(BUS_NOTHING)) {
+  }
+  qxrMain().links.clear();
+  bus_.writePath(":MAIN.FILE.LOAD");
+  bus_.writeString(project.c_str());
+  bus_.writePath(":FILE.LOAD");
+  bus_.writeString(project.c_str());
+  runUntilAttached(2);
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    bus_.handleCycle();
+    while (bus_.handleMessage() != static_cast<int>(BUS_NOTHING)) {
+    }
+  }
+  std::vector<std::string> names;
+  for (const PanoLink& l : qxrMain().links) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Zeta", "Alpha", "Mid"})) << "the file's order";
+  ASSERT_EQ(sceneTable(), scenes_.current());
+  for (const PanoLink& l : qxrMain().links) {
+    EXPECT_NE(linkTransform(qxrMain(), l), nullptr) << l.name << " has a node of the new scene";
+    EXPECT_EQ(l.url, l.name + ".html");
+  }
 }
 
 // A project names its images' places. One beyond any ring (a radius of 1000 sides of the
@@ -318,6 +353,30 @@ TEST_F(ProjectFiles, FisheyeGridsTakeByteIndicesBelow256FacesAndShortsFrom256) {
       for (int k = 0; k < 3; ++k) highest = std::max(highest, faces[f].vertex(static_cast<size_t>(k)));
     EXPECT_EQ(highest, vertices - 1) << row.width;
   }
+}
+
+// A fisheye shot on its own (no whole panorama) is laid on the grid's second variant:
+// the texture's v runs with the rows, 0 at the horizon row and 1 at the pole, and the
+// middle column's u starts at 0.5 minus half the lens's reach.
+TEST_F(ProjectFiles, AFisheyeShotOnItsOwnTakesTheSecondGrid) {
+  writePhoto(dir_ + "dome.jpg", 64, 64);
+  lv::appProfile().setString(kRecentFileData, dir_ + "dome.jpg", "dome.jpg,fisheye=1");
+  load(dir_ + "dome.jpg");
+  CDskTbl* table = scenes_.current();
+  object* objects = table->SlotRecords<object>(kSlotObjects);
+  ASSERT_NE(objects, nullptr);
+  const int columns = 64;  // 64 x 64 / 64
+  ASSERT_EQ(objects[0].faceCount(), static_cast<uint32_t>(columns * 64));
+  face* faces = table->Records<face>(objects[0].faces());
+  ASSERT_NE(faces, nullptr);
+  // The table keeps texture coordinates in 1/65535 of the texture.
+  auto uv = [&](size_t f, size_t k) { return faces[f].uv(k) / 65535.0; };
+  for (int row = 0; row < 32; ++row)  // corner 0 of the row's first face is the row's first vertex
+    EXPECT_NEAR(uv(static_cast<size_t>(2 * row * columns), 1), std::trunc(row / 32.0 * 10000) * 0.0001, 1e-4) << row;
+  EXPECT_NEAR(uv(2 * 31 * columns + 1, 1), 1.0, 1e-4) << "the last row reaches the pole";
+  // The lens reaches 45 / 64 of the picture (half its diagonal over its side).
+  const double reach = 45.0 / 64.0;
+  EXPECT_NEAR(uv(2 * (columns / 2), 0), std::trunc((0.5 - reach / 2) * 10000) * 0.0001, 1e-4);
 }
 
 TEST(SortByPan, TheFirstStaysFirstAndTheOthersRiseAroundTheRing) {

@@ -48,6 +48,18 @@ def wait_for(predicate, timeout=10.0, step=0.05, what="condition"):
         time.sleep(step)
 
 
+def wait_for_settled_frames(program, what="the frames to settle"):
+    """Waits until the view stops presenting frames (nothing changes any more): the same
+    count two looks apart, 0.2 s between looks."""
+    counts = []
+
+    def settled():
+        counts.append(program.presents())
+        time.sleep(0.2)
+        return len(counts) >= 3 and counts[-1] == counts[-3]
+    wait_for(settled, what=what)
+
+
 class Display:
     """A private X server: Xvfb on the display number it picks itself (-displayfd)."""
 
@@ -108,7 +120,8 @@ class Display:
 class Program:
     """A private program folder and the program started from it."""
 
-    def __init__(self, name, config="", engines=("QXRrend.dlr",), probe=True):
+    def __init__(self, name, config="", engines=("QXRrend.dlr",), probe=True,
+                 clients=("MAIN, Lumivex.dlf",)):
         self.dir = tempfile.mkdtemp(prefix="gui_%s." % name, dir=os.environ.get("LV_TEST_TMP"))
         self.home = os.path.join(self.dir, "home")
         self.bin = os.path.join(self.dir, "bin")
@@ -120,11 +133,11 @@ class Program:
                 shutil.copy2(source, self.bin)
         for engine in engines:
             self.add_engine(engine)
-        clients = "client = MAIN, Lumivex.dlf\n"
+        lines = "".join("client = %s\n" % client for client in clients)
         if probe:
             shutil.copy2(PROBE_MODULE, os.path.join(self.bin, "Probe.dlf"))
-            clients += "client = PROBE, Probe.dlf\n"
-        self.write("Lumivex.ini", config + clients)
+            lines += "client = PROBE, Probe.dlf\n"
+        self.write("Lumivex.ini", config + lines)
         self.profile = os.path.join(self.dir, "profile.ini")
         self.fifo = os.path.join(self.dir, "probe")
         os.mkfifo(self.fifo)
@@ -162,6 +175,8 @@ class Program:
             "XDG_RUNTIME_DIR": self.home,
         })
         environment.pop("GDK_BACKEND", None)
+        # In the sanitizer build, memory the toolkit keeps for good is not reported.
+        environment.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(__file__), "lsan.supp"))
         environment.update(env or {})
         self.out_file = open(os.path.join(self.dir, "stdout.txt"), "w")
         self.err_file = open(os.path.join(self.dir, "stderr.txt"), "w")
@@ -184,7 +199,8 @@ class Program:
 
     def collect(self):
         for f in (self.out_file, self.err_file):
-            f.close()
+            if not f.closed:
+                f.close()
         self.stdout = open(os.path.join(self.dir, "stdout.txt")).read()
         self.stderr = open(os.path.join(self.dir, "stderr.txt")).read()
 
@@ -203,6 +219,10 @@ class Program:
                 except OSError as e:
                     if e.errno == errno.ENXIO and self.running():
                         return None  # the probe has not opened its end yet
+                    if e.errno == errno.ENXIO:
+                        self.collect()
+                        fail("the program ended (status %s) before the probe answered; its standard error:\n%s"
+                             % (self.process.returncode, self.stderr[-4000:]))
                     raise
             writer = wait_for(open_requests, timeout, what="the probe")
             os.write(writer, (request + "\n").encode())
@@ -210,16 +230,20 @@ class Program:
             data = b""
             end = time.monotonic() + timeout
             while not data.endswith(b"\n"):
-                check(self.running(), "the program ended while the probe was asked " + request)
-                check(time.monotonic() < end, "no answer from the probe to " + request)
                 try:
                     chunk = os.read(reply, 65536)
                 except BlockingIOError:
                     chunk = b""
                 if chunk:
                     data += chunk
-                else:
-                    time.sleep(0.02)
+                    continue
+                # An answer written just before the program ended is still read above.
+                if not self.running():
+                    self.collect()
+                    fail("the program ended (status %s) while the probe was asked %s; its standard error:\n%s"
+                         % (self.process.returncode, request, self.stderr[-4000:]))
+                check(time.monotonic() < end, "no answer from the probe to " + request)
+                time.sleep(0.02)
             return json.loads(data.decode())
         finally:
             os.close(reply)

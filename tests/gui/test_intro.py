@@ -1,8 +1,9 @@
 """The intro: with "intro show" the start-up popup is the intro (template 154) and the
 main frame waits for "intro time1" seconds, or until a key or mouse button is pressed."""
+import os
 import time
 
-from lvgui import Display, Program, check, wait_for
+from lvgui import Display, Program, check, crop, wait_for
 
 
 def visible_program_windows(display):
@@ -19,6 +20,14 @@ def key_ends_the_intro(display):
         check(program.window(id=1142) is not None and program.window(id=1140) is not None
               and program.window(id=175) is not None, "the intro popup has not its controls")
         check(program.window(id=1159) is None, "the intro popup shows a text")
+        # The animation plays the program's intro movie: its frames change, on the movie's
+        # own background colour.
+        rect = program.window(id=1142)["rect"]
+        first = crop(display.screenshot(os.path.join(program.dir, "a.png")), rect)
+        later = wait_for(lambda: (lambda shot: shot if shot.tobytes() != first.tobytes() else None)(
+            crop(display.screenshot(os.path.join(program.dir, "b.png")), rect)), timeout=3, what="a new frame")
+        check(first.getpixel((0, 0)) == (20, 60, 110) and later.getpixel((0, 0)) == (20, 60, 110),
+              "not the movie's frames: %s" % (first.getpixel((0, 0)),))
         display.xdotool("windowfocus", "--sync", popup[-1])
         started = time.monotonic()
         display.key("space")
@@ -40,10 +49,22 @@ def intro_ends_by_itself(display):
         check(program.wait(10) == 0, "exit command: " + program.stderr)
 
 
+def closing_the_popup_ends_the_program(display):
+    # Escape closes the status popup, which asks the program to end (":MAIN.EXIT" 0).
+    with Program("intro_close", config="intro show = 1\nintro time1 = 30\n") as program:
+        program.start(display)
+        popup = wait_for(lambda: visible_program_windows(display), what="the intro popup")
+        display.xdotool("windowfocus", "--sync", popup[-1])
+        display.key("Escape")
+        status = program.wait(10)
+        check(status == 0, "closing the popup ended with status %s: %s" % (status, program.stderr))
+
+
 def main():
     with Display() as display:
         key_ends_the_intro(display)
         intro_ends_by_itself(display)
+        closing_the_popup_ends_the_program(display)
     print("ok")
 
 

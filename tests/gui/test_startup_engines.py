@@ -30,6 +30,9 @@ def one_engine_starts_without_the_chooser(display):
         exit_with_alt_x(display, program)
         saved = program.read_profile()
         check(program.path("QXRrend.dlr") in saved, "the engine was not saved: " + saved)
+        # The engine's full-screen mode and state are kept for the next start.
+        for value in ('"Fullscreen"=dword:00000000', '"Width"=dword:', '"Height"=dword:', '"BPP"=dword:'):
+            check(value in saved, "%s not saved: %s" % (value, saved))
 
 
 def saved_engine_starts_without_the_chooser(display):
@@ -42,24 +45,34 @@ def saved_engine_starts_without_the_chooser(display):
         exit_with_alt_x(display, program)
 
 
+def choose(display, program, downs):
+    """Starts the program, picks the engine `downs` places below the first in dialog 150
+    with the keyboard, confirms, and returns the engine that was saved."""
+    program.set_profile("")
+    program.start(display)
+    windows = wait_for(lambda: display.windows_named("^Choose Render Engine$"), what="dialog 150")
+    check(program.running(), "the program ended at the chooser")
+    display.xdotool("windowfocus", "--sync", windows[-1])
+    # OK has the focus; the list is before it. Home and Down move the list's selection.
+    display.key("shift+Tab", "Home", *(["Down"] * downs), "Tab", "Return")
+    wait_for(lambda: main_frame(program), what="the main frame after the choice")
+    check(not display.windows_named("^Choose Render Engine$"), "the chooser is still up")
+    exit_with_alt_x(display, program)
+    saved = program.read_profile()
+    chosen = [name for name in ("QXRrend.dlr", "AppTest.dlr", "AppTestOld.dlr") if program.path(name) in saved]
+    check(len(chosen) == 1, "saved engine: " + saved)
+    return chosen[0]
+
+
 def two_engines_without_a_saved_one_ask(display):
     # The chooser runs before any module is bound, so the probe cannot see it: the X
-    # window tells that it is up, the saved choice which engine it offered. (Which files
-    # it lists is the engine list's own unit test.)
+    # window tells that it is up, and the engine saved after each choice what it listed.
     with Program("two_engines") as program:
         program.add_engine(TEST_ENGINE, "AppTest.dlr")
         program.add_engine(OLD_ENGINE, "AppTestOld.dlr")
-        program.start(display)
-        windows = wait_for(lambda: display.windows_named("^Choose Render Engine$"), what="dialog 150")
-        check(program.running(), "the program ended at the chooser")
-        display.xdotool("windowfocus", "--sync", windows[-1])
-        display.key("Return")
-        wait_for(lambda: main_frame(program), what="the main frame after the choice")
-        check(not display.windows_named("^Choose Render Engine$"), "the chooser is still up")
-        exit_with_alt_x(display, program)
-        saved = program.read_profile()
-        chosen = [name for name in ("QXRrend.dlr", "AppTest.dlr", "AppTestOld.dlr") if program.path(name) in saved]
-        check(len(chosen) == 1 and chosen[0] != "AppTestOld.dlr", "saved engine: " + saved)
+        first, second, beyond = (choose(display, program, downs) for downs in (0, 1, 2))
+        check({first, second} == {"QXRrend.dlr", "AppTest.dlr"}, "listed: %s, %s" % (first, second))
+        check(beyond == second, "a third engine was listed: %s" % beyond)
 
 
 def main():

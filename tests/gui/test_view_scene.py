@@ -3,9 +3,8 @@
 levels), and the back-quote key turns on the overlay, whose text starts at (10, 10)."""
 import os
 import subprocess
-import time
 
-from lvgui import BIN, Display, Program, check, crop, fail, mean_difference, wait_for
+from lvgui import BIN, Display, Program, check, crop, fail, mean_difference, wait_for, wait_for_settled_frames
 
 SOURCE = os.environ.get("LV_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -48,13 +47,7 @@ def main():
         # The scene arrives through the FILE stream a few cycles after start-up; once it
         # is shown nothing changes, so no more frames come.
         wait_for(lambda: program.presents() >= 2, what="frames of the scene")
-        settled = []
-
-        def frames_settled():
-            settled.append(program.presents())
-            time.sleep(0.2)
-            return len(settled) >= 3 and settled[-1] == settled[-3]
-        wait_for(frames_settled, what="the frames to settle")
+        wait_for_settled_frames(program)
         x, y, w, h = view["rect"]
         shot = crop(display.screenshot(os.path.join(program.dir, "window.png")), view["rect"])
         reference = tool_frame(program, room, (w, h))

@@ -10,7 +10,12 @@
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
 #include <wx/msgdlg.h>
 // (after msgdlg.h, which declares its base)
 #include <wx/generic/msgdlgg.h>
@@ -38,6 +43,7 @@
 #include "platform/profile.h"
 #include "viewer/about.h"
 #include "viewer/hyperlink.h"
+#include "viewer/lang_frame.h"
 
 namespace {
 
@@ -164,7 +170,11 @@ TEST_F(LangGui, TheMenuBarShowsGermanAndEnglishAgain) {
   g_frame = makeFrame();
   setFrameTranslation(&translateTestFrame);
   wxMenuBar* bar = g_frame->GetMenuBar();
+  // A translation that is no text of its code page (0x81 means nothing in 1252): the
+  // item keeps its text.
+  DB["LANGUAGE.German.MENU.&Help"] = "&Hilfe\x81";
   ASSERT_EQ(SelectLanguage("German"), 1);
+  EXPECT_EQ(bar->GetMenuLabel(2).utf8_string(), "&Help");
   EXPECT_EQ(bar->GetMenuLabel(0).utf8_string(), "&Datei");
   EXPECT_EQ(bar->GetMenuLabel(1).utf8_string(), "&Ansicht");
   EXPECT_EQ(labels(bar->GetMenu(0)),
@@ -184,6 +194,69 @@ TEST_F(LangGui, TheMenuBarShowsGermanAndEnglishAgain) {
   EXPECT_EQ(labels(bar->GetMenu(2)), (std::vector<std::string>{"&About...\tF2"}));
   EXPECT_TRUE(bar->IsChecked(4004));
   g_frame->Destroy();
+  pump(50);
+}
+
+// The View menu as the frame opens it: the "Language" submenu is added once (found again
+// by its source text whatever language shows), one item per language from 32102 with
+// the current one checked; the language commands switch, 32101 does nothing.
+TEST_F(LangGui, TheViewMenuOffersTheLanguages) {
+  wxFrame* frame = makeFrame();
+  attachLanguage(frame);
+  wxMenuBar* bar = frame->GetMenuBar();
+  wxMenu* view = bar->GetMenu(1);
+  auto open = [&](wxMenu* menu) {
+    wxMenuEvent event(wxEVT_MENU_OPEN, 0, menu);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+  };
+  auto command = [&](int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+  };
+  auto languageItem = [&]() -> wxMenuItem* {
+    wxMenuItem* found = nullptr;
+    for (wxMenuItem* item : view->GetMenuItems())
+      if (item->GetSubMenu()) found = item;
+    return found;
+  };
+  ASSERT_EQ(SelectLanguage("German"), 1);
+  open(view);
+  wxMenuItem* language = languageItem();
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(language->GetItemLabel().utf8_string(), "Sprache");
+  wxMenu* languages = language->GetSubMenu();
+  ASSERT_EQ(languages->GetMenuItemCount(), 2u);
+  EXPECT_EQ(languages->FindItemByPosition(0)->GetId(), 32102);
+  EXPECT_EQ(languages->FindItemByPosition(0)->GetItemLabel().utf8_string(), "English");
+  EXPECT_EQ(languages->FindItemByPosition(1)->GetId(), 32103);
+  EXPECT_TRUE(languages->IsChecked(32103));
+  EXPECT_FALSE(languages->IsChecked(32102));
+  size_t items = view->GetMenuItemCount();
+
+  command(32101);
+  EXPECT_STREQ(DB["SYS.LANGUAGE"], "German");
+  command(32102);
+  EXPECT_STREQ(DB["SYS.LANGUAGE"], "English");
+  EXPECT_EQ(bar->GetMenuLabel(1).utf8_string(), "&View");
+  open(view);
+  EXPECT_EQ(view->GetMenuItemCount(), items);  // the same submenu, not a second one
+  EXPECT_EQ(languageItem()->GetItemLabel().utf8_string(), "Language");
+  EXPECT_TRUE(languages->IsChecked(32102));
+  EXPECT_FALSE(languages->IsChecked(32103));
+  command(32200);  // beyond the list
+  EXPECT_STREQ(DB["SYS.LANGUAGE"], "English");
+
+  // A pop-up of its own is translated in the context of pop-up menus.
+  DB["LANGUAGE.German.MENU.POPUP.\"Select Image\""] = "Bild w\xE4hlen";
+  command(32103);
+  wxMenu popup;
+  popup.Append(201, "Select Image...");
+  open(&popup);
+  EXPECT_EQ(popup.FindItemByPosition(0)->GetItemLabel().utf8_string(), "Bild w\xC3\xA4hlen");
+  detachLanguage();
+  frame->Destroy();
   pump(50);
 }
 
@@ -218,6 +291,37 @@ TEST_F(LangGui, ADialogIsTranslatedOnceInitialised) {
     EXPECT_EQ(labelLess->GetLabel().utf8_string(), "Version :");
     EXPECT_TRUE(labelLess->GetWindowStyleFlag() & wxALIGN_CENTRE_HORIZONTAL);
     EXPECT_FALSE(description->GetWindowStyleFlag() & wxALIGN_CENTRE_HORIZONTAL);
+  });
+}
+
+// A sheet's tabs are translated in the dialog's context, each page's controls below the
+// tab's translation and a group's controls below the group's; lists keep their items.
+TEST_F(LangGui, SheetTabsPagesAndGroupsHaveContextsOfTheirOwn) {
+  SelectLanguage("German");
+  wxDialog dialog(nullptr, wxID_ANY, "Render Options");
+  auto* book = new wxNotebook(&dialog, wxID_ANY);
+  auto* devices = new wxPanel(book, 6001);
+  auto* full = new wxStaticBox(devices, wxID_ANY, "Full Screen");
+  auto* mode = new wxStaticText(full, 1001, "Mode");
+  auto* list = new wxChoice(full, 1002);
+  list->Append("Mode 640 x 480");
+  auto* render = new wxPanel(book, 132);
+  auto* zbuffer = new wxCheckBox(render, 1017, "&Z-buffer enable");
+  auto* unknown = new wxCheckBox(render, 1099, "Mode");  // "Mode" is a key of another page
+  book->AddPage(devices, "Devices");
+  book->AddPage(render, "Render");
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(book, 1, wxEXPAND);
+  dialog.SetSizerAndFit(sizer);
+  runModal(dialog, [&] {
+    EXPECT_EQ(dialog.GetTitle().utf8_string(), "Render-Optionen");
+    EXPECT_EQ(book->GetPageText(0).utf8_string(), "Ger\xC3\xA4te");
+    EXPECT_EQ(book->GetPageText(1).utf8_string(), "Darstellung");
+    EXPECT_EQ(full->GetLabel().utf8_string(), "Vollbild");
+    EXPECT_EQ(mode->GetLabel().utf8_string(), "Modus");
+    EXPECT_EQ(list->GetString(0).utf8_string(), "Mode 640 x 480");
+    EXPECT_EQ(zbuffer->GetLabel().utf8_string(), "&Z-Puffer ein");
+    EXPECT_EQ(unknown->GetLabel().utf8_string(), "Mode");
   });
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "scene/dsktbl.h"
+#include "viewer/bitbutton.h"
 #include "viewfixture.h"
 
 namespace {
@@ -141,6 +143,96 @@ TEST_F(ViewTest, TheViewsOwnKeys) {
   configSettings().enableKeys = 0;
   EXPECT_EQ(view_.OnKeyDown(key(lv::VK_RETURN)), 0);
   EXPECT_EQ(surface_.commands.size(), 2u);
+}
+
+lv::MSG mouse(uint32_t message, int x, int y) {
+  lv::MSG m{};
+  m.message = message;
+  m.lParam = static_cast<intptr_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x));
+  return m;
+}
+
+// Mouse messages go to the top-most port under the cursor, or to the one holding the
+// capture wherever the cursor is.
+TEST_F(ViewTest, MouseMessagesReachTheTopMostPortUnderTheCursor) {
+  view_.SetRender(&engine_, nullptr);
+  auto* below = new CBitButton();
+  below->commandId = 33001;
+  below->SetRect(0.0f, 0.0f, 1.0f, 1.0f);
+  auto* above = new CBitButton();
+  above->commandId = 33002;
+  above->SetRect(0.0f, 0.0f, 0.5f, 0.5f);
+  view_.AddPort(0, "Below", below, nullptr);
+  view_.AddPort(1, "Above", above, nullptr);
+  ASSERT_EQ(surface_.ports.children().size(), 2u);
+  auto click = [&](int x, int y) {
+    view_.RoutePortMessage(mouse(lv::WM_LBUTTONDOWN, x, y));
+    view_.RoutePortMessage(mouse(lv::WM_LBUTTONUP, x, y));
+  };
+  click(100, 100);  // inside both: the upper one
+  click(500, 400);  // only the lower one
+  std::vector<uintptr_t> commands;
+  for (const PortHost::Posted& p : surface_.ports.posted()) commands.push_back(p.wParam);
+  EXPECT_EQ(commands, (std::vector<uintptr_t>{33002, 33001}));
+  surface_.ports.setCapture(below);
+  click(10, 10);  // over the upper port, but the lower one holds the capture
+  EXPECT_EQ(surface_.ports.posted().back().wParam, 33001u);
+  surface_.ports.setCapture(nullptr);
+  view_.RemoveAllPorts();
+  EXPECT_TRUE(surface_.ports.children().empty());
+}
+
+// Page Up and Page Down change the current camera's field of view by a degree within 1
+// to 179; Home sets 48 and saves an undo point.
+TEST_F(ViewTest, CameraKeysChangeTheCurrentCamerasFieldOfView) {
+  CDskTbl table;
+  table.Create(16, 8);
+  uint16_t index = table.Add(2, sizeof(camera), kDskCamera);
+  table.SetSlotIndex(kSlotCameras, index);
+  camera* cameras = table.SlotRecords<camera>(kSlotCameras);
+  ASSERT_NE(cameras, nullptr);
+  ViewState state = table.viewState();
+  state.SetCurrentCamera(1);
+  table.SetViewState(state);
+  surface_.scene = &table;
+  view_.SetRender(&engine_, nullptr);
+  delivered();
+  struct Row {
+    float before;
+    uint32_t key;
+    float after;
+  };
+  const Row rows[] = {{48.0f, lv::VK_PRIOR, 49.0f}, {179.0f, lv::VK_PRIOR, 179.0f}, {2.0f, lv::VK_NEXT, 1.0f},
+                      {1.0f, lv::VK_NEXT, 1.0f},    {120.5f, lv::VK_HOME, 48.0f}};
+  for (const Row& row : rows) {
+    cameras = table.SlotRecords<camera>(kSlotCameras);
+    cameras[1].SetFov(row.before);
+    cameras[0].SetFov(30.0f);
+    EXPECT_EQ(view_.OnKeyDown(key(row.key)), 1);
+    cameras = table.SlotRecords<camera>(kSlotCameras);
+    EXPECT_FLOAT_EQ(cameras[1].fov(), row.after) << row.before << " key " << row.key;
+    EXPECT_FLOAT_EQ(cameras[0].fov(), 30.0f);  // only the current camera
+  }
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"TRACK.UNDO.SAVE 0"}));
+  table.Free();
+}
+
+TEST_F(ViewTest, DebugKeysResetTheSceneAndToggleTimeBasedPlayback) {
+  CDskTbl table;
+  surface_.scene = &table;
+  view_.SetRender(&engine_, nullptr);
+  delivered();
+  configSettings().debugKeys = 1;
+  EXPECT_EQ(view_.OnKeyDown(key('R')), 1);
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"TRACK.UNDO.SAVE 0", "DATA.RESET 0"}));
+  int before = table.settings().intValue(SceneSettings::kTimeBased);
+  EXPECT_EQ(view_.OnKeyDown(key('T')), 1);
+  EXPECT_NE(table.settings().intValue(SceneSettings::kTimeBased), before);
+  EXPECT_EQ(view_.OnKeyDown(key('T')), 1);
+  EXPECT_EQ(table.settings().intValue(SceneSettings::kTimeBased), before);
+  surface_.keys = {lv::VK_CONTROL};  // with Ctrl they are no debug keys
+  EXPECT_EQ(view_.OnKeyDown(key('R')), 0);
+  EXPECT_TRUE(delivered().empty());
 }
 
 TEST_F(ViewTest, TraceKeysAskFirstAndSwitchTheTraceOnlyOnOk) {

@@ -69,7 +69,9 @@ class FakeSurface final : public ViewSurface {
   QXRManager* bus() const override { return busPointer; }
   PortParent& portParent() override { return ports; }
   CPort* capturingPort() const override { return ports.capture(); }
+  CDskTbl* currentScene() const override { return scene; }
 
+  CDskTbl* scene = nullptr;
   int width = 640, height = 480;
   bool iconic = false;
   std::vector<uint32_t> keys;

@@ -88,9 +88,20 @@ def write_page(writer, folder, name, pano_height, *settings):
         return f.read()
 
 
+def wait_page(browser, timeout=6):
+    """The viewer makes its canvas from its own script, which may run after the load event
+    on a busy machine: look again for a while before calling the canvas missing."""
+    end = time.time() + timeout
+    page = Page(browser)
+    while not page.present and time.time() < end:
+        browser.pump(0.05)
+        page = Page(browser)
+    return page
+
+
 def clean_load(browser, server, name, label):
     check(browser.navigate(server.url(name + ".html")), label + ": the page did not load")
-    page = Page(browser)
+    page = wait_page(browser)
     if not check(page.present, label + ": no canvas on the page"):
         return None
     check(page.wait_drawn(), label + ": the panorama was not drawn")

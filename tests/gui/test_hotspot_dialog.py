@@ -1,0 +1,90 @@
+"""Hotspots in the program's window: Insert over a loaded set opens the hotspot dialog
+184 with every control and the default picture in its preview; Return (OK) closes it and
+keeps the link, so the next Insert offers "Hotspot 2"; Escape (Cancel) closes it; the
+frame's Undo (Ctrl+Z) takes the kept link's steps back until it is gone, so Insert offers
+"Hotspot 1" again."""
+import os
+import shutil
+
+from PIL import Image
+
+from lvgui import BIN, Display, Program, check, crop, wait_for
+
+CONTROLS = {  # id: label ("" when the control shows none)
+    1197: None, 1198: None, 1131: None, 1023: None, 1207: None,
+    1175: "<", 1176: ">", 1203: "Transparency",
+    1201: "Image", 1200: "Solid", 1202: "Wire",
+    1: "OK", 2: "Cancel", 7: "Delete",
+}
+SPOT_CENTRE = (220, 30, 20)
+UNDO = 32706
+
+
+def dialog_shown(program):
+    return program.window(id=184, shown=True)
+
+
+def controls_of(windows, dialog_index):
+    return {w["id"]: w for w in windows if w.get("parent") == dialog_index}
+
+
+def insert(program, display, main_window):
+    display.xdotool("windowfocus", "--sync", main_window)
+    display.key("Insert")
+    return wait_for(lambda: dialog_shown(program), what="dialog 184 after Insert")
+
+
+def main():
+    with Display() as display, Program("hotspot_dialog") as program:
+        shutil.copytree(os.path.join(BIN, "Hotspot"), program.path("Hotspot"))
+        os.mkdir(os.path.join(program.dir, "pair"))
+        for n in (1, 2):
+            Image.new("RGB", (160, 120), (90, 120, 200)).save(os.path.join(program.dir, "pair", "p%d.jpg" % n))
+        program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n')
+        program.start(display, os.path.join(program.dir, "pair", "p1#2.jpg"))
+        wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
+        wait_for(lambda: program.presents() >= 1, what="a frame of the set")
+        main_window = display.windows_named("^Lumivex$")[-1]
+
+        dialog = insert(program, display, main_window)
+        check(dialog["label"] == "Hotspot 1", "the caption is the link's name: %r" % dialog["label"])
+        windows = program.windows()
+        index = next(i for i, w in enumerate(windows) if w.get("id") == 184 and w.get("shown"))
+        found = controls_of(windows, index)
+        for cid, label in CONTROLS.items():
+            check(cid in found, "dialog 184 has no control %d" % cid)
+            if label is not None:
+                check(found[cid]["label"] == label, "control %d reads %r" % (cid, found[cid]["label"]))
+        check(found[1198].get("items") == ["", " _self", " _blank", " _parent", " _top"],
+              "the targets offered: %r" % found[1198].get("items"))
+        check(len(found[1197].get("items", [])) == 2, "the URLs offered: %r" % found[1197].get("items"))
+        check(found[1023].get("value") == "0", "the transparency shown: %r" % found[1023].get("value"))
+        x, y, w, h = found[1207]["rect"]
+        shot = display.screenshot(os.path.join(program.dir, "dialog.png"))
+        centre = crop(shot, (x + w // 2 - 1, y + h // 2 - 1, 3, 3)).getpixel((1, 1))
+        check(all(abs(a - b) <= 8 for a, b in zip(centre, SPOT_CENTRE)),
+              "the preview's centre shows the default spot: %r" % (centre,))
+
+        display.key("Return")
+        wait_for(lambda: not dialog_shown(program), what="the dialog to close on Return")
+        dialog = insert(program, display, main_window)
+        check(dialog["label"] == "Hotspot 2", "OK did not keep the link: %r" % dialog["label"])
+        display.key("Escape")
+        wait_for(lambda: not dialog_shown(program), what="the dialog to close")
+        # The frame's Undo and Redo commands (Ctrl+Z, Ctrl+Y): the kept link was added, then
+        # modified by the dialog's OK; two steps back it is gone.
+        for _ in range(2):
+            program.probe("command %d" % UNDO)
+            program.probe("ping")
+        dialog = insert(program, display, main_window)
+        check(dialog["label"] == "Hotspot 1", "after two undo steps the next link is %r" % dialog["label"])
+        display.key("Escape")
+        wait_for(lambda: not dialog_shown(program), what="the dialog to close")
+        display.xdotool("windowfocus", "--sync", main_window)
+        display.key("alt+x")
+        check(program.wait(10) == 0, "Alt+X: " + program.stderr)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,139 @@
+"""The language in the program: a German language file translates the About box (F2),
+whose picture opens "http://" + the profile's link through xdg-open; the language
+commands switch to English and back (32101 does nothing), the choice is kept in the
+profile and survives a restart, and F5 chooses again automatically."""
+import os
+import time
+
+from lvgui import Display, Program, check, wait_for
+
+# A test language file in code page 1252.
+LANGUAGE_FILE = (
+    '{\r\nLANGUAGE {\r\n  German {\r\n    DIALOG {\r\n'
+    '      "About Lumivex" = "\xdcber Lumivex"\r\n'
+    '      "About Lumivex" { "OK" = "Gut" }\r\n'
+    '    }\r\n  }\r\n}\r\n}\r\n').encode("cp1252")
+
+
+def make_program(name):
+    program = Program(name)
+    with open(program.path("Lumivex.lng"), "wb") as f:
+        f.write(LANGUAGE_FILE)
+    recorder = os.path.join(program.dir, "recorder")
+    os.makedirs(recorder)
+    with open(os.path.join(recorder, "xdg-open"), "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s/opened.txt'\n" % program.dir)
+    os.chmod(os.path.join(recorder, "xdg-open"), 0o755)
+    program.recorder_path = recorder + ":" + os.environ.get("PATH", "/usr/bin:/bin")
+    return program
+
+
+def start(program, display, lang):
+    program.start(display, env={"LANG": lang, "PATH": program.recorder_path})
+    return wait_for(lambda: program.window(type="CMainWnd", shown=True), timeout=20, what="the main frame")
+
+
+def about_box(program):
+    return wait_for(lambda: program.window(id=164, shown=True), what="the About box")
+
+
+def about_closed(program):
+    wait_for(lambda: program.window(id=164, shown=True) is None, what="the About box to close")
+
+
+def click(display, rect):
+    """A click in the middle of a rectangle; the pointer comes from a corner, so that the
+    synchronous move always has a motion to wait for."""
+    display.xdotool("mousemove", "--sync", "1", "1")
+    display.xdotool("mousemove", "--sync", str(rect[0] + rect[2] // 2), str(rect[1] + rect[3] // 2))
+    display.xdotool("click", "1")
+
+
+def close_about(display, program):
+    ok = program.window(id=5100)  # the toolkit's OK button id
+    check(ok is not None, "the About box has no OK button")
+    click(display, ok["rect"])
+    about_closed(program)
+
+
+def opened(program):
+    path = os.path.join(program.dir, "opened.txt")
+    return open(path).read() if os.path.exists(path) else ""
+
+
+def profile_language(program):
+    for line in program.read_profile().splitlines():
+        if line.lower().startswith('"language"='):
+            return line.split("=", 1)[1].strip('"')
+    return None
+
+
+def german_about_box_opens_its_link(display):
+    with make_program("lang_about") as program:
+        program.set_profile('[Settings]\n"Link"="www.example.org/about"\n')
+        frame = start(program, display, "de_DE.UTF-8")
+        windows = display.windows_named("^Lumivex$")
+        check(windows, "no main frame on the display")
+        display.xdotool("windowfocus", "--sync", windows[0])
+        display.key("F2")
+        box = about_box(program)
+        check(box["label"] == "\u00dcber Lumivex", "About box caption: %r" % box["label"])
+        ok = program.window(id=5100)
+        check(ok is not None and ok["label"] == "Gut", "OK button: %r" % ok)
+        picture = program.window(id=1160)
+        check(picture is not None and picture["shown"], "no picture 1160")
+        click(display, picture["rect"])
+        wait_for(lambda: opened(program), what="xdg-open")
+        check(opened(program) == "http://www.example.org/about\n", "opened: %r" % opened(program))
+        close_about(display, program)
+        check(profile_language(program) == "German", "saved language: %r" % profile_language(program))
+
+        # 32101 stands for no language; 32102 is the first, English.
+        program.probe("command 32101")
+        program.probe("command 57664")
+        check(about_box(program)["label"] == "\u00dcber Lumivex", "32101 changed the language")
+        close_about(display, program)
+        program.probe("command 32102")
+        program.probe("command 57664")
+        box = about_box(program)
+        check(box["label"] == "About Lumivex", "after English: %r" % box["label"])
+        close_about(display, program)
+        check(profile_language(program) == "English", "saved language: %r" % profile_language(program))
+        program.probe("command 32103")  # German again, kept for the next start
+        program.probe("command 57665")
+        check(program.wait(10) == 0, "exit: " + program.stderr)
+        check(profile_language(program) == "German", "saved language: %r" % profile_language(program))
+        return program.read_profile()
+
+
+def choice_survives_a_restart_and_f5_chooses_again(display, profile):
+    with make_program("lang_restart") as program:
+        program.set_profile(profile)
+        start(program, display, "C")
+        program.probe("command 57664")
+        box = about_box(program)
+        check(box["label"] == "\u00dcber Lumivex", "the saved German was not taken: %r" % box["label"])
+        close_about(display, program)
+        # Without a saved language, F5 takes the system's: English here.
+        with open(program.profile, "w") as f:
+            f.write("\n".join(l for l in profile.splitlines() if not l.lower().startswith('"language"=')) + "\n")
+        windows = display.windows_named("^Lumivex$")
+        display.xdotool("windowfocus", "--sync", windows[0])
+        display.key("F5")
+        wait_for(lambda: profile_language(program) == "English", what="F5 to choose English")
+        program.probe("command 57664")
+        check(about_box(program)["label"] == "About Lumivex", "F5 did not choose English")
+        close_about(display, program)
+        program.probe("command 57665")
+        check(program.wait(10) == 0, "exit: " + program.stderr)
+
+
+def main():
+    with Display() as display:
+        profile = german_about_box_opens_its_link(display)
+        choice_survives_a_restart_and_f5_chooses_again(display, profile)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

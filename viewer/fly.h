@@ -1,0 +1,112 @@
+#pragma once
+// IFlyController, the stream "CONTROL": turns the mouse, the keys and bus commands into
+// motion of the current camera or node of one 3D port. The port forwards its mouse and
+// key events; once per idle cycle the controller reports the mouse to the modules
+// (":MAIN.MOUSE.*"), reports the motion (":MAIN.CONTROL.DMOV") and applies it through
+// the scene's camera motion.
+#include <cstdint>
+#include <string>
+
+#include "stream.h"
+#include "viewer/flystep.h"
+
+class CDskTbl;
+class CPort;
+class FlySite;
+
+// The controller base: a stream whose operations do nothing, and the port's input
+// operations with empty bodies.
+class CController : public QXRClient {
+ public:
+  virtual int attach(CPort* port, CDskTbl* table) = 0;
+  virtual void idle() {}
+  virtual void OnLButtonUp() {}
+  virtual void OnLButtonDown() {}
+  virtual void OnRButtonUp() {}
+  virtual void OnRButtonDown() {}
+  virtual void OnMouseMove() {}
+  virtual void OnMouseWheel(int delta) { (void)delta; }
+  virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) { (void)key, (void)repeat, (void)flags; }
+  // The cursor in the port's client coordinates.
+  virtual void CursorPosition(int& x, int& y);
+  virtual int Moving() { return 0; }
+
+ protected:
+  CPort* port_ = nullptr;
+  CDskTbl* table_ = nullptr;
+  FlySite* site_ = nullptr;
+};
+
+class IFlyController : public CController {
+ public:
+  // Registers the object on bus as "CONTROL" (the bus owns it); when that fails the box
+  // "Invalid QXR!" is shown.
+  explicit IFlyController(QXRManager& bus);
+  ~IFlyController() override;
+  IFlyController(const IFlyController&) = delete;
+  IFlyController& operator=(const IFlyController&) = delete;
+
+  int systemMessage(MSG* message) override;
+  int handleMessage() override;
+  int handleCycle() override;
+
+  int attach(CPort* port, CDskTbl* table) override;
+  void OnLButtonUp() override;
+  void OnLButtonDown() override;
+  void OnRButtonUp() override;
+  void OnRButtonDown() override;
+  void OnMouseMove() override;
+  void OnMouseWheel(int delta) override;
+  void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void CursorPosition(int& x, int& y) override;
+  int Moving() override { return drag_; }
+
+  // The port lets go: the capture the controller holds is released.
+  void Detach();
+
+  bool registered() const { return registered_; }
+  bool holdsCapture() const { return captured_; }
+  int motionMode() const { return motionMode_; }
+  int pendingEvent() const { return pending_; }
+  const FlyState& state() const { return state_; }
+
+ private:
+  // CONTROL vocabulary (fly.cpp).
+  int readMove();
+  int buttons(bool down);
+  int target(const char* kind);
+  int cursorCommand(const char* what);
+  int modify(const char* which);
+  int findNode(const std::string& name) const;
+
+  // Mouse and cursor (fly_mouse.cpp).
+  void startDrag();
+  void endDrag();
+  void resetMotion();
+  void setCursor();
+  void holdCapture();
+  void releaseCapture();
+  void syncCapture();
+
+  // The cycle (fly_cycle.cpp).
+  void reportMouse();
+  void applyTargets();
+  void sendPose();
+  void send(const char* path, int a, int b, int c);
+
+  bool registered_ = false;
+  bool captured_ = false;
+  int shiftEnabled_ = 1, ctrlEnabled_ = 1, altEnabled_ = 1;
+  int drag_ = 0;
+  int wrap_ = 0;
+  int moved_ = 0;
+  int pending_ = 0;
+  int motionMode_ = 1;
+  int cursorX_ = 0, cursorY_ = 0;
+  int unwrappedX_ = 0, unwrappedY_ = 0;
+  int previousX_ = 0, previousY_ = 0;
+  int deltaX_ = 0, deltaY_ = 0;
+  FlyState state_;
+  // Target nodes by index; -1 is none (node 0 can be a target too).
+  int mouseTarget_ = -1, joystickTarget_ = -1, keyboardTarget_ = -1;
+};

@@ -1,0 +1,86 @@
+// IFlyController: the motion step of each idle cycle.
+#include "bus.h"
+#include "core/config.h"
+#include "scene/dsktbl.h"
+#include "scene/scenetables.h"
+#include "scene/slotrecords.h"
+#include "viewer/fly.h"
+#include "viewer/flysite.h"
+#include "viewer/scene.h"
+
+void IFlyController::send(const char* path, int a, int b, int c) {
+  bus->writePath(path);
+  bus->writeInt(a);
+  bus->writeInt(b);
+  bus->writeInt(c);
+}
+
+void IFlyController::reportMouse() {
+  switch (pending_) {
+    case 512: send(":MAIN.MOUSE.MOVE", cursorX_, cursorY_, drag_); break;
+    case 513: send(":MAIN.MOUSE.DOWN", cursorX_, cursorY_, drag_); break;
+    case 514: send(":MAIN.MOUSE.UP", cursorX_, cursorY_, drag_); break;
+    case 516:
+      send(":MAIN.MOUSE.MOVE", cursorX_, cursorY_, drag_);
+      send(":MAIN.MOUSE.DOWN", cursorX_, cursorY_, 2);
+      if (drag_) {
+        bus->writePath(":TRACK.UNDO.SAVE");
+        bus->writeString("");
+      }
+      break;
+    case 517: send(":MAIN.MOUSE.UP", cursorX_, cursorY_, 2); break;
+    default: break;
+  }
+  pending_ = 0;
+}
+
+void IFlyController::applyTargets() {
+  for (int* t : {&mouseTarget_, &joystickTarget_, &keyboardTarget_}) {
+    if (*t < 0) continue;
+    ViewState view = table_->viewState();
+    view.SetCurrentNode(static_cast<uint16_t>(*t));
+    table_->SetViewState(view);
+    *t = -1;
+    return;
+  }
+}
+
+void IFlyController::sendPose() {
+  SceneTables tables(table_);
+  const int n = tables.CurrentNode();
+  if (n < 0) return;
+  const std::string path = "NET.DATA.NODE." + tables.nodes[n].name() + ".POSE";
+  const CVector position = tables.transforms[n].basePosition();
+  const CVector rotation = tables.transforms[n].baseRotation();
+  bus->writePath(path.c_str());
+  bus->writeBytes(&position, sizeof position);
+  bus->writeBytes(&rotation, sizeof rotation);
+}
+
+int IFlyController::handleCycle() {
+  if (!bus || !usableTable(table_) || !table_->SlotPresent(kSlotTransforms)) return 0;
+  syncCapture();
+  FlyInput input;
+  if (site_) {
+    input.shift = shiftEnabled_ && site_->keyDown(lv::VK_SHIFT);
+    input.ctrl = ctrlEnabled_ && site_->keyDown(lv::VK_CONTROL);
+    input.alt = altEnabled_ && site_->keyDown(lv::VK_MENU);
+  }
+  int x = 0, y = 0;
+  CursorPosition(x, y);
+  input.dx = deltaX_;
+  input.dy = deltaY_;
+  input.drag = drag_ != 0;
+  reportMouse();
+  const FlyMotion motion = flyStep(state_, input, configSettings());
+  if (!motion.apply) return 0;
+  if (motion.report) {
+    bus->writePath(":MAIN.CONTROL.DMOV");
+    bus->writeBytes(&motion.move, sizeof motion.move);
+    bus->writeBytes(&motion.turn, sizeof motion.turn);
+  }
+  applyTargets();
+  SceneTables(table_).MoveCurrent(motion.move, motion.turn, motion.scale, motionMode_, 0);
+  if (configSettings().netMode && motion.report) sendPose();
+  return 0;
+}

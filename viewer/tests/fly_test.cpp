@@ -1,0 +1,427 @@
+// The navigation controller without a display: its motion step, its drag, the cursor
+// wrapping inside the port, the one mouse capture it holds, and the CONTROL vocabulary.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "scene/scenetables.h"
+#include "viewer/fly.h"
+#include "viewer/flysite.h"
+#include "viewer/port3d.h"
+#include "viewer_testing.h"
+
+namespace {
+
+// The view side: a port parent with a pointer the test moves, recorded warps, cursors,
+// posted keys and capture calls.
+class FakeSite : public PortHost, public FlySite {
+ public:
+  FakeSite() : PortHost({0, 0, 100, 80}) {}
+  void pointerPosition(int& x, int& y) const override { x = px, y = py; }
+  void warpPointer(int x, int y) override {
+    px = x, py = y;
+    warps.push_back({x, y});
+  }
+  void setPortCursor(const std::string& name) override { cursors.push_back(name); }
+  void showCursor(bool show) override { shown = show; }
+  bool keyDown(uint32_t key) const override {
+    return (key == lv::VK_SHIFT && shift) || (key == lv::VK_CONTROL && ctrl) || (key == lv::VK_MENU && alt);
+  }
+  void postKeyDown(uint32_t key) override { keys.push_back(key); }
+  CPort* capturingPort() const override { return capture(); }
+  FlySite* flySite() override { return this; }
+  void setCapture(CPort* port) override {
+    PortHost::setCapture(port);
+    port ? ++captures : ++releases;
+  }
+
+  int px = 50, py = 40;
+  bool shift = false, ctrl = false, alt = false, shown = true;
+  int captures = 0, releases = 0;
+  std::vector<std::pair<int, int>> warps;
+  std::vector<std::string> cursors;
+  std::vector<uint32_t> keys;
+};
+
+// A stream that keeps every message under its name: path and payload.
+class Recorder : public QXRClient {
+ public:
+  struct Message {
+    std::string path;
+    std::vector<unsigned char> payload;
+    int readInt(size_t at) const {
+      int v = 0;
+      if (at + 4 <= payload.size()) std::memcpy(&v, payload.data() + at, 4);
+      return v;
+    }
+    float readFloat(size_t at) const {
+      float v = 0;
+      if (at + 4 <= payload.size()) std::memcpy(&v, payload.data() + at, 4);
+      return v;
+    }
+  };
+  int handleMessage() override {
+    Message m;
+    m.path = bus->currentPath->getComponent(0, 3);
+    m.payload.resize(static_cast<size_t>(bus->messageSize()));
+    if (!m.payload.empty()) bus->readBytes(m.payload.data(), static_cast<int>(m.payload.size()));
+    messages.push_back(m);
+    return 0;
+  }
+  std::vector<Message> named(const std::string& path) const {
+    std::vector<Message> out;
+    for (const Message& m : messages)
+      if (m.path == path) out.push_back(m);
+    return out;
+  }
+  std::vector<Message> messages;
+};
+
+class FlyTest : public SceneStreamTest {
+ protected:
+  void SetUp() override {
+    SceneStreamTest::SetUp();
+    saved = configSettings();
+    configSettings().mouseSensitivity = 1.0f;
+    configSettings().velocityStep = 1.0f;
+    configSettings().inertia = 4.0f;
+    configSettings().horizontalMove = 0;
+    configSettings().localMode = 0;
+    configSettings().mouseEnable = 1;
+    configSettings().mouseVisible = 1;
+    for (const char* name : {"MAIN", "TRACK", "NET"}) bus->addStream(name, &recorder[name[0] == 'M' ? 0 : name[0] == 'T' ? 1 : 2], "X");
+    port.SetRect(0.0f, 0.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(port.Create(0, "View", &site));
+    port.SetScene(scene);
+    fly = new IFlyController(*bus);
+    port.SetController(fly);
+    port.SetRender(&engine, nullptr);
+    ASSERT_EQ(port.Init(&fixture.table).code, 0);
+    recorder[0].messages.clear();
+    site.cursors.clear();
+  }
+  void TearDown() override {
+    port.Fini();
+    scene = nullptr;
+    for (Recorder& r : recorder) bus->deleteStream(&r);
+    configSettings() = saved;
+    SceneStreamTest::TearDown();
+  }
+
+  // One idle cycle of the controller, then the bus delivers what it wrote.
+  void cycle() {
+    fly->handleCycle();
+    bus->handleMessage();
+  }
+  void deliver() { bus->handleMessage(); }
+  void message(const char* path, const std::vector<float>& floats) {
+    bus->writePath(path);
+    for (float f : floats) bus->writeFloat(f);
+    bus->writePath(":SYS.NOTHING");
+    deliver();
+  }
+  void messageInt(const char* path, int value) {
+    bus->writePath(path);
+    bus->writeInt(value);
+    deliver();
+  }
+  void messageText(const char* path, const char* text) {
+    bus->writePath(path);
+    bus->writeString(text);
+    deliver();
+  }
+  NodeTransform& current() { return fixture.xf(fixture.table.viewState().currentNode() == kNone ? 0 : fixture.table.viewState().currentNode()); }
+  size_t undoSaves() const { return recorder[1].named("TRACK.UNDO.SAVE").size(); }
+
+  ConfigSettings saved;
+  FakeSite site;
+  C3DPort port;
+  IFlyController* fly = nullptr;
+  Recorder recorder[3];  // MAIN, TRACK, NET
+};
+
+TEST(FlyStep, ScaleTurnAndMoveByModifiers) {
+  ConfigSettings cfg;
+  cfg.mouseSensitivity = 1.0f;
+  cfg.velocityStep = 1.0f;
+  const float e02 = std::exp(0.2f);
+  struct Case {
+    const char* what;
+    FlyInput in;
+    CVector scale;
+    bool apply;
+  } cases[] = {
+      {"Ctrl+Shift, 100 right, drag", {100, 0, true, true, false, true}, {e02, e02, e02}, true},
+      {"Ctrl+Shift, 100 right, no drag", {100, 0, true, true, false, false}, {e02, e02, e02}, false},
+      {"Ctrl, 100 right", {100, 0, false, true, false, true}, {e02, 1, 1}, true},
+      {"Ctrl, 100 up", {0, -100, false, true, false, true}, {1, 1, e02}, true},
+      {"Ctrl+Alt, 100 right", {100, 0, false, true, true, true}, {e02, 1, 1 / e02}, true},
+      {"Ctrl+Shift, far beyond", {1000000, 0, true, true, false, true}, {1024, 1024, 1024}, true},
+      {"Ctrl+Shift, far back", {-1000000, 0, true, true, false, true}, {1 / 1024.f, 1 / 1024.f, 1 / 1024.f}, true},
+  };
+  for (const Case& c : cases) {
+    FlyState state;
+    FlyMotion m = flyStep(state, c.in, cfg);
+    EXPECT_NEAR(m.scale.x, c.scale.x, 1e-3f * c.scale.x) << c.what;
+    EXPECT_NEAR(m.scale.y, c.scale.y, 1e-3f * c.scale.y) << c.what;
+    EXPECT_NEAR(m.scale.z, c.scale.z, 1e-3f * c.scale.z) << c.what;
+    EXPECT_EQ(m.apply, c.apply) << c.what;
+  }
+}
+
+TEST(FlyStep, AltMovesAndAPlainDragTurnsThroughTheSmoothing) {
+  ConfigSettings cfg;
+  cfg.mouseSensitivity = 1.0f;
+  cfg.velocityStep = 2.0f;
+  cfg.inertia = 4.0f;
+  FlyState state;
+  FlyMotion alt = flyStep(state, {10, 5, false, false, true, true}, cfg);
+  EXPECT_FLOAT_EQ(alt.move.x, 10 * 2 * 0.2f);
+  EXPECT_FLOAT_EQ(alt.move.z, -5 * 2 * 0.2f);
+  // A drag of 10 right: p = 2 enters the turn and, a twentieth of it, the smoothing;
+  // then k x smoothed is added and the turn scaled by -1/16.
+  FlyState fresh;
+  FlyMotion turn = flyStep(fresh, {10, 0, false, false, false, true}, cfg);
+  EXPECT_FLOAT_EQ(fresh.smoothed.x, 2 * 0.05f);
+  EXPECT_FLOAT_EQ(turn.turn.x, (2 + 4 * 0.1f) * -0.0625f);
+  EXPECT_TRUE(turn.report);
+  // Shift exchanges y and z of the turn in a drag.
+  FlyState shifted;
+  FlyMotion s = flyStep(shifted, {0, 10, true, false, false, true}, cfg);
+  EXPECT_FLOAT_EQ(s.turn.y, 0.0f);
+  EXPECT_FLOAT_EQ(s.turn.z, (2 + 4 * 0.1f) * -0.0625f);
+}
+
+TEST(FlyStep, HorizontalMoveRaisesTheHeightByTheSpeedStep) {
+  ConfigSettings cfg;
+  cfg.horizontalMove = 1;
+  cfg.velocityStep = 3.0f;
+  FlyState state;
+  state.keyMove = 5.0f;
+  FlyMotion m = flyStep(state, {0, 0, false, false, false, true}, cfg);
+  EXPECT_FLOAT_EQ(state.height, 3.0f);
+  EXPECT_FLOAT_EQ(m.move.y, 0.75f);
+  EXPECT_FLOAT_EQ(m.turn.y, 0.0f);
+  EXPECT_FLOAT_EQ(state.keyMove, 0.0f);
+}
+
+TEST(FlyStep, SpeedStepAndSettingsStayUsable) {
+  float step = 1.0f;
+  for (int i = 0; i < 2000; ++i) step = scaledSpeedStep(step, 2.0f);
+  EXPECT_EQ(step, kSpeedStepMax);
+  for (int i = 0; i < 2000; ++i) step = scaledSpeedStep(step, 0.5f);
+  EXPECT_EQ(step, kSpeedStepMin);
+  EXPECT_EQ(scaledSpeedStep(NAN, 2.0f), 1.0f);
+  EXPECT_FLOAT_EQ(scaledSetting(0.0f, 0.5f), 0.001f);
+  EXPECT_FLOAT_EQ(scaledSetting(0.0f, 2.0f), 0.001f);
+  EXPECT_FLOAT_EQ(scaledSetting(3.0f, 2.0f), 6.0f);
+}
+
+TEST(FlyCursorNames, UnknownNamesGiveTheArrow) {
+  struct Case {
+    const char* name;
+    FlyCursor cursor;
+  } cases[] = {{"HAND", FlyCursor::Hand},      {"CUR_CROSS", FlyCursor::Cross}, {"CUR_DRAG", FlyCursor::Drag},
+               {"CUR_LR", FlyCursor::LeftRight}, {"CUR_LINK", FlyCursor::Link},   {"", FlyCursor::Arrow},
+               {"cur_cross", FlyCursor::Arrow}, {"CUR_NOTHING", FlyCursor::Arrow}};
+  for (const Case& c : cases) EXPECT_EQ(flyCursorNamed(c.name), c.cursor) << c.name;
+}
+
+TEST_F(FlyTest, CtrlShiftWithoutADragScalesNothing) {
+  site.ctrl = site.shift = true;
+  cycle();
+  site.px = 150;  // 100 pixels right
+  fly->OnMouseMove();
+  cycle();
+  EXPECT_EQ(current().baseScale(), CVector(1, 1, 1));
+  EXPECT_TRUE(recorder[0].named("MAIN.CONTROL.DMOV").empty());
+}
+
+TEST_F(FlyTest, OneHundredPixelsRightInADragScalesByE02) {
+  site.ctrl = site.shift = true;
+  fly->OnLButtonDown();
+  cycle();
+  site.px = 50 + 40;  // inside the port: no wrap
+  fly->OnMouseMove();
+  cycle();
+  site.px = 50 + 40 + 60;  // beyond the right edge: wrapped, travel kept
+  fly->OnMouseMove();
+  cycle();
+  // Two cycles of 40 and 60 pixels: e^0.08 x e^0.12 = e^0.2 on every axis.
+  const CVector s = current().baseScale();
+  EXPECT_NEAR(s.x, std::exp(0.2f), 1e-4f);
+  EXPECT_NEAR(s.y, std::exp(0.2f), 1e-4f);
+  EXPECT_NEAR(s.z, std::exp(0.2f), 1e-4f);
+}
+
+TEST_F(FlyTest, ClickWithoutMovementHoldsTheDragUntilTheNextClick) {
+  fly->OnLButtonDown();
+  fly->OnLButtonUp();
+  EXPECT_EQ(fly->Moving(), 1);
+  EXPECT_EQ(port.NeedsRedraw(), 1);
+  fly->OnLButtonDown();  // the next click ends it
+  deliver();
+  EXPECT_EQ(fly->Moving(), 0);
+  EXPECT_EQ(undoSaves(), 1u);
+  // Press, move and release: the drag ends at the release with an undo point.
+  fly->OnLButtonDown();
+  fly->OnMouseMove();
+  fly->OnLButtonUp();
+  deliver();
+  EXPECT_EQ(fly->Moving(), 0);
+  EXPECT_EQ(undoSaves(), 2u);
+  EXPECT_EQ(site.cursors.back(), "");
+}
+
+TEST_F(FlyTest, TheCursorWrapsAtTheEdgeWithoutAJump) {
+  fly->OnLButtonDown();
+  cycle();
+  ASSERT_EQ(site.cursors.back(), "CUR_CROSS");
+  site.px = 99;  // past the area's right side (100 - 2)
+  fly->OnMouseMove();
+  cycle();
+  ASSERT_EQ(site.warps.size(), 1u);
+  EXPECT_EQ(site.warps[0], std::make_pair(99 - 97, 40));
+  const std::vector<Recorder::Message> moves = recorder[0].named("MAIN.MOUSE.MOVE");
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].readInt(0), 2);  // the reported cursor is where it now is
+  EXPECT_EQ(moves[0].readInt(8), 1);  // drag flag
+  // The next 3 pixels from the warped place are 3 pixels of travel, not -94.
+  const CVector before = current().baseRotation();
+  site.px = 5;
+  cycle();
+  const CVector after = current().baseRotation();
+  EXPECT_LT(std::fabs(after.x - before.x) + std::fabs(after.y - before.y) + std::fabs(after.z - before.z), 1.0f);
+  EXPECT_EQ(site.warps.size(), 1u);
+}
+
+TEST_F(FlyTest, APortUnderFourPixelsDoesNotWrap) {
+  port.SetRect(0.0f, 0.0f, 0.03f, 1.0f);  // 3 pixels wide
+  ASSERT_EQ(port.pixels().width(), 3);
+  fly->OnLButtonDown();
+  site.px = 40;
+  cycle();
+  site.px = -20;
+  cycle();
+  EXPECT_TRUE(site.warps.empty());
+}
+
+TEST_F(FlyTest, OneCaptureIsHeldAndReleasedOnce) {
+  messageText(":CONTROL.CURSOR.SHAPE", "HAND");
+  messageText(":CONTROL.CURSOR.SHAPE", "CUR_LINK");
+  fly->OnLButtonDown();
+  EXPECT_EQ(site.captures, 1);
+  EXPECT_TRUE(fly->holdsCapture());
+  EXPECT_EQ(site.cursors[0], "HAND");
+  EXPECT_EQ(site.cursors[1], "CUR_LINK");
+  fly->OnLButtonDown();  // drag ends
+  EXPECT_EQ(site.releases, 1);
+  EXPECT_FALSE(fly->holdsCapture());
+  // Lost to the toolkit during a drag: nothing is released twice, and the next drag
+  // takes the capture again.
+  fly->OnLButtonDown();
+  site.PortHost::setCapture(nullptr);
+  cycle();
+  EXPECT_FALSE(fly->holdsCapture());
+  fly->OnLButtonDown();
+  EXPECT_EQ(site.releases, 1);
+  fly->OnLButtonDown();
+  EXPECT_EQ(site.captures, 3);
+  // The port's Fini releases what is held.
+  port.Fini();
+  EXPECT_EQ(site.releases, 2);
+  EXPECT_EQ(site.capture(), nullptr);
+}
+
+TEST_F(FlyTest, DmovMovesOnlyInADragAndAShortOneLeavesTheRestZero) {
+  const CVector start = current().basePosition();
+  message(":CONTROL.DMOV", {1, 2, 3, 0, 0, 0});
+  cycle();
+  EXPECT_EQ(current().basePosition(), start);
+  EXPECT_TRUE(recorder[0].named("MAIN.CONTROL.DMOV").empty());
+  fly->OnLButtonDown();
+  cycle();
+  message(":CONTROL.DMOV", {4, 5});
+  cycle();
+  const std::vector<Recorder::Message> dmov = recorder[0].named("MAIN.CONTROL.DMOV");
+  ASSERT_EQ(dmov.size(), 1u);
+  ASSERT_EQ(dmov[0].payload.size(), 24u);
+  EXPECT_FLOAT_EQ(dmov[0].readFloat(0), 4.0f);
+  EXPECT_FLOAT_EQ(dmov[0].readFloat(4), 5.0f);
+  EXPECT_FLOAT_EQ(dmov[0].readFloat(8), 0.0f);
+  EXPECT_NE(current().basePosition(), start);
+}
+
+TEST_F(FlyTest, MouseEventsAreReportedOncePerCycle) {
+  site.px = 30, site.py = 20;
+  fly->OnRButtonDown();
+  cycle();
+  ASSERT_EQ(recorder[0].named("MAIN.MOUSE.MOVE").size(), 1u);
+  const std::vector<Recorder::Message> down = recorder[0].named("MAIN.MOUSE.DOWN");
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(down[0].readInt(0), 30);
+  EXPECT_EQ(down[0].readInt(4), 20);
+  EXPECT_EQ(down[0].readInt(8), 2);
+  fly->OnRButtonUp();
+  cycle();
+  EXPECT_EQ(recorder[0].named("MAIN.MOUSE.UP").size(), 1u);
+  cycle();  // nothing pending
+  EXPECT_EQ(recorder[0].messages.size(), 3u);
+}
+
+TEST_F(FlyTest, TargetsChooseTheCurrentNode) {
+  messageText(":CONTROL.TARGET.VIEW", "B");
+  EXPECT_EQ(fixture.table.viewState().currentNode(), 3);
+  messageText(":CONTROL.TARGET.VIEW", "Nobody");
+  EXPECT_EQ(fixture.table.viewState().currentNode(), 3);
+  // A mouse target becomes current in the next cycle of a drag, node 0 too.
+  messageText(":CONTROL.TARGET.MOUSE", "Cam");
+  EXPECT_EQ(fixture.table.viewState().currentNode(), 3);
+  fly->OnLButtonDown();
+  cycle();
+  EXPECT_EQ(fixture.table.viewState().currentNode(), 0);
+}
+
+TEST_F(FlyTest, ModifyTurnsModifiersOffAndSetsThePendingEvent) {
+  messageInt(":CONTROL.MODIFY.SHIFT", 0);
+  messageInt(":CONTROL.MODIFY.META", 0);  // unknown: nothing changes
+  // Shift is off: Ctrl+Shift now scales like Ctrl alone.
+  site.ctrl = site.shift = true;
+  fly->OnLButtonDown();
+  cycle();
+  site.px = 150;
+  cycle();
+  const CVector s = current().baseScale();
+  EXPECT_NEAR(s.x, std::exp(0.2f), 1e-3f);
+  EXPECT_FLOAT_EQ(s.y, 1.0f);
+  // MODIFY without a modifier name is the pending mouse event.
+  messageInt(":CONTROL.MODIFY", 514);
+  EXPECT_EQ(fly->pendingEvent(), 514);
+}
+
+TEST_F(FlyTest, ShortcutsAndTheWheel) {
+  configSettings().mouseSensitivity = 0.0f;
+  MSG key{};
+  key.message = lv::WM_KEYDOWN;
+  key.wParam = 0x62;  // numeric 2
+  EXPECT_EQ(fly->systemMessage(&key), 1);
+  EXPECT_FLOAT_EQ(configSettings().mouseSensitivity, 0.001f);
+  key.wParam = lv::VK_TAB;
+  for (int i = 0; i < 2; ++i) fly->systemMessage(&key);
+  EXPECT_EQ(fly->motionMode(), 0);
+  site.ctrl = true;  // with Ctrl held nothing is taken
+  EXPECT_EQ(fly->systemMessage(&key), 0);
+  site.ctrl = false;
+  key.wParam = 'M';
+  fly->systemMessage(&key);
+  EXPECT_FALSE(site.shown);
+  fly->OnMouseWheel(-120);
+  fly->OnMouseWheel(120);
+  EXPECT_EQ(site.keys, (std::vector<uint32_t>{lv::VK_PRIOR, lv::VK_NEXT}));
+}
+
+}  // namespace
