@@ -8,7 +8,7 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/init.h>
-#include <wx/listctrl.h>
+#include <wx/listbox.h>
 #include <wx/timer.h>
 
 #include <chrono>
@@ -160,13 +160,12 @@ class TwainDialogTest : public TwainFixture {
 TEST_F(TwainDialogTest, TheDeviceListShowsBothTestDevicesAndTheKeyboardChooses) {
   std::vector<std::string> rows;
   whenDeviceDialogShows([&rows](TwainDeviceDialog* dialog) {
-    wxListCtrl* list = dialog->list();
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      rows.push_back(list->GetItemText(i, 0).utf8_string() + "|" + list->GetItemText(i, 2).utf8_string());
+    wxListBox* list = dialog->list();
+    for (unsigned i = 0; i < list->GetCount(); ++i) rows.push_back(list->GetString(i).utf8_string());
     xdotool({"search", "--name", "^Select Source$", "windowfocus", "--sync", "key", "Down", "Return"});
   });
   EXPECT_EQ(twain->ChooseSource(), 1);
-  EXPECT_EQ(rows, (std::vector<std::string>{"Noname|test:0", "Noname|test:1"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Noname frontend-tester (test:0)", "Noname frontend-tester (test:1)"}));
   EXPECT_STREQ(twain->sourceIdentity().ProductName, "test:1");
 
   whenDeviceDialogShows([](TwainDeviceDialog*) {

@@ -25,3 +25,5 @@ foreach(case TheDeviceListShowsBothTestDevicesAndTheKeyboardChooses
   set_tests_properties(twain_dlg_gui_tests.${case} PROPERTIES LABELS "gui" TIMEOUT 60)
   lv_test_environment(twain_dlg_gui_tests.${case})
 endforeach()
+
+lv_test(twain_frame_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/twain_frame_test.cpp LIBS lv_viewer_logic)
