@@ -171,6 +171,7 @@ bool ViewerShell::handleAccelerator(const lv::MSG& message) {
 void ViewerShell::offerToView(lv::MSG& message) {
   CViewWnd* v = view();
   if (!v) return;
+  frame_->PreTranslateMessage(message);
   if (handleAccelerator(message)) return;
   if (message.message == lv::WM_KEYDOWN && v->OnKeyDown(message)) return;
   if (message.message != lv::WM_COMMAND) v->RoutePortMessage(message);

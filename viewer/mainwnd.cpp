@@ -8,7 +8,11 @@
 #include "platform/handles.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
+#include "platform/sane/sourceui.h"
+#include "viewer/app_events.h"
 #include "viewer/mainwnd_commands.h"
+#include "viewer/twain.h"
+#include "viewer/twain_dlg.h"
 #include "viewer/view_window.h"
 
 namespace {
@@ -37,10 +41,14 @@ CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*sc
   Bind(wxEVT_ACTIVATE, &CMainWnd::onActivate, this);
   Bind(wxEVT_MOVE, &CMainWnd::onMove, this);
   Bind(wxEVT_DROP_FILES, &CMainWnd::onDropFiles, this);
+  Bind(wxEVT_UPDATE_UI, &CMainWnd::onUpdateTwain, this, 43100, 43101);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
 
 CMainWnd::~CMainWnd() {
+  twain_.reset();
+  if (twainDialogs_) lv::sane::setSourceUserInterface(nullptr);
+  twainDialogs_.reset();
   lvHandleRelease(handle_, LV_HANDLE_WINDOW);
   if (g_frame == this) g_frame = nullptr;
   traceLog("CMainWnd::Destructor\n");
@@ -83,6 +91,8 @@ void CMainWnd::OnCommand(int id) {
       view_->view().setInfoFlag(view_->view().infoFlag() ? 0 : 1);
       view_->view().Redraw();
       break;
+    case CommandRoute::TwainSelect: selectSource(); break;
+    case CommandRoute::TwainAcquire: Twain()->StartAcquire(1); break;
     case CommandRoute::About:  // the About box comes with its own dialog
     case CommandRoute::None: break;
   }
@@ -95,6 +105,45 @@ void CMainWnd::fileOpen() {
   int answer = dialog.ShowModal();
   view_->view().SetGdiMode(0);
   if (answer == wxID_OK && actions_.openDocument) actions_.openDocument(dialog.GetPath().utf8_string());
+}
+
+CTwain* CMainWnd::Twain() {
+  if (!twain_) {
+    // The source's notices go into the application's queue, as posted window messages.
+    twainDialogs_ = std::make_unique<TwainDialogs>(
+        [](const lv::MSG& message) { postThreadMessage(message.message, message.wParam, message.lParam); });
+    lv::sane::setSourceUserInterface(twainDialogs_.get());
+    twain_ = std::make_unique<CTwain>(actions_.bus ? actions_.bus() : nullptr);
+    twain_->LoadManager(handle_);
+  }
+  return twain_.get();
+}
+
+void CMainWnd::PreTranslateMessage(const lv::MSG& message) {
+  // Before the object exists no source can be enabled: nothing to hand over.
+  if (twain_) twain_->FilterEvent(&message);
+}
+
+void CMainWnd::selectSource() {
+  // The device list is modal: the view draws through the toolkit meanwhile.
+  view_->view().SetGdiMode(1);
+  bool chosen = Twain()->ChooseSource() != 0;
+  view_->view().SetGdiMode(0);
+  if (chosen) Twain()->StartAcquire(1);
+}
+
+bool CMainWnd::OnUpdateFileSelectsource() {
+  traceLog("OnUpdateFileSelectsource\n");
+  return Twain()->isLoaded();
+}
+
+bool CMainWnd::OnUpdateFileAcquire() {
+  traceLog("OnUpdateFileAcquire\n");
+  return Twain()->sourceChosen();
+}
+
+void CMainWnd::onUpdateTwain(wxUpdateUIEvent& event) {
+  event.Enable(event.GetId() == 43100 ? OnUpdateFileSelectsource() : OnUpdateFileAcquire());
 }
 
 void CMainWnd::SendScreenSize() {

@@ -6,11 +6,14 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/ddraw/hostwindow.h"
 
 class ViewWindow;
+class CTwain;
+class TwainDialogs;
 class QXRManager;
 class CDskTbl;
 
@@ -41,6 +44,17 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   // "MAIN.SCREEN.SIZE" with the view's client width and height.
   void SendScreenSize();
 
+  // Scanners and cameras: the acquisition object, made (and the source manager loaded)
+  // the first time it is needed.
+  CTwain* Twain();
+  // The frame's message filter: the acquisition sees every window message before the
+  // frame's own translation (a source's notices arrive as window messages).
+  void PreTranslateMessage(const lv::MSG& message);
+  // The update handlers of 43100 (while the source manager is loaded) and 43101 (once
+  // a source was chosen).
+  bool OnUpdateFileSelectsource();
+  bool OnUpdateFileAcquire();
+
   // lv::HostWindow
   ::RECT clientRect() const override;
   lv::POINT clientOrigin() const override;
@@ -59,8 +73,13 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void onDropFiles(wxDropFilesEvent& event);
   void writeInt(const char* path, int value);
   void fileOpen();
+  void onUpdateTwain(wxUpdateUIEvent& event);
+  void selectSource();
 
   MainFrameActions actions_;
   ViewWindow* view_ = nullptr;
   HWND handle_ = 0;
+  // The dialogs outlive the acquisition, which closes its source through them.
+  std::unique_ptr<TwainDialogs> twainDialogs_;
+  std::unique_ptr<CTwain> twain_;
 };

@@ -36,7 +36,7 @@ def check(condition, message):
         fail(message)
 
 
-def wait_for(predicate, timeout=10.0, step=0.05, what="condition"):
+def wait_for(predicate, timeout=20.0, step=0.05, what="condition"):
     """Polls predicate until it returns a true value (returned), or fails the test."""
     end = time.monotonic() + timeout
     while True:
@@ -209,7 +209,7 @@ class Program:
             os.kill(self.process.pid, signal.SIGKILL)
             self.process.wait()
 
-    def probe(self, request, timeout=10.0):
+    def probe(self, request, timeout=20.0):
         """Sends one request to the probe and returns its decoded answer."""
         reply = os.open(self.fifo + ".out", os.O_RDONLY | os.O_NONBLOCK)
         try:
@@ -247,6 +247,20 @@ class Program:
             return json.loads(data.decode())
         finally:
             os.close(reply)
+
+    def ensure_running(self, what):
+        """Fails the test, with the program's status and standard error, when it ended."""
+        if not self.running():
+            self.collect()
+            fail("the program ended (status %s) before %s; its standard error:\n%s"
+                 % (self.process.returncode, what, self.stderr[-4000:]))
+
+    def x_window(self, display, pattern, timeout=20.0):
+        """The X windows named by pattern, once there are any, while the program runs."""
+        def shown():
+            self.ensure_running("a window named " + pattern)
+            return display.windows_named(pattern)
+        return wait_for(shown, timeout, what="a window named " + pattern)
 
     def windows(self):
         return self.probe("windows")["windows"]

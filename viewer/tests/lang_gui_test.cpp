@@ -278,9 +278,11 @@ TEST_F(LangGui, ADialogIsTranslatedOnceInitialised) {
   auto* description = new wxStaticText(&dialog, 1113, "Description :");
   auto* field = new wxStaticText(&dialog, 1110, "Lumivex software renderer");
   auto* labelLess = new wxStaticText(&dialog, wxID_STATIC, "Version :");
+  DB["LANGUAGE.German.DIALOG.Choose Render Engine.Columns"] = "Name\tVersion";
+  auto* tabbed = new wxStaticText(&dialog, wxID_STATIC, "Columns");
   auto* ok = new wxButton(&dialog, wxID_OK, "OK");
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  for (wxWindow* w : std::vector<wxWindow*>{list, description, field, labelLess, ok}) sizer->Add(w);
+  for (wxWindow* w : std::vector<wxWindow*>{list, description, field, labelLess, tabbed, ok}) sizer->Add(w);
   dialog.SetSizerAndFit(sizer);
   runModal(dialog, [&] {
     EXPECT_EQ(dialog.GetTitle().utf8_string(), "Render-Engine w\xC3\xA4hlen");
@@ -291,6 +293,9 @@ TEST_F(LangGui, ADialogIsTranslatedOnceInitialised) {
     EXPECT_EQ(labelLess->GetLabel().utf8_string(), "Version :");
     EXPECT_TRUE(labelLess->GetWindowStyleFlag() & wxALIGN_CENTRE_HORIZONTAL);
     EXPECT_FALSE(description->GetWindowStyleFlag() & wxALIGN_CENTRE_HORIZONTAL);
+    // One whose translation holds a tab keeps its alignment.
+    EXPECT_EQ(tabbed->GetLabel().utf8_string(), "Name\tVersion");
+    EXPECT_FALSE(tabbed->GetWindowStyleFlag() & wxALIGN_CENTRE_HORIZONTAL);
   });
 }
 
