@@ -83,10 +83,12 @@ function(lv_test_environment test)
     "${LV_TEST_ENV};LUMIVEX_PROFILE=${CMAKE_BINARY_DIR}/testtmp/profiles/${test}.ini")
 endfunction()
 
-# lv_test(NAME SOURCES... LIBS libs... [LABELS labels...]) - a GoogleTest program run by CTest.
-# Test programs export the process-wide handle table as the program does.
+# lv_test(NAME [EACH] SOURCES... LIBS libs... [LABELS labels...]) - a GoogleTest program run by CTest.
+# Test programs export the process-wide handle table as the program does. EACH registers
+# every test case as a CTest test of its own ("NAME.Suite.Case"), each in its own
+# process: for cases that drive outside libraries whose threads may not be shared.
 function(lv_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "EACH" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} lv_handles GTest::gtest GTest::gtest_main Threads::Threads)
@@ -94,6 +96,15 @@ function(lv_test name)
   set(labels unit)
   if(T_LABELS)
     set(labels ${T_LABELS})
+  endif()
+  if(T_EACH)
+    include(GoogleTest)
+    gtest_add_tests(TARGET ${name} SOURCES ${T_SOURCES} TEST_PREFIX "${name}." TEST_LIST cases)
+    foreach(case ${cases})
+      set_tests_properties(${case} PROPERTIES LABELS "${labels}" TIMEOUT 120)
+      lv_test_environment(${case})
+    endforeach()
+    return()
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${labels}")

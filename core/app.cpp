@@ -102,8 +102,8 @@ void CVistrelApp::renderStep() {
   if (viewer_->playing()) viewer_->updateFrameSlider();
   status_ = viewer_->drawFrame();
   if (status_.code != 0) {
+    // The box reports it, the exit command ends the program, and its status says it failed.
     reportFailure("Render Frame failed!", lv::MB_ICONEXCLAMATION);
-    failed_ = false;  // the exit command ends the program; the box was the report
     status_ = ErrorStatus();
     viewer_->postCommand(57665);
   }

@@ -4,6 +4,7 @@
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 // (after msgdlg.h, which declares its base)
 #include <wx/generic/msgdlgg.h>
@@ -42,6 +43,9 @@ bool initToolkit() {
   if (!wxInitialize()) return false;
   g_started = true;
   lv::setNoticeHandler(dialogNotice);
+  // The toolkit's own log messages go to standard error: a log window of its own could
+  // pop up over the program at any idle time.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   g_loop = new wxGUIEventLoop;
   wxEventLoopBase::SetActive(g_loop);
   return true;

@@ -25,7 +25,7 @@ lv_library(lv_viewer_app
   ${LV_VIEWER_APP_DIR}/mainwnd_menu.cpp ${LV_VIEWER_APP_DIR}/mainwnd_frame_commands.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_placement_wx.cpp ${LV_VIEWER_APP_DIR}/view_window.cpp ${LV_VIEWER_APP_DIR}/statusdlg.cpp
   ${LV_VIEWER_APP_DIR}/dlg_engine.cpp)
-target_link_libraries(lv_viewer_app PUBLIC lv_viewer_logic lv_viewer_keys lv_app ${wxWidgets_LIBRARIES})
+target_link_libraries(lv_viewer_app PUBLIC lv_viewer_logic lv_viewer_keys lv_app lv_twain lv_twain_dlg ${wxWidgets_LIBRARIES})
 target_include_directories(lv_viewer_app PRIVATE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(lv_viewer_app PRIVATE ${wxWidgets_DEFINITIONS})
 target_compile_options(lv_viewer_app PRIVATE ${wxWidgets_CXX_FLAGS})

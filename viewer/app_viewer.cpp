@@ -178,6 +178,7 @@ void ViewerShell::offerToView(lv::MSG& message) {
   CViewWnd* v = view();
   if (!v) return;
   modifiers_.note(message.message, message.wParam);
+  frame_->PreTranslateMessage(message);
   if (handleAccelerator(message)) return;
   if (message.message == lv::WM_KEYDOWN && v->OnKeyDown(message)) return;
   if (message.message != lv::WM_COMMAND) v->RoutePortMessage(message);

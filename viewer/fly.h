@@ -80,6 +80,7 @@ class IFlyController : public CController {
   int findNode(const std::string& name) const;
 
   // Mouse and cursor (fly_mouse.cpp).
+  void saveUndoPoint();
   void startDrag();
   void endDrag();
   void resetMotion();

@@ -62,20 +62,27 @@ void IFlyController::resetMotion() {
   if (tables.transforms) tables.TouchCurrentNode();
 }
 
+void IFlyController::saveUndoPoint() {
+  if (!bus) return;
+  bus->writePath(":TRACK.UNDO.SAVE");
+  bus->writeInt(0);
+}
+
 void IFlyController::startDrag() {
   resetMotion();
   drag_ = wrap_ = 1;
   state_.height = 0.0f;
   holdCapture();
+  // The pose before the drag is kept too, so that undoing the first drag (or one after
+  // a change that saved nothing, such as Page Up) has a step to return to. The track
+  // adds no step when nothing changed since its last one.
+  saveUndoPoint();
 }
 
 void IFlyController::endDrag() {
   drag_ = wrap_ = 0;
   releaseCapture();
-  if (bus) {
-    bus->writePath(":TRACK.UNDO.SAVE");
-    bus->writeInt(0);
-  }
+  saveUndoPoint();
 }
 
 void IFlyController::OnLButtonDown() {
@@ -97,10 +104,7 @@ void IFlyController::OnLButtonUp() {
     releaseCapture();
     setCursor();
     resetMotion();
-    if (bus) {
-      bus->writePath(":TRACK.UNDO.SAVE");
-      bus->writeInt(0);
-    }
+    saveUndoPoint();
   } else {
     // A click without movement keeps the drag: the view is held until the next click.
     resetMotion();

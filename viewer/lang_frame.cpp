@@ -101,4 +101,5 @@ void detachLanguage() {
   removeDialogTranslation();
   if (g_frame) g_frame->Unbind(wxEVT_MENU_OPEN, &onMenuOpen);
   g_frame = nullptr;
+  g_languageMenu = nullptr;  // the frame's menu bar owns it
 }

@@ -10,9 +10,13 @@
 #include "platform/notice.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/sane/sourceui.h"
+#include "viewer/app_events.h"
 #include "viewer/mainwnd_bars.h"
 #include "viewer/mainwnd_commands.h"
 #include "viewer/mainwnd_menu.h"
+#include "viewer/twain.h"
+#include "viewer/twain_dlg.h"
 #include "viewer/view_window.h"
 
 namespace {
@@ -43,12 +47,21 @@ CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*sc
   Bind(wxEVT_CHOICE, &CMainWnd::onCameraChosen, this, kCameraSelectorId);
   Bind(wxEVT_SLIDER, &CMainWnd::onSliderScroll, this, kFrameSliderId);
   Bind(wxEVT_SIZE, &CMainWnd::onSize, this);
+  // Tab is one of the view's keys (it reaches the view as a window message): the toolkit
+  // must not also move the keyboard focus away to the bars with it.
+  view_->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_TAB) event.Skip();
+  });
+  Bind(wxEVT_UPDATE_UI, &CMainWnd::onUpdateTwain, this, 43100, 43101);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
 
 CMainWnd::~CMainWnd() {
   bars_.reset();
   if (!menuAttached_) delete menu_;
+  twain_.reset();
+  if (twainDialogs_) lv::sane::setSourceUserInterface(nullptr);
+  twainDialogs_.reset();
   lvHandleRelease(handle_, LV_HANDLE_WINDOW);
   if (g_frame == this) g_frame = nullptr;
   traceLog("CMainWnd::Destructor\n");
@@ -92,6 +105,8 @@ void CMainWnd::OnCommand(int id) {
       view_->view().setInfoFlag(view_->view().infoFlag() ? 0 : 1);
       view_->view().Redraw();
       break;
+    case CommandRoute::TwainSelect: selectSource(); break;
+    case CommandRoute::TwainAcquire: Twain()->StartAcquire(1); break;
     case CommandRoute::About:  // the About box comes with its own dialog
     case CommandRoute::None: break;
   }
@@ -104,6 +119,45 @@ void CMainWnd::fileOpen() {
   int answer = dialog.ShowModal();
   view_->view().SetGdiMode(0);
   if (answer == wxID_OK && actions_.openDocument) actions_.openDocument(dialog.GetPath().utf8_string());
+}
+
+CTwain* CMainWnd::Twain() {
+  if (!twain_) {
+    // The source's notices go into the application's queue, as posted window messages.
+    twainDialogs_ = std::make_unique<TwainDialogs>(
+        [](const lv::MSG& message) { postThreadMessage(message.message, message.wParam, message.lParam); });
+    lv::sane::setSourceUserInterface(twainDialogs_.get());
+    twain_ = std::make_unique<CTwain>(actions_.bus ? actions_.bus() : nullptr);
+    twain_->LoadManager(handle_);
+  }
+  return twain_.get();
+}
+
+void CMainWnd::PreTranslateMessage(const lv::MSG& message) {
+  // Before the object exists no source can be enabled: nothing to hand over.
+  if (twain_) twain_->FilterEvent(&message);
+}
+
+void CMainWnd::selectSource() {
+  // The device list is modal: the view draws through the toolkit meanwhile.
+  view_->view().SetGdiMode(1);
+  bool chosen = Twain()->ChooseSource() != 0;
+  view_->view().SetGdiMode(0);
+  if (chosen) Twain()->StartAcquire(1);
+}
+
+bool CMainWnd::OnUpdateFileSelectsource() {
+  traceLog("OnUpdateFileSelectsource\n");
+  return Twain()->isLoaded();
+}
+
+bool CMainWnd::OnUpdateFileAcquire() {
+  traceLog("OnUpdateFileAcquire\n");
+  return Twain()->sourceChosen();
+}
+
+void CMainWnd::onUpdateTwain(wxUpdateUIEvent& event) {
+  event.Enable(event.GetId() == 43100 ? OnUpdateFileSelectsource() : OnUpdateFileAcquire());
 }
 
 void CMainWnd::SendScreenSize() {

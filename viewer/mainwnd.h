@@ -13,6 +13,8 @@
 #include "platform/ddraw/hostwindow.h"
 
 class ViewWindow;
+class CTwain;
+class TwainDialogs;
 class QXRManager;
 class CDskTbl;
 class CViewDoc;
@@ -62,6 +64,16 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void ShowRecentFiles(const std::vector<std::string>& paths);
   // Writes the window's rectangle, the view's info settings and the dock layout.
   void SaveSettings();
+  // Scanners and cameras: the acquisition object, made (and the source manager loaded)
+  // the first time it is needed.
+  CTwain* Twain();
+  // The frame's message filter: the acquisition sees every window message before the
+  // frame's own translation (a source's notices arrive as window messages).
+  void PreTranslateMessage(const lv::MSG& message);
+  // The update handlers of 43100 (while the source manager is loaded) and 43101 (once
+  // a source was chosen).
+  bool OnUpdateFileSelectsource();
+  bool OnUpdateFileAcquire();
 
   // lv::HostWindow
   ::RECT clientRect() const override;
@@ -81,6 +93,8 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void onDropFiles(wxDropFilesEvent& event);
   void writeInt(const char* path, int value);
   void fileOpen();
+  void onUpdateTwain(wxUpdateUIEvent& event);
+  void selectSource();
 
   // mainwnd_frame_commands.cpp: the frame's own commands; false for an id it has none of.
   bool runFrameCommand(int id);
@@ -107,4 +121,7 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   wxMenuBar* menu_ = nullptr;
   bool menuAttached_ = false;
   std::unique_ptr<FrameBars> bars_;
+  // The dialogs outlive the acquisition, which closes its source through them.
+  std::unique_ptr<TwainDialogs> twainDialogs_;
+  std::unique_ptr<CTwain> twain_;
 };

@@ -63,6 +63,8 @@ FrameBars::FrameBars(wxFrame& frame, wxWindow& client) : frame_(frame), manager_
                                  .Row(1).Position(0).LeftDockable(false).RightDockable(false));
   manager_.AddPane(frameBar_, wxAuiPaneInfo().Name("FrameBar").Caption(paneName(kFrameBarId)).ToolbarPane().Top()
                                   .Row(1).Position(1).LeftDockable(false).RightDockable(false));
+  // The keyboard stays with the view (Tab is one of its keys): bars take no focus.
+  for (wxWindow* bar : std::initializer_list<wxWindow*>{status_, mainBar_, playBar_, frameBar_}) bar->SetCanFocus(false);
   manager_.Update();
   handle_ = lvHandleCreate(static_cast<lv::ToolbarWindow*>(this), LV_HANDLE_TOOLBAR);
 }
@@ -108,6 +110,7 @@ void FrameBars::buildPlayBar() {
   cameraSelector_ = new wxChoice(playBar_, kCameraSelectorId, wxDefaultPosition, wxSize(kCameraSelectorWidth, -1));
   cameraSelector_->SetFont(status_->GetFont());
   cameraSelector_->SetMinSize(wxSize(kCameraSelectorWidth, -1));
+  cameraSelector_->SetCanFocus(false);
   cameraSelector_->Append("No view");
   cameraSelector_->SetSelection(0);
   playBar_->AddControl(cameraSelector_);
@@ -122,6 +125,7 @@ void FrameBars::buildFrameBar() {
   frameSlider_ = new wxSlider(frameBar_, kFrameSliderId, 0, 0, 1, wxDefaultPosition, wxSize(kFrameSliderWidth, 14),
                               wxSL_HORIZONTAL);
   frameSlider_->SetMinSize(wxSize(kFrameSliderWidth, -1));
+  frameSlider_->SetCanFocus(false);
   frameBar_->AddControl(frameSlider_);
   frameBar_->AddTool(kPlayNext, wxEmptyString, playBarImage(kPlayNext), tip(kPlayNext));
   frameBar_->Realize();

@@ -13,6 +13,8 @@ CommandRoute routeOf(int commandId) {
     case 32706: return CommandRoute::Undo;
     case 32707: return CommandRoute::Redo;
     case 4019: return CommandRoute::InfoToggle;
+    case 43100: return CommandRoute::TwainSelect;
+    case 43101: return CommandRoute::TwainAcquire;
     default: return CommandRoute::None;
   }
 }
@@ -31,6 +33,7 @@ constexpr Accelerator kAccelerators[] = {
     {'Y', true, false, false, 32707},     {'N', true, false, false, 33001},
     {'L', true, false, false, 33002},     {'O', true, false, false, 33003},
     {'S', true, false, false, 33010},     {'P', true, false, false, 33011},
+    {'I', true, false, false, 43100},
     {lv::VK_F1 + 11, false, false, false, 33014},  // F12
     {lv::VK_F1 + 2, false, false, false, 33017},   // F3
     {lv::VK_F1 + 8, false, false, false, 33018},   // F9

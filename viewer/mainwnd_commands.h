@@ -14,6 +14,8 @@ enum class CommandRoute {
   Undo,       // 32706: ":TRACK.UNDO.UNDO"
   Redo,       // 32707: ":TRACK.UNDO.REDO"
   InfoToggle, // 4019
+  TwainSelect, // 43100: choose the scanner or camera, then acquire
+  TwainAcquire, // 43101: acquire from the chosen one
   None,       // no handler here
 };
 

@@ -150,7 +150,7 @@ TEST_F(ViewerLoop, AFailedFrameIsReportedAndTheExitCommandPosted) {
   EXPECT_EQ(app_.status().code, 0);  // cleared after the box
   app_.exitApplication();
   EXPECT_FALSE(app_.runCycle());
-  EXPECT_EQ(app_.ExitInstance(), 0);  // the exit command, not the failure, ends the program
+  EXPECT_EQ(app_.ExitInstance(), 1);  // the exit command ends the program, which failed
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ void Translator::enterDialog(const std::string& chain) {
   basePath_ += ".DIALOG." + chain;
 }
 
+void Translator::enterChild(const std::string& caption) {
+  if (basePath_.empty()) return;
+  basePath_ = joinPath(basePath_, quoteComponent(caption));
+}
+
 Translator::Place Translator::locate(const std::string& text, const std::string& context) {
   Place place;
   place.key = trimText(text);

@@ -30,6 +30,9 @@ class Translator {
   // Makes the texts that follow a dialog's: the base path gains ".DIALOG." and the
   // dialog's caption chain (quoted captions joined with joinPath, outermost first).
   void enterDialog(const std::string& chain);
+  // Makes the texts that follow those of a dialog inside the current one (a page of a
+  // property sheet, under its caption).
+  void enterChild(const std::string& caption);
 
   // The translation of one text in a context relative to the base path ("MENU",
   // "MENU.&File", "." for a dialog's own caption, "" for the dialog's controls).

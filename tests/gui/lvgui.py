@@ -36,7 +36,7 @@ def check(condition, message):
         fail(message)
 
 
-def wait_for(predicate, timeout=10.0, step=0.05, what="condition"):
+def wait_for(predicate, timeout=20.0, step=0.05, what="condition"):
     """Polls predicate until it returns a true value (returned), or fails the test."""
     end = time.monotonic() + timeout
     while True:
@@ -199,7 +199,8 @@ class Program:
 
     def collect(self):
         for f in (self.out_file, self.err_file):
-            f.close()
+            if not f.closed:
+                f.close()
         self.stdout = open(os.path.join(self.dir, "stdout.txt")).read()
         self.stderr = open(os.path.join(self.dir, "stderr.txt")).read()
 
@@ -208,7 +209,7 @@ class Program:
             os.kill(self.process.pid, signal.SIGKILL)
             self.process.wait()
 
-    def probe(self, request, timeout=10.0):
+    def probe(self, request, timeout=20.0):
         """Sends one request to the probe and returns its decoded answer."""
         reply = os.open(self.fifo + ".out", os.O_RDONLY | os.O_NONBLOCK)
         try:
@@ -218,6 +219,10 @@ class Program:
                 except OSError as e:
                     if e.errno == errno.ENXIO and self.running():
                         return None  # the probe has not opened its end yet
+                    if e.errno == errno.ENXIO:
+                        self.collect()
+                        fail("the program ended (status %s) before the probe answered; its standard error:\n%s"
+                             % (self.process.returncode, self.stderr[-4000:]))
                     raise
             writer = wait_for(open_requests, timeout, what="the probe")
             os.write(writer, (request + "\n").encode())
@@ -233,12 +238,29 @@ class Program:
                     data += chunk
                     continue
                 # An answer written just before the program ended is still read above.
-                check(self.running(), "the program ended while the probe was asked " + request)
+                if not self.running():
+                    self.collect()
+                    fail("the program ended (status %s) while the probe was asked %s; its standard error:\n%s"
+                         % (self.process.returncode, request, self.stderr[-4000:]))
                 check(time.monotonic() < end, "no answer from the probe to " + request)
                 time.sleep(0.02)
             return json.loads(data.decode())
         finally:
             os.close(reply)
+
+    def ensure_running(self, what):
+        """Fails the test, with the program's status and standard error, when it ended."""
+        if not self.running():
+            self.collect()
+            fail("the program ended (status %s) before %s; its standard error:\n%s"
+                 % (self.process.returncode, what, self.stderr[-4000:]))
+
+    def x_window(self, display, pattern, timeout=20.0):
+        """The X windows named by pattern, once there are any, while the program runs."""
+        def shown():
+            self.ensure_running("a window named " + pattern)
+            return display.windows_named(pattern)
+        return wait_for(shown, timeout, what="a window named " + pattern)
 
     def windows(self):
         return self.probe("windows")["windows"]

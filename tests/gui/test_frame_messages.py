@@ -32,7 +32,7 @@ def main():
         program.probe("command 57601")
         # The toolkit's file chooser is a native dialog: X knows it, the toolkit's window
         # list does not. The probe still answers while it runs modally.
-        windows = wait_for(lambda: display.windows_named("^Open$"), what="the File Open dialog")
+        windows = program.x_window(display, "^Open$")
         check(program.probe("ping")["ok"], "no answer from the probe during the dialog")
         display.xdotool("windowfocus", "--sync", windows[-1])
         display.key("Escape")

@@ -31,7 +31,7 @@ def make_project(program):
         'LINK.Ahead.URL = "ahead.html", ""', "LINK.Ahead.TYPE = SOLID", "LINK.Ahead.COLOR = 0x0000FF00",
         "LINK.Ahead.AREA = 0.0, 0.0, 12.0, 12.0",
         'LINK.Above.URL = "above.html", ""', "LINK.Above.TYPE = IMAGE", 'LINK.Above.IMAGE = "%s"' % spot,
-        "LINK.Above.COLOR = 0x00FFFFFF", "LINK.Above.AREA = 0.0, 14.0, 12.0, 12.0",
+        "LINK.Above.AREA = 0.0, 14.0, 12.0, 12.0",
     ]
     lines = []
     for line in scene.stdout.splitlines():

@@ -50,7 +50,7 @@ def choose(display, program, downs):
     with the keyboard, confirms, and returns the engine that was saved."""
     program.set_profile("")
     program.start(display)
-    windows = wait_for(lambda: display.windows_named("^Choose Render Engine$"), what="dialog 150")
+    windows = program.x_window(display, "^Choose Render Engine$")
     check(program.running(), "the program ended at the chooser")
     display.xdotool("windowfocus", "--sync", windows[-1])
     # OK has the focus; the list is before it. Home and Down move the list's selection.

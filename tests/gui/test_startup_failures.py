@@ -9,7 +9,7 @@ TRACE_ON = '[Settings]\n"Trace"=dword:00000001\n'
 
 
 def answer_error_box(display, program):
-    windows = wait_for(lambda: display.windows_named("^Lumivex ERROR$"), what="the error box")
+    windows = program.x_window(display, "^Lumivex ERROR$")
     check(program.running(), "the program ended while its box was up")
     display.xdotool("windowfocus", "--sync", windows[-1])
     display.key("Return")

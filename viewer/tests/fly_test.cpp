@@ -259,21 +259,24 @@ TEST_F(FlyTest, OneHundredPixelsRightInADragScalesByE02) {
 }
 
 TEST_F(FlyTest, ClickWithoutMovementHoldsTheDragUntilTheNextClick) {
+  // Every drag saves an undo point as it starts (the pose before it) and as it ends.
   fly->OnLButtonDown();
+  deliver();
+  EXPECT_EQ(undoSaves(), 1u);
   fly->OnLButtonUp();
   EXPECT_EQ(fly->Moving(), 1);
   EXPECT_EQ(port.NeedsRedraw(), 1);
   fly->OnLButtonDown();  // the next click ends it
   deliver();
   EXPECT_EQ(fly->Moving(), 0);
-  EXPECT_EQ(undoSaves(), 1u);
+  EXPECT_EQ(undoSaves(), 2u);
   // Press, move and release: the drag ends at the release with an undo point.
   fly->OnLButtonDown();
   fly->OnMouseMove();
   fly->OnLButtonUp();
   deliver();
   EXPECT_EQ(fly->Moving(), 0);
-  EXPECT_EQ(undoSaves(), 2u);
+  EXPECT_EQ(undoSaves(), 4u);
   EXPECT_EQ(site.cursors.back(), "");
 }
 

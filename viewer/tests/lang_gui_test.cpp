@@ -10,7 +10,12 @@
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
 #include <wx/msgdlg.h>
 // (after msgdlg.h, which declares its base)
 #include <wx/generic/msgdlgg.h>
@@ -273,9 +278,11 @@ TEST_F(LangGui, ADialogIsTranslatedOnceInitialised) {
   auto* description = new wxStaticText(&dialog, 1113, "Description :");
   auto* field = new wxStaticText(&dialog, 1110, "Lumivex software renderer");
   auto* labelLess = new wxStaticText(&dialog, wxID_STATIC, "Version :");
+  DB["LANGUAGE.German.DIALOG.Choose Render Engine.Columns"] = "Name\tVersion";
+  auto* tabbed = new wxStaticText(&dialog, wxID_STATIC, "Columns");
   auto* ok = new wxButton(&dialog, wxID_OK, "OK");
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  for (wxWindow* w : std::vector<wxWindow*>{list, description, field, labelLess, ok}) sizer->Add(w);
+  for (wxWindow* w : std::vector<wxWindow*>{list, description, field, labelLess, tabbed, ok}) sizer->Add(w);
   dialog.SetSizerAndFit(sizer);
   runModal(dialog, [&] {
     EXPECT_EQ(dialog.GetTitle().utf8_string(), "Render-Engine w\xC3\xA4hlen");
@@ -286,6 +293,40 @@ TEST_F(LangGui, ADialogIsTranslatedOnceInitialised) {
     EXPECT_EQ(labelLess->GetLabel().utf8_string(), "Version :");
     EXPECT_TRUE(labelLess->GetWindowStyleFlag() & wxALIGN_CENTRE_HORIZONTAL);
     EXPECT_FALSE(description->GetWindowStyleFlag() & wxALIGN_CENTRE_HORIZONTAL);
+    // One whose translation holds a tab keeps its alignment.
+    EXPECT_EQ(tabbed->GetLabel().utf8_string(), "Name\tVersion");
+    EXPECT_FALSE(tabbed->GetWindowStyleFlag() & wxALIGN_CENTRE_HORIZONTAL);
+  });
+}
+
+// A sheet's tabs are translated in the dialog's context, each page's controls below the
+// tab's translation and a group's controls below the group's; lists keep their items.
+TEST_F(LangGui, SheetTabsPagesAndGroupsHaveContextsOfTheirOwn) {
+  SelectLanguage("German");
+  wxDialog dialog(nullptr, wxID_ANY, "Render Options");
+  auto* book = new wxNotebook(&dialog, wxID_ANY);
+  auto* devices = new wxPanel(book, 6001);
+  auto* full = new wxStaticBox(devices, wxID_ANY, "Full Screen");
+  auto* mode = new wxStaticText(full, 1001, "Mode");
+  auto* list = new wxChoice(full, 1002);
+  list->Append("Mode 640 x 480");
+  auto* render = new wxPanel(book, 132);
+  auto* zbuffer = new wxCheckBox(render, 1017, "&Z-buffer enable");
+  auto* unknown = new wxCheckBox(render, 1099, "Mode");  // "Mode" is a key of another page
+  book->AddPage(devices, "Devices");
+  book->AddPage(render, "Render");
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(book, 1, wxEXPAND);
+  dialog.SetSizerAndFit(sizer);
+  runModal(dialog, [&] {
+    EXPECT_EQ(dialog.GetTitle().utf8_string(), "Render-Optionen");
+    EXPECT_EQ(book->GetPageText(0).utf8_string(), "Ger\xC3\xA4te");
+    EXPECT_EQ(book->GetPageText(1).utf8_string(), "Darstellung");
+    EXPECT_EQ(full->GetLabel().utf8_string(), "Vollbild");
+    EXPECT_EQ(mode->GetLabel().utf8_string(), "Modus");
+    EXPECT_EQ(list->GetString(0).utf8_string(), "Mode 640 x 480");
+    EXPECT_EQ(zbuffer->GetLabel().utf8_string(), "&Z-Puffer ein");
+    EXPECT_EQ(unknown->GetLabel().utf8_string(), "Mode");
   });
 }
 

@@ -148,6 +148,9 @@ TEST_F(TranslatorTest, ADialogCaptionStandsAmongItsSiblingsAndItsControlsBelowIt
   EXPECT_EQ(again.translateText("Render-Engine w\xE4hlen", "."), "Render-Engine w\xE4hlen");
   EXPECT_EQ(again.translateText("Gut", ""), "Gut");
   EXPECT_EQ(again.sourceKey("Gut", ""), "OK");
+  // A page inside the dialog stands under its caption.
+  again.enterChild("Page 1.2");
+  EXPECT_EQ(again.basePath(), "LANGUAGE.German.DIALOG.Render-Engine w\xE4hlen.\"Page 1.2\"");
 }
 
 TEST_F(TranslatorTest, TheConvertFlagReducesTranslationsToAscii) {

@@ -71,14 +71,19 @@ void translateChildren(wxWindow* window, const std::string& context, Translator&
 }
 
 // The pages of a book control stand for the pages of a property sheet: each tab's text
-// is translated in the sheet's context, and the page's controls below that translation.
+// is translated in the sheet's context, and each page, a dialog of its own inside the
+// sheet, has its controls translated under its caption (the tab's text).
 void translateBook(wxBookCtrlBase* book, const std::string& context, Translator& translator) {
   for (size_t i = 0; i < book->GetPageCount(); ++i) {
     std::string tab = trimText(fromToolkit(book->GetPageText(i), translator));
+    if (wxWindow* page = book->GetPage(i)) {
+      Translator pageTranslator = translator;
+      pageTranslator.enterChild(tab);
+      translateChildren(page, "", pageTranslator);
+    }
     std::string translation = translator.translateText(tab, context);
     std::optional<wxString> shown = toToolkit(translation, translator);
     if (!translation.empty() && translation != tab && shown) book->SetPageText(i, *shown);
-    if (wxWindow* page = book->GetPage(i)) translateChildren(page, joinPath(context, quoteComponent(translation)), translator);
   }
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+// A private SANE configuration for tests: SANE_CONFIG_DIR names a folder of our own
+// (without a trailing colon, so the system's configuration is never read) holding
+// dll.conf with the one backend 'test' and test.conf with two devices.
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/sane/saneapi.h"
+#include "platform/tests/testutil.h"
+
+namespace lvtest {
+
+// Sets the environment once for the whole test program; the folder (no trailing '/').
+inline const std::string& useTestSaneConfig() {
+  static TempFolder folder;
+  static const std::string path = [] {
+    writeFile(folder.file("dll.conf"), "test\n");
+    writeFile(folder.file("test.conf"), "number_of_devices 2\n");
+    std::string p = folder.path().substr(0, folder.path().size() - 1);
+    setenv("SANE_CONFIG_DIR", p.c_str(), 1);
+    // Resident for the whole run, however often the layer opens and closes it: SANE
+    // and its 'test' backend, which lies in the folder "sane" beside it.
+    void* sane = dlopen(lv::sane::kSaneLibrary, RTLD_NOW | RTLD_NODELETE);
+    Dl_info info{};
+    if (sane && dladdr(dlsym(sane, "sane_init"), &info) && info.dli_fname) {
+      std::string folder = info.dli_fname;
+      folder.erase(folder.rfind('/') + 1);
+      dlopen((folder + "sane/libsane-test.so.1").c_str(), RTLD_NOW | RTLD_NODELETE);
+    }
+    return p;
+  }();
+  return path;
+}
+
+// SANE's 'test' backend ends its reader thread at once when a page is cancelled,
+// wherever that thread is: a lock of the allocator it held stays locked, and a later
+// allocation waits for ever (under glibc a later reader thread that takes over the
+// dead thread's arena; under the address sanitizer any allocation of that size).
+// Tests cancel the backend at most once, with no page read after it, and not at
+// all under the sanitizer; the scripted-device tests cover the same paths of our
+// code there.
+inline bool backendCancelHangsHere() {
+#ifdef __SANITIZE_ADDRESS__
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace lvtest
