@@ -3,7 +3,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/listctrl.h>
+#include <wx/listbox.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -85,20 +85,10 @@ void TwainDialogs::post(const lv::MSG& message) {
 TwainDeviceDialog::TwainDeviceDialog(wxWindow* parent, const std::vector<lv::sane::DeviceEntry>& devices,
                                      int preselected)
     : wxDialog(parent, wxID_ANY, "Select Source") {
-  list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(460, 160), wxLC_REPORT | wxLC_SINGLE_SEL);
-  list_->AppendColumn("Vendor", wxLIST_FORMAT_LEFT, 120);
-  list_->AppendColumn("Model", wxLIST_FORMAT_LEFT, 200);
-  list_->AppendColumn("Name", wxLIST_FORMAT_LEFT, 120);
-  for (size_t i = 0; i < devices.size(); ++i) {
-    long row = list_->InsertItem(static_cast<long>(i), utf8(devices[i].vendor));
-    list_->SetItem(row, 1, utf8(devices[i].model));
-    list_->SetItem(row, 2, utf8(devices[i].name));
-  }
-  if (preselected >= 0 && preselected < static_cast<int>(devices.size())) {
-    list_->SetItemState(preselected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-  }
-  list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { EndModal(wxID_OK); });
+  list_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(420, 160));
+  for (const lv::sane::DeviceEntry& device : devices) list_->Append(utf8(lineOf(device)));
+  if (preselected >= 0 && preselected < static_cast<int>(devices.size())) list_->SetSelection(preselected);
+  list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { EndModal(wxID_OK); });
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(list_, 1, wxEXPAND | wxALL, 8);
   sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
@@ -107,8 +97,10 @@ TwainDeviceDialog::TwainDeviceDialog(wxWindow* parent, const std::vector<lv::san
   Centre();
 }
 
-int TwainDeviceDialog::chosen() const {
-  return static_cast<int>(list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+int TwainDeviceDialog::chosen() const { return list_->GetSelection(); }
+
+std::string TwainDeviceDialog::lineOf(const lv::sane::DeviceEntry& device) {
+  return device.vendor + " " + device.model + " (" + device.name + ")";
 }
 
 TwainScanDialog::TwainScanDialog(wxWindow* parent, lv::sane::ScanSession& session)

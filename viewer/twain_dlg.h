@@ -1,6 +1,6 @@
 #pragma once
 // The scanner layer's two dialogs on the toolkit: the device list ("Select Source":
-// vendor, model and name of each SANE device, OK and Cancel) and the scan dialog
+// vendor, model and name of each SANE device, one a line; OK and Cancel) and the scan dialog
 // ("Scan": mode, resolution, source, Scan and Close), modeless over the main frame,
 // with a progress dialog and Cancel while a page is read. Messages the source posts
 // reach the application later, through the deliver function (the main frame's
@@ -14,7 +14,7 @@
 #include "platform/sane/sourceui.h"
 
 class wxChoice;
-class wxListCtrl;
+class wxListBox;
 class wxProgressDialog;
 class wxStaticText;
 
@@ -50,10 +50,12 @@ class TwainDeviceDialog final : public wxDialog {
  public:
   TwainDeviceDialog(wxWindow* parent, const std::vector<lv::sane::DeviceEntry>& devices, int preselected);
   int chosen() const;
-  wxListCtrl* list() const { return list_; }
+  wxListBox* list() const { return list_; }
+  // One line of the list: "vendor model (name)".
+  static std::string lineOf(const lv::sane::DeviceEntry& device);
 
  private:
-  wxListCtrl* list_;
+  wxListBox* list_;
 };
 
 class TwainScanDialog final : public wxDialog {

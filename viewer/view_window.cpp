@@ -1,13 +1,13 @@
 #include "viewer/view_window.h"
 
 #include <wx/dcclient.h>
-#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "core/trace.h"
 #include "platform/handles.h"
 #include "platform/notice.h"
+#include "viewer/framepaint.h"
 #include "viewer/mainwnd.h"
 #include "viewer/port.h"
 #include "viewer/view_keys.h"
@@ -52,20 +52,14 @@ lv::POINT ViewWindow::clientOrigin() const {
 
 void ViewWindow::present(const uint32_t* pixels, int width, int height, int pitch) {
   if (width <= 0 || height <= 0) return;
-  wxImage image(width, height, false);
-  unsigned char* rgb = image.GetData();
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
-    for (int x = 0; x < width; ++x, rgb += 3) {
-      rgb[0] = static_cast<unsigned char>(row[x] >> 16);
-      rgb[1] = static_cast<unsigned char>(row[x] >> 8);
-      rgb[2] = static_cast<unsigned char>(row[x]);
-    }
-  }
-  frameBitmap_ = wxBitmap(image, 24);
   ++presents_;
+  // Inside a paint the frame goes into the paint's context (what the toolkit shows).
+  if (paintDC_) {
+    paintFrame(*paintDC_, pixels, width, height, pitch);
+    return;
+  }
   wxClientDC dc(this);
-  dc.DrawBitmap(frameBitmap_, 0, 0);
+  paintFrame(dc, pixels, width, height, pitch);
 }
 
 void ViewWindow::setFullScreen(bool on) { frame_->ShowFullScreen(on); }
@@ -122,9 +116,10 @@ void ViewWindow::onPaint(wxPaintEvent&) {
     drawPaused(dc);
     return;
   }
+  paintDC_ = &dc;
   ErrorStatus status = view_->DrawFrame();
+  paintDC_ = nullptr;
   if (status.code != 0) traceLog("%s\n", status.text.c_str());
-  if (frameBitmap_.IsOk()) dc.DrawBitmap(frameBitmap_, 0, 0);
 }
 
 void ViewWindow::drawPaused(wxDC& dc) {

@@ -2,7 +2,8 @@
 // The toolkit window of the view: the engine draws into it (lv::HostWindow, named by a
 // window handle), the ports live in its z-order (PortParent), and the view's logic
 // (CViewWnd) gets its size, state and keys through ViewSurface.
-#include <wx/bitmap.h>
+#include <wx/cursor.h>
+#include <wx/dc.h>
 #include <wx/window.h>
 
 #include <memory>
@@ -79,7 +80,8 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
   Ports ports_;
   std::unique_ptr<CViewWnd> view_;
   HWND handle_ = 0;
-  wxBitmap frameBitmap_;
+  // The paint in progress: a frame presented during it is painted into it.
+  wxDC* paintDC_ = nullptr;
   // The navigation cursor, and whether the cursor is shown at all.
   wxCursor portCursor_;
   bool cursorShown_ = true;

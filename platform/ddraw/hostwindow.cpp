@@ -28,8 +28,11 @@ void HeadlessWindow::present(const uint32_t* pixels, int width, int height, int 
   frameWidth_ = std::max(width, 0);
   frameHeight_ = std::max(height, 0);
   frame_.assign(static_cast<size_t>(frameWidth_) * frameHeight_, 0);
-  for (int y = 0; y < frameHeight_; ++y)
-    std::copy_n(pixels + static_cast<size_t>(y) * pitch, frameWidth_, frame_.begin() + static_cast<size_t>(y) * frameWidth_);
+  for (int y = 0; y < frameHeight_; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
+    uint32_t* out = frame_.data() + static_cast<size_t>(y) * frameWidth_;
+    for (int x = 0; x < frameWidth_; ++x) out[x] = row[x] & 0xFFFFFFu;
+  }
   ++presents_;
 }
 

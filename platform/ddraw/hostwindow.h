@@ -19,7 +19,9 @@ class HostWindow {
   virtual RECT clientRect() const = 0;
   // Where the client area's top-left corner lies in screen coordinates.
   virtual POINT clientOrigin() const = 0;
-  // Shows width x height pixels (0x00RRGGBB, top row first, pitch in pixels) in the client area.
+  // Shows width x height pixels (0xXXRRGGBB: the top byte is ignored; top row first, pitch
+  // in pixels) in the client area. The pixels may be the surface's own memory: they are
+  // valid only during the call.
   virtual void present(const uint32_t* pixels, int width, int height, int pitch) = 0;
   virtual void setFullScreen(bool on) = 0;
   virtual bool isFullScreen() const = 0;

@@ -396,13 +396,28 @@ HRESULT SurfaceImpl::copyFrom(SurfaceImpl& source, const RECT& src, const RECT& 
     sbase = snapshot.data();
   }
   const bool raw = source.kind_ == kind_;
+  if (raw && sw == dw && sh == dh) {
+    // One to one in the same format: whole rows.
+    const size_t bytes = static_cast<size_t>(clipped.right - clipped.left) * dbpp;
+    const LONG sx = src.left + (clipped.left - dst.left);
+    for (LONG y = clipped.top; y < clipped.bottom; ++y) {
+      const LONG sy = src.top + (y - dst.top);
+      std::memmove(memory_.get() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(clipped.left) * dbpp,
+                   sbase + static_cast<size_t>(sy) * spitch + static_cast<size_t>(sx) * sbpp, bytes);
+    }
+    return DD_OK;
+  }
+  // Scaled or converted: the source column of each destination column is found once.
+  std::vector<LONG> columns(static_cast<size_t>(clipped.right - clipped.left));
+  for (LONG x = clipped.left; x < clipped.right; ++x)
+    columns[static_cast<size_t>(x - clipped.left)] = src.left + static_cast<LONG>(static_cast<int64_t>(x - dst.left) * sw / dw);
   const PALETTEENTRY* palette = source.paletteEntries();
   for (LONG y = clipped.top; y < clipped.bottom; ++y) {
     const LONG sy = src.top + static_cast<LONG>(static_cast<int64_t>(y - dst.top) * sh / dh);
     const uint8_t* srow = sbase + static_cast<size_t>(sy) * spitch;
     uint8_t* drow = memory_.get() + static_cast<size_t>(y) * pitch_;
     for (LONG x = clipped.left; x < clipped.right; ++x) {
-      const LONG sx = src.left + static_cast<LONG>(static_cast<int64_t>(x - dst.left) * sw / dw);
+      const LONG sx = columns[static_cast<size_t>(x - clipped.left)];
       const uint8_t* sp = srow + static_cast<size_t>(sx) * sbpp;
       uint8_t* dp = drow + static_cast<size_t>(x) * dbpp;
       if (raw)
@@ -491,8 +506,16 @@ void SurfaceImpl::present() {
   const RECT client = window->clientRect();
   const int cw = client.right, ch = client.bottom;
   if (cw <= 0 || ch <= 0) return;
-  const bool scaled = context_->exclusive();
-  const POINT origin = scaled ? POINT{0, 0} : window->clientOrigin();
+  const bool scaled = context_->exclusive() && (cw != static_cast<int>(width_) || ch != static_cast<int>(height_));
+  const POINT origin = context_->exclusive() ? POINT{0, 0} : window->clientOrigin();
+  const bool inside = origin.x >= 0 && origin.y >= 0 && int64_t{origin.x} + cw <= width_ &&
+                      int64_t{origin.y} + ch <= height_;
+  if (!scaled && inside && (kind_ == PixelKind::XRGB8888 || kind_ == PixelKind::ARGB8888) && pitch_ % 4 == 0) {
+    // The window reads the surface's own memory: no copy, no conversion.
+    const uint8_t* first = memory_.get() + static_cast<size_t>(origin.y) * pitch_ + static_cast<size_t>(origin.x) * 4;
+    window->present(reinterpret_cast<const uint32_t*>(first), cw, ch, static_cast<int>(pitch_ / 4));
+    return;
+  }
   std::vector<uint32_t> frame(static_cast<size_t>(cw) * ch, 0);
   const uint32_t bpp = bytesPerPixel(kind_);
   const PALETTEENTRY* palette = paletteEntries();

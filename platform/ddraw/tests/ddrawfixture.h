@@ -42,6 +42,18 @@ class DeviceFixture : public ::testing::Test, public DeviceRig {
     return hr;
   }
 
+  // An off-screen plain surface in system memory.
+  IDirectDrawSurface4* offscreen(DWORD w, DWORD h, uint32_t bits) {
+    DDSURFACEDESC2 d = surfaceDesc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = w, d.dwHeight = h;
+    d.ddpfPixelFormat = lvtest::rgbFormat(bits);
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    IDirectDrawSurface4* s = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    return s;
+  }
+
   // 0x00RRGGBB of a render-target pixel (16-bit pixels widened by bit replication).
   uint32_t pixel(IDirectDrawSurface4* s, int x, int y) {
     DDSURFACEDESC2 d = surfaceDesc();

@@ -125,16 +125,6 @@ TEST_F(Catalogue, VideoMemoryIsCounted) {
 
 class Surfaces : public DeviceFixture {
  protected:
-  IDirectDrawSurface4* offscreen(DWORD w, DWORD h, uint32_t bits) {
-    DDSURFACEDESC2 d = surfaceDesc();
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = w, d.dwHeight = h;
-    d.ddpfPixelFormat = lvtest::rgbFormat(bits);
-    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-    IDirectDrawSurface4* s = nullptr;
-    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
-    return s;
-  }
   HRESULT fill(IDirectDrawSurface4* s, uint32_t raw, RECT* r = nullptr) {
     DDBLTFX fx{};
     fx.dwSize = sizeof(fx);

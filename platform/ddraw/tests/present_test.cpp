@@ -1,0 +1,79 @@
+// The present path from the engine's surfaces to the window: blits one to one copy whole
+// rows, the window reads an unscaled 32-bit primary in place, and what reaches the
+// window is the same pixel for pixel whichever way it went.
+#include "platform/ddraw/tests/ddrawfixture.h"
+
+namespace {
+
+class Present : public lvtest::DeviceFixture {
+ protected:
+  // Every pixel its own colour; the top byte holds junk the window must not show.
+  static uint32_t pattern(int x, int y) { return 0xA5000000u | static_cast<uint32_t>(x * 0x010203 + y * 0x300501); }
+  void paint(IDirectDrawSurface4* s, int w, int h) {
+    DDSURFACEDESC2 d = lvtest::surfaceDesc();
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = pattern(x, y);
+        std::memcpy(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch + x * 4, &v, 4);
+      }
+    s->Unlock(nullptr);
+  }
+};
+
+TEST_F(Present, TheWindowGetsItsPartOfTheScreenWhereverItLies) {
+  build(16, 8);
+  IDirectDrawSurface4* s = offscreen(16, 8, 32);
+  paint(s, 16, 8);
+  struct Case {
+    const char* what;
+    POINT origin;
+  } cases[] = {{"inside the screen (read in place)", {10, 20}},
+               {"partly left of the screen (copied)", {-5, 20}},
+               {"partly above the screen (copied)", {30, -3}}};
+  for (const Case& c : cases) {
+    window->moveTo(c.origin);
+    RECT dest{c.origin.x, c.origin.y, c.origin.x + 16, c.origin.y + 8};
+    ASSERT_EQ(primary->Blt(&dest, s, nullptr, DDBLT_WAIT, nullptr), DD_OK) << c.what;
+    ASSERT_EQ(window->frameWidth(), 16) << c.what;
+    ASSERT_EQ(window->frameHeight(), 8) << c.what;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool onScreen = c.origin.x + x >= 0 && c.origin.y + y >= 0;
+        const uint32_t want = onScreen ? pattern(x, y) & 0xFFFFFFu : 0u;
+        ASSERT_EQ(window->pixel(x, y), want) << c.what << " at " << x << "," << y;
+      }
+  }
+  s->Release();
+}
+
+TEST_F(Present, OneToOneBlitsCopyTheRectangleExactly) {
+  build(16, 8);
+  IDirectDrawSurface4* src = offscreen(16, 8, 32);
+  IDirectDrawSurface4* dst = offscreen(16, 8, 32);
+  paint(src, 16, 8);
+  RECT from{3, 2, 10, 6};
+  RECT to{6, 3, 13, 7};
+  ASSERT_EQ(dst->Blt(&to, src, &from, DDBLT_WAIT, nullptr), DD_OK);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool inside = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+      const uint32_t want = inside ? pattern(x - 3, y - 1) & 0xFFFFFFu : 0u;
+      ASSERT_EQ(rawPixel(dst, x, y) & 0xFFFFFFu, want) << x << "," << y;
+    }
+  // Onto itself, overlapping: the rectangle as it was before the copy.
+  RECT shifted{1, 1, 16, 8};
+  RECT whole{0, 0, 15, 7};
+  ASSERT_EQ(src->Blt(&shifted, src, &whole, DDBLT_WAIT, nullptr), DD_OK);
+  for (int y = 1; y < 8; ++y)
+    for (int x = 1; x < 16; ++x) ASSERT_EQ(rawPixel(src, x, y) & 0xFFFFFFu, pattern(x - 1, y - 1) & 0xFFFFFFu);
+  // Partly outside the destination: only the part inside is written.
+  RECT beyond{12, 5, 19, 9};
+  RECT part{0, 0, 7, 4};
+  ASSERT_EQ(dst->Blt(&beyond, src, &part, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(rawPixel(dst, 15, 7) & 0xFFFFFFu, rawPixel(src, 3, 2) & 0xFFFFFFu);
+  src->Release();
+  dst->Release();
+}
+
+}  // namespace
