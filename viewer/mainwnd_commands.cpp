@@ -15,6 +15,7 @@ CommandRoute routeOf(int commandId) {
     case 4019: return CommandRoute::InfoToggle;
     case 43100: return CommandRoute::TwainSelect;
     case 43101: return CommandRoute::TwainAcquire;
+    case 40020: return CommandRoute::SceneOptions;
     default: return CommandRoute::None;
   }
 }

@@ -16,6 +16,7 @@ enum class CommandRoute {
   InfoToggle, // 4019
   TwainSelect, // 43100: choose the scanner or camera, then acquire
   TwainAcquire, // 43101: acquire from the chosen one
+  SceneOptions, // 40020: the "Scene Options" sheet
   None,       // no handler here
 };
 
