@@ -74,6 +74,7 @@ bool ViewerShell::createWindows() {
   actions.openDocument = [this](const std::string& path) { openDocument(path); };
   actions.openHelp = [this] { app_.openHelp(); };
   actions.closed = [this] { app_.exitApplication(0); };
+  actions.engineCommand = [this](int id) { runEngineCommand(id); };
   frame_ = new CMainWnd(std::move(actions), &shellBus, &shellScene);
   // The framework's standard profile settings: nine recent files.
   recent_ = std::make_unique<RecentFileList>(lv::appProfile());
@@ -100,10 +101,15 @@ bool ViewerShell::createRender(StatusWindow& status) {
     showBox(created.text, lv::MB_ICONWARNING);
     return false;
   }
+  bindRenderToView();
+  return true;
+}
+
+void ViewerShell::bindRenderToView() {
   IRender* engine = engine_.engine();
+  if (!engine) return;
   frame_->viewWindow()->view().SetRender(engine, engine_.engine2());
   SetStripCallbacks(engine->GetDrawStripCallback(), &alwaysTrue, engine->GetBoxInViewCallback());
-  return true;
 }
 
 void ViewerShell::openDocument(const std::string& path) {

@@ -93,6 +93,9 @@ void CMainWnd::OnCommand(int id) {
       break;
     case CommandRoute::TwainSelect: selectSource(); break;
     case CommandRoute::TwainAcquire: Twain()->StartAcquire(1); break;
+    case CommandRoute::Engine:
+      if (actions_.engineCommand) actions_.engineCommand(id);
+      break;
     case CommandRoute::About:  // the About box comes with its own dialog
     case CommandRoute::None: break;
   }

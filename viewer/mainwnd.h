@@ -24,6 +24,8 @@ struct MainFrameActions {
   std::function<void()> openHelp;
   // The frame was closed: the program ends.
   std::function<void()> closed;
+  // An engine command (switch, full screen, the engine's options).
+  std::function<void(int)> engineCommand;
 };
 
 class CMainWnd final : public wxFrame, public lv::HostWindow {

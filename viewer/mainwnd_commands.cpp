@@ -15,6 +15,11 @@ CommandRoute routeOf(int commandId) {
     case 4019: return CommandRoute::InfoToggle;
     case 43100: return CommandRoute::TwainSelect;
     case 43101: return CommandRoute::TwainAcquire;
+    case 32825:
+    case 4008:
+    case 32826:
+    case 40021:
+    case 40022: return CommandRoute::Engine;
     default: return CommandRoute::None;
   }
 }
@@ -41,6 +46,11 @@ constexpr Accelerator kAccelerators[] = {
     {lv::VK_F1 + 1, false, false, false, 57664},   // F2
     {lv::VK_F1 + 4, false, false, false, 4009},    // F5: the language chosen automatically
     {lv::VK_F1, false, false, false, 101},         // F1 (no handler)
+    {lv::VK_F1 + 7, false, false, false, 32825},   // F8: another render engine
+    {lv::VK_F1 + 9, false, false, false, 40022},   // F10: the engine's screen options
+    {lv::VK_F1 + 10, false, false, false, 40021},  // F11: the engine's render options
+    {lv::VK_RETURN, false, true, false, 4008},     // Alt+Enter: full screen on and off
+    {lv::VK_ESCAPE, false, false, false, 32826},   // Escape: out of full screen
 };
 
 }  // namespace
