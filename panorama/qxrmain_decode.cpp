@@ -1,5 +1,6 @@
 // Decoding of the "MAIN" and "DATA" messages the engine acts on.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "bus.h"
@@ -21,10 +22,14 @@ std::string component(QXRManager* bus, int index) {
 
 float readIntOrFloat(QXRManager* bus) { return intOrFloat(static_cast<uint32_t>(bus->readInt())); }
 
-// Quarter turns of a rotation in degrees, truncated toward zero.
+// Quarter turns of a rotation in degrees, truncated toward zero. A value from a message
+// can lie beyond what the count holds; it keeps its direction at the count's limit.
 int32_t quarterTurns(float degrees) {
   if (!std::isfinite(degrees)) return 0;
-  return static_cast<int32_t>(degrees * (1.0f / 90.0f));
+  const double turns = std::trunc(static_cast<double>(degrees * (1.0f / 90.0f)));
+  if (turns >= 2147483647.0) return INT32_MAX;
+  if (turns <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(turns);
 }
 
 // A command-line setting: the stored settings are read, the one value changed, and

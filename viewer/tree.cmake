@@ -12,3 +12,25 @@ lv_library(lv_sceneopt
   ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_objects.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_nodes.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_timing.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_model.cpp)
 target_link_libraries(lv_sceneopt PUBLIC lv_scenetree lv_sceneeval lv_scene lv_trace)
+
+# lv_treeui: the toolkit's side: the scene tree window CTreeWindow (stream "TREE"), the
+# pictures of bitmap 125 and the "Scene Options" sheet with its four pages.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+lv_library(lv_treeui
+  ${CMAKE_CURRENT_SOURCE_DIR}/tree_wxitems.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tree_images.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tree_window.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_page.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_camerasdlg.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_objectsdlg.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_nodesdlg.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_timingdlg.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_clip.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_sheet.cpp)
+target_link_libraries(lv_treeui PUBLIC lv_sceneopt lv_scenetree lv_viewer_logic lv_filelib ${wxWidgets_LIBRARIES})
+target_include_directories(lv_treeui PRIVATE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(lv_treeui PRIVATE ${wxWidgets_DEFINITIONS})
+target_compile_options(lv_treeui PRIVATE ${wxWidgets_CXX_FLAGS})
+
+# The Timing page's clip, written at build time into the program folder.
+add_executable(lv_dinoclip ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_dinoclip.cpp)
+target_link_libraries(lv_dinoclip PRIVATE lv_filelib lv_handles)
+add_custom_command(OUTPUT ${LV_BIN_DIR}/dino.avi
+  COMMAND lv_dinoclip ${LV_BIN_DIR}/dino.avi
+  DEPENDS lv_dinoclip)
+add_custom_target(LumivexDinoClip ALL DEPENDS ${LV_BIN_DIR}/dino.avi)

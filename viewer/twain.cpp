@@ -332,9 +332,17 @@ int CTwain::OnTransfersDone() {
   char title[48];
   std::snprintf(title, sizeof title, "$$$Twain%02d#%d.bmp", 1, imageCount_);
   std::string setName = TwainFolder() + title;
+  // A message string holds 255 bytes: a longer name would arrive cut, naming no file.
+  if (setName.size() > 255) {
+    traceLog("CTwain: the set name '%s' is too long for the bus\n", setName.c_str());
+    lv::messageBox("The acquired images cannot be loaded: the name of the temporary folder " + TwainFolder() +
+                       " is too long.",
+                   lv::programName(), lv::MB_ICONWARNING);
+    return 0;
+  }
   if (bus_) {
     bus_->writePath(":MAIN.FILE.LOAD");
-    if (bus_->writeString(setName.c_str()) != 0) traceLog("CTwain: the set name '%s' is too long\n", setName.c_str());
+    bus_->writeString(setName.c_str());
   }
   return 1;
 }

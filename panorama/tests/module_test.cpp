@@ -50,7 +50,8 @@ TEST_F(ModuleObject, RotationsBecomeQuarterTurnsTowardZero) {
   struct Row {
     float degrees;
     int32_t turns;
-  } materialRows[] = {{270.0f, 3}, {-90.0f, -1}, {89.9f, 0}, {-179.0f, -1}, {360.0f, 4}};
+  } materialRows[] = {{270.0f, 3}, {-90.0f, -1}, {89.9f, 0}, {-179.0f, -1}, {360.0f, 4},
+                      {1e30f, INT32_MAX}, {-1e30f, INT32_MIN}};
   for (const Row& row : materialRows) {
     sendFloat(":DATA.MATERIAL.Image 01.ROTATE", row.degrees);
     EXPECT_EQ(pano().rotation, row.turns) << row.degrees;

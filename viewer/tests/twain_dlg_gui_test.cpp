@@ -11,6 +11,7 @@
 #include <wx/listbox.h>
 #include <wx/timer.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -194,6 +195,42 @@ TEST_F(TwainDialogTest, ScanWithTheFeederLoadsTenImagesAndCloseClosesTheSource) 
   click(scan->FindWindow(TwainScanDialog::ID_CLOSE));
   ASSERT_TRUE(pumpUntil([this] { return !twain->sourceReady(); }));
   EXPECT_EQ(dialogs->scanDialog(), nullptr);
+}
+
+
+TEST_F(TwainDialogTest, CancelInTheProgressDialogWritesNothing) {
+  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang the sanitizer's allocator";
+  TwainScanDialog* scan = openScanDialog();
+  ASSERT_NE(scan, nullptr);
+  // A slow page: a large one, passed on in small pieces with a pause after each.
+  choose(scan->resolutionChoice(), "300");
+  for (auto [name, value] : std::vector<std::pair<const char*, const char*>>{
+           {"read-limit", "yes"}, {"read-limit-size", "256"}, {"read-delay", "yes"},
+           {"read-delay-duration", "100000"}})
+    ASSERT_TRUE(scan->session().setOption(name, value)) << name;
+  // While the page is read, the user clicks the progress dialog's Cancel.
+  std::atomic<bool> pressed{false};
+  std::thread user([&pressed] {
+    lvtest::RunResult found = lvtest::runProgram({"/usr/bin/timeout", "10", "/usr/bin/xdotool", "search", "--sync",
+                                                  "--onlyvisible", "--name", "^Scanning$", "getwindowgeometry", "--shell"});
+    auto value = [&found](const std::string& key) {
+      size_t at = found.out.find(key + "=");
+      return at == std::string::npos ? -1 : std::atoi(found.out.c_str() + at + key.size() + 1);
+    };
+    int x = value("X"), y = value("Y"), w = value("WIDTH"), h = value("HEIGHT");
+    // The Cancel button sits at the right of the dialog's foot.
+    if (x >= 0 && w > 0) {
+      xdotool({"mousemove", "--sync", std::to_string(x + w - 62), std::to_string(y + h - 26)});
+      xdotool({"click", "1"});
+    }
+    pressed = true;
+  });
+  click(scan->FindWindow(TwainScanDialog::ID_SCAN));
+  bool done = pumpUntil([&pressed] { return pressed.load(); });
+  user.join();
+  ASSERT_TRUE(done);
+  pump(500);
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -415,6 +415,20 @@ TEST_F(TwainManagerTest, AnAcquisitionStopsAtNinetyNineImages) {
   EXPECT_NE(notices()[0].find("99"), std::string::npos);
 }
 
+TEST_F(TwainManagerTest, ASetNameTooLongForTheBusIsNotAnnounced) {
+  // A temporary folder whose path leaves no room in a 255-byte message string.
+  std::string deep = temp.path() + std::string(120, 'a') + "/" + std::string(120, 'b') + "/";
+  std::filesystem::create_directories(deep);
+  setenv("TMPDIR", deep.c_str(), 1);
+  imagesReady({FakeImage{TWRC_XFERDONE, grey()}});
+  EXPECT_EQ(twain->imageCount(), 1);
+  EXPECT_EQ(announcements(), std::vector<std::string>{});
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_NE(notices()[0].find("too long"), std::string::npos);
+  // Whatever the bus had queued is whole: no message without its name.
+  for (const RecordedDelivery& d : recorder->deliveries) EXPECT_NE(d.path, "MAIN.FILE.LOAD");
+}
+
 TEST_F(TwainManagerTest, MessagesThatAreNotTheSourcesGoNowhere) {
   fake.images.assign(1, FakeImage{TWRC_XFERDONE, grey()});
   // Before the source is enabled the filter does not call the manager at all.

@@ -18,7 +18,7 @@ target_include_directories(twain_dlg_gui_tests PRIVATE ${wxWidgets_INCLUDE_DIRS}
 target_compile_definitions(twain_dlg_gui_tests PRIVATE ${wxWidgets_DEFINITIONS})
 target_compile_options(twain_dlg_gui_tests PRIVATE ${wxWidgets_CXX_FLAGS})
 foreach(case TheDeviceListShowsBothTestDevicesAndTheKeyboardChooses
-             ScanWithTheFeederLoadsTenImagesAndCloseClosesTheSource)
+             ScanWithTheFeederLoadsTenImagesAndCloseClosesTheSource CancelInTheProgressDialogWritesNothing)
   add_test(NAME twain_dlg_gui_tests.${case}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lang_xvfb.sh $<TARGET_FILE:twain_dlg_gui_tests>
                    --gtest_filter=TwainDialogTest.${case})
