@@ -3,13 +3,15 @@
 #include "core/trace.h"
 #include "panorama/panomodule.h"
 #include "platform/handles.h"
+#include "platform/toolbar.h"
 
 // The host's toolbar and view are reached through the handles of the MAIN.WINDOW
-// messages. Until the windowed program hands real objects over, there is nothing to
-// press: the engine's state stays its own and is only traced.
+// messages. Without a host tool bar (batch mode, tests) the engine's state stays its own.
 void pressToolbarButton(int32_t id, bool pressed) {
-  if (pano().toolbar == 0 || !lvHandleResolve(pano().toolbar, LV_HANDLE_WINDOW)) return;
+  auto* toolbar = lv::resolveHandle<lv::ToolbarWindow>(pano().toolbar, LV_HANDLE_TOOLBAR);
+  if (!toolbar) return;
   if (traceLevel() > 1) traceLog("toolbar button %d %s\n", id, pressed ? "pressed" : "released");
+  toolbar->sendMessage(lv::TB_PRESSBUTTON, static_cast<uintptr_t>(id), pressed ? 1 : 0);
 }
 
 void postKeyDown(uint32_t key) {

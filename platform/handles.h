@@ -19,6 +19,7 @@ enum : uint32_t {
   LV_HANDLE_DEVICE_CONTEXT = 5,  // a device context lent for drawing text (HDC)
   LV_HANDLE_IMAGE = 6,        // a CImage lent to the host (the panorama it prints)
   LV_HANDLE_GLOBAL_MEMORY = 7,  // a movable memory block: a scanned page's bitmap, a capability's container
+  LV_HANDLE_TOOLBAR = 8,      // the main tool bar, a lv::ToolbarWindow ("MAIN.WINDOW.TOOLBAR")
   LV_HANDLE_TEST = 99,        // objects of tests
 };
 

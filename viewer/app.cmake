@@ -3,12 +3,14 @@
 # them (view, document, command routing, key tables, the engine list).
 # Lumivex: the program, put together here above everything it wires.
 set(LV_VIEWER_APP_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS aui core base)
 
 lv_library(lv_viewer_logic
   ${LV_VIEWER_APP_DIR}/view.cpp ${LV_VIEWER_APP_DIR}/doc.cpp ${LV_VIEWER_APP_DIR}/mainwnd_commands.cpp
   ${LV_VIEWER_APP_DIR}/dlg_engine_list.cpp ${LV_VIEWER_APP_DIR}/app_engine.cpp
-  ${LV_VIEWER_APP_DIR}/recentfiles.cpp ${LV_VIEWER_APP_DIR}/doc_bitmap.cpp ${LV_VIEWER_APP_DIR}/clipboard_doc.cpp)
+  ${LV_VIEWER_APP_DIR}/recentfiles.cpp ${LV_VIEWER_APP_DIR}/doc_bitmap.cpp ${LV_VIEWER_APP_DIR}/clipboard_doc.cpp
+  ${LV_VIEWER_APP_DIR}/mainwnd_menu_table.cpp ${LV_VIEWER_APP_DIR}/mainwnd_play.cpp
+  ${LV_VIEWER_APP_DIR}/mainwnd_placement.cpp ${LV_VIEWER_APP_DIR}/mainwnd_prompts.cpp)
 target_link_libraries(lv_viewer_logic PUBLIC lv_ports lv_viewscene lv_chunkfile lv_importer lv_ddraw lv_core lv_trace
                       lv_platform lv_filelib lv_clipboard)
 
@@ -19,7 +21,9 @@ target_compile_options(lv_viewer_keys PRIVATE ${wxWidgets_CXX_FLAGS})
 
 lv_library(lv_viewer_app
   ${LV_VIEWER_APP_DIR}/app_viewer.cpp ${LV_VIEWER_APP_DIR}/app_events.cpp ${LV_VIEWER_APP_DIR}/app_pictures.cpp
-  ${LV_VIEWER_APP_DIR}/mainwnd.cpp ${LV_VIEWER_APP_DIR}/view_window.cpp ${LV_VIEWER_APP_DIR}/statusdlg.cpp
+  ${LV_VIEWER_APP_DIR}/mainwnd.cpp ${LV_VIEWER_APP_DIR}/mainwnd_bars.cpp ${LV_VIEWER_APP_DIR}/mainwnd_bar_images.cpp
+  ${LV_VIEWER_APP_DIR}/mainwnd_menu.cpp ${LV_VIEWER_APP_DIR}/mainwnd_frame_commands.cpp
+  ${LV_VIEWER_APP_DIR}/mainwnd_placement_wx.cpp ${LV_VIEWER_APP_DIR}/view_window.cpp ${LV_VIEWER_APP_DIR}/statusdlg.cpp
   ${LV_VIEWER_APP_DIR}/dlg_engine.cpp)
 target_link_libraries(lv_viewer_app PUBLIC lv_viewer_logic lv_viewer_keys lv_app lv_twain lv_twain_dlg ${wxWidgets_LIBRARIES})
 target_include_directories(lv_viewer_app PRIVATE ${wxWidgets_INCLUDE_DIRS})

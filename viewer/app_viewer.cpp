@@ -75,9 +75,14 @@ bool ViewerShell::createWindows() {
   actions.openHelp = [this] { app_.openHelp(); };
   actions.closed = [this] { app_.exitApplication(0); };
   actions.engineCommand = [this](int id) { runEngineCommand(id); };
+  actions.document = [this] { return document_.get(); };
+  actions.recentFiles = [this] { return recent_.get(); };
   frame_ = new CMainWnd(std::move(actions), &shellBus, &shellScene);
   // The framework's standard profile settings: nine recent files.
   recent_ = std::make_unique<RecentFileList>(lv::appProfile());
+  recent_->changed = [this] {
+    if (frame_) frame_->ShowRecentFiles(recent_->entries());
+  };
   recent_->Load();
   document_ = std::make_unique<CViewDoc>(static_cast<DocumentSite&>(*this));
   setFileStreamHost(document_.get());
@@ -166,8 +171,9 @@ ErrorStatus ViewerShell::drawFrame() {
 bool ViewerShell::handleAccelerator(const lv::MSG& message) {
   if (message.message != lv::WM_KEYDOWN && message.message != lv::WM_SYSKEYDOWN) return false;
   ViewWindow* window = frame_->viewWindow();
-  KeyModifiers modifiers{window->keyDown(lv::VK_CONTROL), message.message == lv::WM_SYSKEYDOWN || window->keyDown(lv::VK_MENU),
-                         window->keyDown(lv::VK_SHIFT)};
+  KeyModifiers modifiers{modifiers_.ctrl() || window->keyDown(lv::VK_CONTROL),
+                         message.message == lv::WM_SYSKEYDOWN || window->keyDown(lv::VK_MENU),
+                         modifiers_.shift() || window->keyDown(lv::VK_SHIFT)};
   int command = acceleratorCommand(static_cast<uint32_t>(message.wParam), modifiers);
   if (command == 0) return false;
   frame_->PostCommand(command);
@@ -177,6 +183,7 @@ bool ViewerShell::handleAccelerator(const lv::MSG& message) {
 void ViewerShell::offerToView(lv::MSG& message) {
   CViewWnd* v = view();
   if (!v) return;
+  modifiers_.note(message.message, message.wParam);
   frame_->PreTranslateMessage(message);
   if (handleAccelerator(message)) return;
   if (message.message == lv::WM_KEYDOWN && v->OnKeyDown(message)) return;
@@ -187,9 +194,25 @@ void ViewerShell::attachTable(uint32_t tableHandle) {
   if (document_) document_->AttachDsk(tableHandle);
 }
 
-bool ViewerShell::showStatus(const std::string&) {
-  // The status bar comes with the frame's bars; until then the popup shows the text.
-  return false;
+bool ViewerShell::showStatus(const std::string& text) {
+  if (!frame_) return false;
+  frame_->SetStatusText(1, text);
+  return true;
+}
+
+// The main tool bar goes to the modules once placing a new hotspot by the click after its
+// dialog works in the view: with a tool bar the module's Create HotSpot mode waits for
+// that click.
+uint32_t ViewerShell::toolbarHandle() const { return 0; }
+
+void ViewerShell::updateFrameSlider() {
+  if (frame_) frame_->UpdateFrameSlider();
+}
+
+void ViewerShell::refreshFrame() {
+  if (!frame_) return;
+  frame_->FillCameraSelector();
+  frame_->UpdateFrameSlider();
 }
 
 bool ViewerShell::postExit() {
@@ -235,6 +258,7 @@ void ViewerShell::destroyWindows() {
   detachLanguage();
   loadStatus_.reset();
   saveEngineSettings();
+  if (frame_) frame_->SaveSettings();
   if (frame_) {
     CViewWnd& v = frame_->viewWindow()->view();
     v.RemoveAllPorts();

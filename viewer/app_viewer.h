@@ -7,6 +7,7 @@
 #include "core/app_viewer.h"
 #include "viewer/app_engine.h"
 #include "viewer/doc.h"
+#include "viewer/mainwnd_commands.h"
 #include "viewer/recentfiles.h"
 
 class CVistrelApp;
@@ -24,7 +25,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   bool createWindows() override;
   uint32_t mainWindowHandle() const override;
   uint32_t viewHandle() const override;
-  uint32_t toolbarHandle() const override { return 0; }  // the tool bars come with the frame's bars
+  uint32_t toolbarHandle() const override;
   bool createRender(StatusWindow& status) override;
   void enterConfiguredFullScreen() override {}
   void openDocument(const std::string& path) override;
@@ -37,7 +38,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   bool canRender() override;
   bool frameDue() override;
   bool playing() override;
-  void updateFrameSlider() override {}
+  void updateFrameSlider() override;
   ErrorStatus drawFrame() override;
   void offerToView(lv::MSG& message) override;
 
@@ -62,6 +63,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   void showError(const std::string& text) override;
   void updateAllViews() override { redraw(); }
   void activateView() override;
+  void refreshFrame() override;
   void showLoadStatus(const std::string& text) override;
   void removeLoadStatus() override;
 
@@ -75,5 +77,6 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   CMainWnd* frame_ = nullptr;
   std::unique_ptr<CViewDoc> document_;
   std::unique_ptr<RecentFileList> recent_;
+  QueuedModifiers modifiers_;
   std::unique_ptr<StatusWindow> loadStatus_;
 };

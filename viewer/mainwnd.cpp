@@ -1,51 +1,64 @@
 #include "viewer/mainwnd.h"
 
 #include <wx/filedlg.h>
-#include <wx/sizer.h>
+#include <wx/menu.h>
 
 #include "bus.h"
+#include "core/config.h"
 #include "core/trace.h"
 #include "platform/handles.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/sane/sourceui.h"
 #include "viewer/app_events.h"
+#include "viewer/mainwnd_bars.h"
 #include "viewer/mainwnd_commands.h"
+#include "viewer/mainwnd_menu.h"
 #include "viewer/twain.h"
 #include "viewer/twain_dlg.h"
 #include "viewer/view_window.h"
 
 namespace {
 CMainWnd* g_frame = nullptr;
-// The view's client area of a frame without saved placement.
-const wxSize kDefaultViewSize(792, 546);
 }  // namespace
 
 CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*scene)())
-    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(lv::programName().c_str())), actions_(std::move(actions)) {
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(lv::programName().c_str())),
+      actions_(std::move(actions)),
+      scene_(scene) {
   traceLog("CMainWnd::Constructor\n");
   g_frame = this;
   view_ = new ViewWindow(this, bus, scene);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(view_, 1, wxEXPAND);
-  SetSizer(sizer);
-  SetClientSize(kDefaultViewSize);
+  acceptFrameworkIds();
+  menu_ = buildMainMenuBar();
+  bars_ = std::make_unique<FrameBars>(*this, *view_);
+  const bool savedLayout = bars_->restoreLayout(lv::appProfile());
+  attachMenu(savedLayout || configSettings().menuBar != 0);
   SetMinSize(wxSize(256, 256));
   // The view has its size before the engine is created on it, hidden as the frame is.
-  Layout();
-  view_->SetSize(GetClientSize());
-  Centre();
+  restorePlacement();
   handle_ = lvHandleCreate(static_cast<lv::HostWindow*>(this), LV_HANDLE_WINDOW);
   Bind(wxEVT_MENU, &CMainWnd::onMenu, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainWnd::onClose, this);
   Bind(wxEVT_ACTIVATE, &CMainWnd::onActivate, this);
   Bind(wxEVT_MOVE, &CMainWnd::onMove, this);
   Bind(wxEVT_DROP_FILES, &CMainWnd::onDropFiles, this);
+  Bind(wxEVT_CHOICE, &CMainWnd::onCameraChosen, this, kCameraSelectorId);
+  Bind(wxEVT_SLIDER, &CMainWnd::onSliderScroll, this, kFrameSliderId);
+  Bind(wxEVT_SIZE, &CMainWnd::onSize, this);
+  // Tab is one of the view's keys (it reaches the view as a window message): the toolkit
+  // must not also move the keyboard focus away to the bars with it.
+  view_->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_TAB) event.Skip();
+  });
   Bind(wxEVT_UPDATE_UI, &CMainWnd::onUpdateTwain, this, 43100, 43101);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
 
 CMainWnd::~CMainWnd() {
+  bars_.reset();
+  if (!menuAttached_) delete menu_;
   twain_.reset();
   if (twainDialogs_) lv::sane::setSourceUserInterface(nullptr);
   twainDialogs_.reset();
@@ -72,6 +85,7 @@ void CMainWnd::writeInt(const char* path, int value) {
 }
 
 void CMainWnd::OnCommand(int id) {
+  if (runFrameCommand(id)) return;
   switch (routeOf(id)) {
     case CommandRoute::Modules: writeInt(":MAIN.BUTTON", id); break;
     case CommandRoute::Exit: Close(); break;
@@ -153,6 +167,7 @@ void CMainWnd::SendScreenSize() {
   wxSize size = view_->GetClientSize();
   writeInt("MAIN.SCREEN.SIZE", size.x);
   if (QXRManager* bus = actions_.bus ? actions_.bus() : nullptr) bus->writeInt(size.y);
+  showFrameSize();
 }
 
 // A file dropped on the frame is opened as the document (the first of several).

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ddraw/hostwindow.h"
 
@@ -16,6 +17,10 @@ class CTwain;
 class TwainDialogs;
 class QXRManager;
 class CDskTbl;
+class CViewDoc;
+class FrameBars;
+class RecentFileList;
+class wxMenuBar;
 
 // What the frame does through the program around it.
 struct MainFrameActions {
@@ -26,6 +31,9 @@ struct MainFrameActions {
   std::function<void()> closed;
   // An engine command (switch, full screen, the engine's options).
   std::function<void(int)> engineCommand;
+  // The document and its recent-file list (either may be null).
+  std::function<CViewDoc*()> document;
+  std::function<RecentFileList*()> recentFiles;
 };
 
 class CMainWnd final : public wxFrame, public lv::HostWindow {
@@ -43,9 +51,21 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void PostCommand(int id);
   // Runs a command now.
   void OnCommand(int id);
-  // "MAIN.SCREEN.SIZE" with the view's client width and height.
+  // "MAIN.SCREEN.SIZE" with the view's client width and height; the status bar shows the
+  // frame's size.
   void SendScreenSize();
 
+  // The bars (mainwnd_bars.h): status texts, the camera selector and the frame slider.
+  void SetStatusText(int pane, const std::string& text);
+  void FillCameraSelector();
+  void UpdateFrameSlider();
+  // The handle of the main tool bar the modules press buttons of ("MAIN.WINDOW.TOOLBAR").
+  uint32_t toolbarHandle() const;
+  FrameBars* bars() const { return bars_.get(); }
+  // The recent-file entries of the File menu follow the list.
+  void ShowRecentFiles(const std::vector<std::string>& paths);
+  // Writes the window's rectangle, the view's info settings and the dock layout.
+  void SaveSettings();
   // Scanners and cameras: the acquisition object, made (and the source manager loaded)
   // the first time it is needed.
   CTwain* Twain();
@@ -78,9 +98,31 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void onUpdateTwain(wxUpdateUIEvent& event);
   void selectSource();
 
+  // mainwnd_frame_commands.cpp: the frame's own commands; false for an id it has none of.
+  bool runFrameCommand(int id);
+  bool runBarCommand(int id);
+  bool runPlayCommandOnScene(int id);
+  void runSizePreset(int id);
+  void runEditCommand(int id);
+  void saveAs();
+  void attachMenu(bool on);
+  void updateMenuChecks();
+  void onCameraChosen(wxCommandEvent& event);
+  void onSliderScroll(wxCommandEvent& event);
+  void onSize(wxSizeEvent& event);
+  void showFrameSize();
+  // mainwnd_placement_wx.cpp
+  void restorePlacement();
+  void placeDefault();
+  CViewDoc* document() const;
+
   MainFrameActions actions_;
+  CDskTbl* (*scene_)() = nullptr;
   ViewWindow* view_ = nullptr;
   HWND handle_ = 0;
+  wxMenuBar* menu_ = nullptr;
+  bool menuAttached_ = false;
+  std::unique_ptr<FrameBars> bars_;
   // The dialogs outlive the acquisition, which closes its source through them.
   std::unique_ptr<TwainDialogs> twainDialogs_;
   std::unique_ptr<CTwain> twain_;

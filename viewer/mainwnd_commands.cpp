@@ -46,11 +46,16 @@ constexpr Accelerator kAccelerators[] = {
     {lv::VK_F1 + 1, false, false, false, 57664},   // F2
     {lv::VK_F1 + 4, false, false, false, 4009},    // F5: the language chosen automatically
     {lv::VK_F1, false, false, false, 101},         // F1 (no handler)
-    {lv::VK_F1 + 7, false, false, false, 32825},   // F8: another render engine
-    {lv::VK_F1 + 9, false, false, false, 40022},   // F10: the engine's screen options
-    {lv::VK_F1 + 10, false, false, false, 40021},  // F11: the engine's render options
-    {lv::VK_RETURN, false, true, false, 4008},     // Alt+Enter: full screen on and off
-    {lv::VK_ESCAPE, false, false, false, 32826},   // Escape: out of full screen
+    {'1', true, false, false, 4004},               // the menu bar
+    {'2', true, false, false, 4001},               // the main tool bar
+    {'3', true, false, false, 4000},               // the status bar
+    {'1', false, true, false, 31001},              {'2', false, true, false, 31002},
+    {'3', false, true, false, 31003},              {lv::VK_RETURN, false, true, false, 4008},
+    {'I', true, false, false, 43100},              {'T', true, false, false, 6000},
+    {lv::VK_F1 + 7, false, false, false, 32825},   // F8
+    {lv::VK_F1 + 9, false, false, false, 40022},   // F10
+    {lv::VK_F1 + 10, false, false, false, 40021},  // F11
+    {lv::VK_ESCAPE, false, false, false, 32826},
 };
 
 }  // namespace
@@ -59,4 +64,12 @@ int acceleratorCommand(uint32_t virtualKey, KeyModifiers m) {
   for (const Accelerator& a : kAccelerators)
     if (a.key == virtualKey && a.ctrl == m.ctrl && a.alt == m.alt && a.shift == m.shift) return a.command;
   return 0;
+}
+
+void QueuedModifiers::note(uint32_t message, uintptr_t virtualKey) {
+  const bool down = message == lv::WM_KEYDOWN || message == lv::WM_SYSKEYDOWN;
+  const bool up = message == lv::WM_KEYUP || message == lv::WM_SYSKEYUP;
+  if (!down && !up) return;
+  if (virtualKey == lv::VK_CONTROL) ctrl_ = down;
+  if (virtualKey == lv::VK_SHIFT) shift_ = down;
 }

@@ -2,6 +2,7 @@
 // The main frame's command routing and accelerator keys, apart from the toolkit: which
 // command ids go to the modules as ":MAIN.BUTTON", which the frame runs itself, and the
 // commands of the frame's own accelerator keys.
+#include <cstddef>
 #include <cstdint>
 
 enum class CommandRoute {
@@ -29,3 +30,17 @@ struct KeyModifiers {
 
 // The command of an accelerator key (a VK code with its modifiers), or 0.
 int acceleratorCommand(uint32_t virtualKey, KeyModifiers modifiers);
+
+// The modifier keys as the key messages handled so far left them: a message is looked at
+// later than its key was pressed, when the key may be up again, so the live key state
+// alone would miss a quick Ctrl+key.
+class QueuedModifiers {
+ public:
+  void note(uint32_t message, uintptr_t virtualKey);
+  bool ctrl() const { return ctrl_; }
+  bool shift() const { return shift_; }
+
+ private:
+  bool ctrl_ = false;
+  bool shift_ = false;
+};

@@ -57,7 +57,7 @@ def near(pixel, colour, tolerance=40):
 
 
 def main():
-    with Display() as display, Program("hotspot_picture") as program:
+    with Display() as display, Program("hotspot_picture", config="auto play mode = 0\n") as program:  # a still scene: its frames settle
         shutil.copytree(os.path.join(BIN, "Hotspot"), program.path("Hotspot"))
         program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n')
         project = make_project(program)

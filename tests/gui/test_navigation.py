@@ -121,7 +121,7 @@ def check_near(what, got, expected, tolerance=2.0):
 
 
 def main():
-    with Display() as display, Program("navigation") as program:
+    with Display() as display, Program("navigation", config="auto play mode = 0\n") as program:  # a still scene: its frames settle
         room = make_room(program)
         program.start(display, room)
         s = Session(display, program)

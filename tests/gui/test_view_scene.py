@@ -40,7 +40,7 @@ def bright_pixels(image):
 
 
 def main():
-    with Display() as display, Program("view_scene") as program:
+    with Display() as display, Program("view_scene", config="auto play mode = 0\n") as program:  # a still scene: its frames settle
         room = make_room(program)
         program.start(display, room)
         view = wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")

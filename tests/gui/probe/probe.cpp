@@ -15,6 +15,9 @@
 #include <signal.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/slider.h>
+#include <wx/statusbr.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
@@ -157,6 +160,26 @@ class Probe final : public QXRClient {
       out += "],\"selection\":" + std::to_string(items->GetSelection());
     }
     if (auto* text = dynamic_cast<wxTextCtrl*>(window)) out += ",\"value\":" + jsonText(text->GetValue().utf8_string());
+    if (auto* slider = dynamic_cast<wxSlider*>(window))
+      out += ",\"value\":" + std::to_string(slider->GetValue()) + ",\"range\":[" + std::to_string(slider->GetMin()) +
+             "," + std::to_string(slider->GetMax()) + "]";
+    if (auto* status = dynamic_cast<wxStatusBar*>(window)) {
+      out += ",\"panes\":[";
+      for (int i = 0; i < status->GetFieldsCount(); ++i)
+        out += (i ? "," : "") + jsonText(status->GetStatusText(i).utf8_string());
+      out += "]";
+    }
+    if (auto* bar = dynamic_cast<wxAuiToolBar*>(window)) {
+      out += ",\"tools\":[";
+      for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+        wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+        if (!tool || tool->GetKind() == wxITEM_SEPARATOR) continue;
+        out += std::string(out.back() == '[' ? "" : ",") + "{\"id\":" + std::to_string(tool->GetId()) +
+               ",\"pressed\":" + (bar->GetToolToggled(tool->GetId()) ? "true" : "false") +
+               ",\"enabled\":" + (bar->GetToolEnabled(tool->GetId()) ? "true" : "false") + "}";
+      }
+      out += "]";
+    }
     out += "}";
     for (wxWindow* child : window->GetChildren()) describe(child, index, out, count);
   }

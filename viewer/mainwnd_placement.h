@@ -1,0 +1,25 @@
+#pragma once
+// Where the main frame goes: the saved rectangle when it is usable, the size presets
+// (31001-31004), apart from the toolkit.
+#include <vector>
+
+struct WindowRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool operator==(const WindowRect&) const = default;
+};
+
+// The smallest saved window taken as it is, in both directions.
+constexpr int kSmallestSavedSide = 256;
+
+// A saved rectangle is used unless it is empty, larger than the screen, narrower or lower
+// than 256 pixels, or wholly outside every screen.
+bool savedRectUsable(const WindowRect& saved, int screenWidth, int screenHeight, const std::vector<WindowRect>& screens);
+
+// The window resized to w x h about its centre, kept on the screen (left and top at
+// least -1).
+WindowRect presetRect(const WindowRect& window, int w, int h, int screenWidth, int screenHeight);
+
+// The size of preset command id (31001-31004), false for another id.
+bool presetSize(int id, int& w, int& h);

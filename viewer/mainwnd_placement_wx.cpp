@@ -1,0 +1,67 @@
+// Where the main frame opens and what it keeps for the next start.
+#include <wx/display.h>
+
+#include "platform/profile.h"
+#include "viewer/mainwnd.h"
+#include "viewer/mainwnd_bars.h"
+#include "viewer/mainwnd_placement.h"
+#include "viewer/view_window.h"
+
+namespace {
+
+// The view's client area of a frame without saved placement.
+const wxSize kDefaultViewSize(792, 546);
+constexpr char kWindowSection[] = "Window";
+constexpr char kSettingsSection[] = "Settings";
+
+std::vector<WindowRect> screens() {
+  std::vector<WindowRect> all;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+    const wxRect r = wxDisplay(i).GetGeometry();
+    all.push_back(WindowRect{r.x, r.y, r.x + r.width, r.y + r.height});
+  }
+  return all;
+}
+
+}  // namespace
+
+void CMainWnd::placeDefault() {
+  // The frame's bars take their part of the client area: the view gets 792 x 546.
+  SetClientSize(kDefaultViewSize);
+  Layout();
+  SendSizeEvent();
+  const wxSize view = view_->GetSize();
+  const wxSize client = GetClientSize();
+  SetClientSize(client.x + kDefaultViewSize.x - view.x, client.y + kDefaultViewSize.y - view.y);
+  Centre(wxBOTH);
+}
+
+void CMainWnd::restorePlacement() {
+  lv::Profile& profile = lv::appProfile();
+  const WindowRect saved{profile.getProfileInt(kWindowSection, "Left", 0), profile.getProfileInt(kWindowSection, "Top", 0),
+                         profile.getProfileInt(kWindowSection, "Right", 0),
+                         profile.getProfileInt(kWindowSection, "Bottom", 0)};
+  const wxSize screen = wxGetDisplaySize();
+  if (savedRectUsable(saved, screen.x, screen.y, screens()))
+    SetSize(saved.left, saved.top, saved.width(), saved.height(), wxSIZE_ALLOW_MINUS_ONE);
+  else
+    placeDefault();
+  CViewWnd& view = view_->view();
+  view.setInfoFlag(profile.getProfileInt(kSettingsSection, "ShowInfo", view.infoFlag()));
+  view.setInfoMode(profile.getProfileInt(kSettingsSection, "ShowMode", view.infoMode()));
+}
+
+void CMainWnd::SaveSettings() {
+  lv::Profile& profile = lv::appProfile();
+  if (!IsFullScreen()) {
+    const wxRect r = GetRect();
+    profile.setDword(kWindowSection, "Left", static_cast<uint32_t>(r.x));
+    profile.setDword(kWindowSection, "Top", static_cast<uint32_t>(r.y));
+    profile.setDword(kWindowSection, "Right", static_cast<uint32_t>(r.x + r.width));
+    profile.setDword(kWindowSection, "Bottom", static_cast<uint32_t>(r.y + r.height));
+  }
+  CViewWnd& view = view_->view();
+  profile.setDword(kSettingsSection, "ShowInfo", static_cast<uint32_t>(view.infoFlag()));
+  profile.setDword(kSettingsSection, "ShowMode", static_cast<uint32_t>(view.infoMode()));
+  if (bars_) bars_->saveLayout(profile);
+}
