@@ -25,6 +25,12 @@ class AppHostServices : public lv::HostServices {
   }
 
   void attachTable(uint32_t tableHandle) override { app_.attachDocument(tableHandle); }
+  void refillSceneTree() override {
+    if (app_.viewer()) app_.viewer()->refillSceneTree();
+  }
+  void updateTreeItem(int node) override {
+    if (app_.viewer()) app_.viewer()->updateTreeItem(node);
+  }
   void showStatus(const char* text) override { app_.showStatus(text ? text : ""); }
   void redrawView() override {
     if (app_.hasView()) app_.viewer()->redraw();

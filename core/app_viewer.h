@@ -59,6 +59,10 @@ class AppViewer {
   virtual bool showStatus(const std::string& text) = 0;
   // Ends the program through the main frame (its exit command); false without a frame.
   virtual bool postExit() = 0;
+  // The scene tree window, when there is one: rebuilt after the scene's nodes changed,
+  // its pictures shown anew after a node's hidden flag changed.
+  virtual void refillSceneTree() {}
+  virtual void updateTreeItem(int node) { (void)node; }
 
   // Shut-down: whatever of frame, view, document and engine is still there.
   virtual void destroyWindows() = 0;

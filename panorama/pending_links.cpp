@@ -2,6 +2,5 @@
 #include "panorama/commands.h"
 #include "panorama/panomessages.h"
 
-int OnInfo(CQXRmain&) { return notAvailable("OnInfo"); }
 int OnOptions(CQXRmain&) { return notAvailable("OnOptions"); }
 void closeOptionsSheet(CQXRmain&) {}

@@ -17,6 +17,7 @@
 #include "viewer/scene.h"
 #include "viewer/statusdlg.h"
 #include "viewer/strip.h"
+#include "viewer/tree_window.h"
 #include "viewer/view_window.h"
 
 namespace {
@@ -188,6 +189,14 @@ void ViewerShell::offerToView(lv::MSG& message) {
   if (handleAccelerator(message)) return;
   if (message.message == lv::WM_KEYDOWN && v->OnKeyDown(message)) return;
   if (message.message != lv::WM_COMMAND) v->RoutePortMessage(message);
+}
+
+void ViewerShell::refillSceneTree() {
+  if (CTreeWindow* tree = CTreeWindow::current()) tree->Rebuild();
+}
+
+void ViewerShell::updateTreeItem(int) {
+  if (CTreeWindow* tree = CTreeWindow::current()) tree->RefreshImages();
 }
 
 void ViewerShell::attachTable(uint32_t tableHandle) {

@@ -46,6 +46,8 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   void attachTable(uint32_t tableHandle) override;
   bool showStatus(const std::string& text) override;
   bool postExit() override;
+  void refillSceneTree() override;
+  void updateTreeItem(int node) override;
   void destroyWindows() override;
 
   CViewDoc* document() const { return document_.get(); }

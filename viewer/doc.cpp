@@ -16,6 +16,7 @@
 #include "viewer/port3d.h"
 #include "viewer/recentfiles.h"
 #include "viewer/scene.h"
+#include "viewer/tree_scene.h"
 #include "viewer/view.h"
 
 namespace {
@@ -153,7 +154,17 @@ int CViewDoc::AttachDsk(uint32_t tableHandle) {
   if (!table) return 0;
   current_ = 0;
   RefreshFrame();
-  return addScenePort(table, "3DPort_" + std::to_string(current_));
+  const int result = addScenePort(table, "3DPort_" + std::to_string(current_));
+  if (result) refillTreeWindow();
+  return result;
+}
+
+void CViewDoc::resetTreeWindow() {
+  if (SceneTree* tree = SceneTree::current()) tree->Reset();
+}
+
+void CViewDoc::refillTreeWindow() {
+  if (SceneTree* tree = SceneTree::current()) tree->Refill();
 }
 
 void CViewDoc::send(const char* path, const std::string& text) {

@@ -95,8 +95,11 @@ class CViewDoc final : public FileStreamHost {
   void showLoadStatus(const std::string& text) override { site_.showLoadStatus(text); }
   void removeLoadStatus() override { site_.removeLoadStatus(); }
   bool registerDocumentPath(const std::string& path) override;
+  // The scene tree window, when there is one, forgets the old scene and its records.
+  void resetTreeWindow() override;
 
  private:
+  void refillTreeWindow();
   struct Slot {
     CDskTbl* table = nullptr;
     uint32_t handle = 0;  // the table's handle when it came through one

@@ -6,6 +6,7 @@
 #include "core/hostservices.h"
 #include "viewer/doc.h"
 #include "viewer/monitor_draw.h"
+#include "viewer/monitor_record.h"
 #include "viewer/tree_images.h"
 #include "viewer/view.h"
 
@@ -33,6 +34,7 @@ class CTreeWindow::Control final : public wxTreeCtrl {
 CTreeWindow::CTreeWindow(wxWindow* parent)
     : control_(new Control(parent, this)), items_(control_), logic_(items_, *this) {
   g_window = this;
+  setMonitorDrawer([](CViewWnd& view, int width, int height) { ::DrawMonitor(view, width, height); });
   control_->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) {
     if (!items_.selecting()) logic_.OnSelectionChanged();
   });
@@ -58,7 +60,10 @@ CTreeWindow::~CTreeWindow() {
     delete control_;
     controlDestroyed();
   }
-  if (g_window == this) g_window = nullptr;
+  if (g_window == this) {
+    g_window = nullptr;
+    setMonitorDrawer(nullptr);
+  }
 }
 
 void CTreeWindow::controlDestroyed() {

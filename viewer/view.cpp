@@ -14,6 +14,7 @@
 #include "platform/notice.h"
 #include "scene/dsktbl.h"
 #include "viewer/flystep.h"
+#include "viewer/monitor_record.h"
 #include "viewer/port.h"
 
 namespace {
@@ -236,6 +237,8 @@ int CViewWnd::drawPortLines() {
 }
 
 void CViewWnd::drawOverlay(int firstLine) {
+  // A recorded bus message selected in the scene tree shows in place of the mode line.
+  if (drawRecordedMonitor(*this, surface_.clientWidth(), surface_.clientHeight())) return;
   char text[96];
   uint32_t width = 0, height = 0, bits = 0;
   if (engine_->IsFullscreen() && engine_->GetModeInfo(width, height, bits) == 0)

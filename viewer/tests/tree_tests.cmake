@@ -2,7 +2,8 @@
 lv_test(viewer_tree_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tree_scene_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/monitor_lines_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tree_nametree_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_test.cpp
-  LIBS lv_sceneopt lv_scenetree)
+          ${CMAKE_CURRENT_SOURCE_DIR}/monitor_view_test.cpp
+  LIBS lv_sceneopt lv_treemonitor lv_scenetree)
 
 # The tree window, the pictures, the sheet and the clip on a private Xvfb display.
 add_executable(viewer_tree_gui_tests ${CMAKE_CURRENT_SOURCE_DIR}/tree_gui_test.cpp)

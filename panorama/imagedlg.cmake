@@ -1,0 +1,9 @@
+# The image selection dialog's logic, without a window.
+target_sources(lv_panorama PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_accept.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_filter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_info.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_list.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_slider.cpp)
+# The "Panorama Info" box.
+target_sources(lv_panorama PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/infobox.cpp)

@@ -1,0 +1,8 @@
+# The option pages' models, without a window: used by the module and by the pages of
+# its UI library.
+lv_library(lv_pano_options
+  ${CMAKE_CURRENT_SOURCE_DIR}/options_advanced.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/options_general.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/options_sheet.cpp)
+target_link_libraries(lv_pano_options PUBLIC lv_panoui_logic lv_platform)
+target_link_libraries(lv_panorama PUBLIC lv_pano_options)
