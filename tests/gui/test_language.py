@@ -1,4 +1,6 @@
-"""The language in the program: a German language file translates the About box (F2),
+"""The language in the program: a German language file translates the menu bar and the
+View menu gets its Language submenu, through which the user goes to English and back;
+it translates the About box (F2),
 whose picture opens "http://" + the profile's link through xdg-open; the language
 commands switch to English and back (32101 does nothing), the choice is kept in the
 profile and survives a restart, and F5 chooses again automatically."""
@@ -9,7 +11,14 @@ from lvgui import Display, Program, check, wait_for
 
 # A test language file in code page 1252.
 LANGUAGE_FILE = (
-    '{\r\nLANGUAGE {\r\n  German {\r\n    DIALOG {\r\n'
+    '{\r\nLANGUAGE {\r\n  German {\r\n'
+    '    MENU {\r\n'
+    '      "&File" = "&Datei"\r\n'
+    '      "&View" = "&Ansicht"\r\n'
+    '      "&View" { "Language" = "Sprache" }\r\n'
+    '      "&File" { "E&xit" = "&Beenden" }\r\n'
+    '    }\r\n'
+    '    DIALOG {\r\n'
     '      "About Lumivex" = "\xdcber Lumivex"\r\n'
     '      "About Lumivex" { "OK" = "Gut" }\r\n'
     '    }\r\n  }\r\n}\r\n}\r\n').encode("cp1252")
@@ -128,8 +137,44 @@ def choice_survives_a_restart_and_f5_chooses_again(display, profile):
         check(program.wait(10) == 0, "exit: " + program.stderr)
 
 
+def menus(program):
+    return {m["title"]: [i["label"] for i in m["items"]] for m in program.probe("menus")["menus"]}
+
+
+def menus_follow_the_language(display):
+    with make_program("lang_menus") as program:
+        start(program, display, "de_DE.UTF-8")
+        titles = list(menus(program))
+        check(titles[:2] == ["&Datei", "&Ansicht"], "menu bar: %r" % titles)
+        check("&Beenden\tAlt+X" in menus(program)["&Datei"], "File menu: %r" % menus(program)["&Datei"])
+        windows = display.windows_named("^Lumivex$")
+        display.xdotool("windowfocus", "--sync", windows[0])
+        # The View menu opens (its German mnemonic): the Language submenu comes last.
+        display.key("alt+a")
+        wait_for(lambda: "Sprache" in menus(program)["&Ansicht"], what="the Language submenu")
+        # Up to the last item, into the submenu, the first language (English) chosen.
+        display.key("Up")
+        display.key("Right")
+        display.key("Return")
+        wait_for(lambda: "&File" in menus(program), what="the English menu bar")
+        view = menus(program)["&View"]
+        check(view.count("Language") == 1 and "Sprache" not in view, "View menu: %r" % view)
+        check("E&xit\tAlt+X" in menus(program)["&File"], "File menu: %r" % menus(program)["&File"])
+        check(profile_language(program) == "English", "saved: %r" % profile_language(program))
+        display.key("alt+v")
+        display.key("Up")
+        display.key("Right")
+        display.key("Down")
+        display.key("Return")
+        wait_for(lambda: "&Datei" in menus(program), what="the German menu bar again")
+        check(menus(program)["&Ansicht"].count("Sprache") == 1, "View menu: %r" % menus(program)["&Ansicht"])
+        program.probe("command 57665")
+        check(program.wait(10) == 0, "exit: " + program.stderr)
+
+
 def main():
     with Display() as display:
+        menus_follow_the_language(display)
         profile = german_about_box_opens_its_link(display)
         choice_survives_a_restart_and_f5_chooses_again(display, profile)
     print("ok")
