@@ -24,6 +24,9 @@ foreach(case TheDeviceListShowsBothTestDevicesAndTheKeyboardChooses
                    --gtest_filter=TwainDialogTest.${case})
   set_tests_properties(twain_dlg_gui_tests.${case} PROPERTIES LABELS "gui" TIMEOUT 60)
   lv_test_environment(twain_dlg_gui_tests.${case})
+  # In the sanitizer build, memory the toolkit keeps for good is not reported.
+  set_property(TEST twain_dlg_gui_tests.${case} APPEND PROPERTY ENVIRONMENT
+               "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gui/lsan.supp")
 endforeach()
 
 lv_test(twain_frame_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/twain_frame_test.cpp LIBS lv_viewer_logic)
