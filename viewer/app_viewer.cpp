@@ -195,6 +195,10 @@ void ViewerShell::refillSceneTree() {
   if (CTreeWindow* tree = CTreeWindow::current()) tree->Rebuild();
 }
 
+void ViewerShell::refreshCameraSelector() {
+  if (frame_) frame_->FillCameraSelector();
+}
+
 void ViewerShell::updateTreeItem(int) {
   if (CTreeWindow* tree = CTreeWindow::current()) tree->RefreshImages();
 }

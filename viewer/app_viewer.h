@@ -48,6 +48,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   bool postExit() override;
   void refillSceneTree() override;
   void updateTreeItem(int node) override;
+  void refreshCameraSelector() override;
   void destroyWindows() override;
 
   CViewDoc* document() const { return document_.get(); }

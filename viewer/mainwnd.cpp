@@ -15,6 +15,7 @@
 #include "viewer/mainwnd_bars.h"
 #include "viewer/mainwnd_commands.h"
 #include "viewer/mainwnd_menu.h"
+#include "viewer/sceneopt_sheet.h"
 #include "viewer/twain.h"
 #include "viewer/twain_dlg.h"
 #include "viewer/view_window.h"
@@ -109,6 +110,13 @@ void CMainWnd::OnCommand(int id) {
     case CommandRoute::TwainAcquire: Twain()->StartAcquire(1); break;
     case CommandRoute::Engine:
       if (actions_.engineCommand) actions_.engineCommand(id);
+      break;
+    case CommandRoute::SceneOptions:
+      // The sheet is modal: the view draws through the toolkit meanwhile.
+      view_->view().SetGdiMode(1);
+      if (RunSceneOptions(this, scene_ ? scene_() : nullptr, actions_.bus ? actions_.bus() : nullptr))
+        FillCameraSelector();
+      view_->view().SetGdiMode(0);
       break;
     case CommandRoute::About:  // the About box comes with its own dialog
     case CommandRoute::None: break;

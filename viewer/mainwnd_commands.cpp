@@ -20,6 +20,7 @@ CommandRoute routeOf(int commandId) {
     case 32826:
     case 40021:
     case 40022: return CommandRoute::Engine;
+    case 40020: return CommandRoute::SceneOptions;
     default: return CommandRoute::None;
   }
 }
