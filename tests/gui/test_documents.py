@@ -85,10 +85,10 @@ def main():
         display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
         display.xdotool("click", "1")
         wait_for(lambda: any("button 33001" in l for l in trace_lines(program)), what="33001 from the bitmap button")
-        # The module answers the command with a box of its own.
-        found = wait_for(lambda: display.windows_named("^WARNING$"), what="the module's box")
+        # The module answers the command with its image dialog.
+        found = wait_for(lambda: display.windows_named("^Open$"), what="the module's image dialog")
         display.xdotool("windowfocus", "--sync", found[-1])
-        display.key("Return")
+        display.key("Escape")
         exit_program(program)
     print("ok")
 

@@ -1,0 +1,7 @@
+# The image dialog in the module's UI library.
+target_sources(LvPanoUi PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ui/imagedlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/imagedlg_ui_entry.cpp
+  # Its own copy of the slider arithmetic, which the module uses too.
+  ${CMAKE_CURRENT_LIST_DIR}/imagedlg_slider.cpp)
+target_link_libraries(LvPanoUi PRIVATE lv_trace)
