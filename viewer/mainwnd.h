@@ -110,6 +110,7 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void onCameraChosen(wxCommandEvent& event);
   void onSliderScroll(wxCommandEvent& event);
   void onSize(wxSizeEvent& event);
+  void onMenuLoop(wxMenuEvent& event);
   void showFrameSize();
   // mainwnd_placement_wx.cpp
   void restorePlacement();
