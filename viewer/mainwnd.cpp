@@ -110,6 +110,9 @@ void CMainWnd::OnCommand(int id) {
       break;
     case CommandRoute::TwainSelect: selectSource(); break;
     case CommandRoute::TwainAcquire: Twain()->StartAcquire(1); break;
+    case CommandRoute::Engine:
+      if (actions_.engineCommand) actions_.engineCommand(id);
+      break;
     case CommandRoute::SceneOptions:
       // The sheet is modal: the view draws through the toolkit meanwhile.
       view_->view().SetGdiMode(1);

@@ -29,6 +29,8 @@ struct MainFrameActions {
   std::function<void()> openHelp;
   // The frame was closed: the program ends.
   std::function<void()> closed;
+  // An engine command (switch, full screen, the engine's options).
+  std::function<void(int)> engineCommand;
   // The document and its recent-file list (either may be null).
   std::function<CViewDoc*()> document;
   std::function<RecentFileList*()> recentFiles;
