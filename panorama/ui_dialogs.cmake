@@ -5,3 +5,8 @@ target_sources(LvPanoUi PRIVATE
   # Its own copy of the slider arithmetic, which the module uses too.
   ${CMAKE_CURRENT_LIST_DIR}/imagedlg_slider.cpp)
 target_link_libraries(LvPanoUi PRIVATE lv_trace)
+# The "Options" sheet and its pages, over their own copy of the page models.
+target_sources(LvPanoUi PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ui/optionpages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/optionsheet.cpp)
+target_link_libraries(LvPanoUi PRIVATE lv_pano_options)

@@ -53,13 +53,11 @@ wxTextCtrl* fileBox(wxDialog& dialog) {
 
 std::string label(wxDialog& dialog, int id) { return dialog.FindWindow(id)->GetLabel().utf8_string(); }
 
-class ImageDialogOnScreen : public ::testing::Test {
+class ImageDialogOnScreen : public lvtest::UiLibraryTest {
  protected:
-  static void SetUpTestSuite() { lvtest::ToolkitSession::start(); }
-  static void TearDownTestSuite() { lvtest::ToolkitSession::stop(); }
   void SetUp() override {
-    if (!lvtest::ToolkitSession::started()) GTEST_SKIP() << "no display: the toolkit cannot start";
-    ASSERT_TRUE(panoui::ready());
+    UiLibraryTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     dir_ = scratchFolder("imagedlg_gui").string() + "/";
     lv::appProfile().removeSection("Dialog");
     lv::appProfile().removeSection("Settings");
