@@ -189,6 +189,8 @@ void ViewerShell::refillSceneTree() {
   if (CTreeWindow* tree = CTreeWindow::current()) tree->Rebuild();
 }
 
+QXRStream* ViewerShell::treeStream() { return CTreeWindow::current(); }
+
 void ViewerShell::refreshCameraSelector() {
   if (frame_) frame_->FillCameraSelector();
 }
