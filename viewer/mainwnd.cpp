@@ -56,6 +56,8 @@ CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*sc
   Bind(wxEVT_CHOICE, &CMainWnd::onCameraChosen, this, kCameraSelectorId);
   Bind(wxEVT_SLIDER, &CMainWnd::onSliderScroll, this, kFrameSliderId);
   Bind(wxEVT_SIZE, &CMainWnd::onSize, this);
+  Bind(wxEVT_MENU_OPEN, &CMainWnd::onMenuLoop, this);
+  Bind(wxEVT_MENU_CLOSE, &CMainWnd::onMenuLoop, this);
   // Tab is one of the view's keys (it reaches the view as a window message): the toolkit
   // must not also move the keyboard focus away to the bars with it.
   view_->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
@@ -116,6 +118,9 @@ void CMainWnd::OnCommand(int id) {
       break;
     case CommandRoute::TwainSelect: selectSource(); break;
     case CommandRoute::TwainAcquire: Twain()->StartAcquire(1); break;
+    case CommandRoute::Engine:
+      if (actions_.engineCommand) actions_.engineCommand(id);
+      break;
     case CommandRoute::SceneOptions:
       // The sheet is modal: the view draws through the toolkit meanwhile.
       view_->view().SetGdiMode(1);
