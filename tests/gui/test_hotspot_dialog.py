@@ -1,8 +1,7 @@
 """Hotspots in the program's window: Insert over a loaded set opens the hotspot dialog
 184 with every control and the default picture in its preview; Return (OK) closes it and
-keeps the link, so the next Insert offers "Hotspot 2"; Escape (Cancel) closes it; the
-frame's Undo (Ctrl+Z) takes the kept link's steps back until it is gone, so Insert offers
-"Hotspot 1" again."""
+keeps the link, so the next Insert offers "Hotspot 2"; Escape (Cancel) closes it and drops
+only the link of its own Insert, so Insert offers "Hotspot 2" again."""
 import os
 import shutil
 
@@ -17,7 +16,6 @@ CONTROLS = {  # id: label ("" when the control shows none)
     1: "OK", 2: "Cancel", 7: "Delete",
 }
 SPOT_CENTRE = (220, 30, 20)
-UNDO = 32706
 
 
 def dialog_shown(program):
@@ -71,13 +69,10 @@ def main():
         check(dialog["label"] == "Hotspot 2", "OK did not keep the link: %r" % dialog["label"])
         display.key("Escape")
         wait_for(lambda: not dialog_shown(program), what="the dialog to close")
-        # The frame's Undo and Redo commands (Ctrl+Z, Ctrl+Y): the kept link was added, then
-        # modified by the dialog's OK; two steps back it is gone.
-        for _ in range(2):
-            program.probe("command %d" % UNDO)
-            program.probe("ping")
+        # Cancel drops only the link its Insert made; the kept one still waits for the
+        # click that places it (test_hotspot_place.py places, undoes and moves links).
         dialog = insert(program, display, main_window)
-        check(dialog["label"] == "Hotspot 1", "after two undo steps the next link is %r" % dialog["label"])
+        check(dialog["label"] == "Hotspot 2", "Cancel changed the links: the next is %r" % dialog["label"])
         display.key("Escape")
         wait_for(lambda: not dialog_shown(program), what="the dialog to close")
         display.xdotool("windowfocus", "--sync", main_window)
