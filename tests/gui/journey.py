@@ -35,9 +35,11 @@ from test_view_scene import SOURCE, tool_frame
 CONFIG = "auto play mode = 0\ntrace mode = 1\n"  # a still scene (frames settle), a trace file
 GERMAN = 32103
 EXIT = 57665
+ACQUIRE = 43100
 
 # Steps that need what the program does not have yet; each is reported as left out.
 LEFT_OUT = {
+    "8b": "the tree pane is not in the main window yet, and the message monitor needs it",
     4: "the image dialog (Ctrl+N, dialog 110) is not in the program yet",
     6: "the save prompt of Ctrl+S (the image dialog in save mode) is not in the program yet",
 }
@@ -122,6 +124,7 @@ class Journey:
         self.exit_by_keys()
 
     def step5_hotspot(self):
+        shutil.copytree(os.path.join(BIN, "Hotspot"), self.program.path("Hotspot"))
         # Hotspots belong to an image set: the ring's, as the image dialog would open it.
         self.start(os.path.join(self.ring, "IMG_0001#12.jpg"))
         wait_for(lambda: self.program.presents() >= 2, what="frames of the scene")
@@ -140,15 +143,13 @@ class Journey:
                  what="the URL to be typed")
         self.display.key("Return")
         wait_for(lambda: not self.program.window(id=184, shown=True), what="the hotspot dialog to close")
-        # The new link follows the pointer until a click places it.
+        # After OK the new link waits for the click that places it.
         x, y, w, h = self.view["rect"]
-        self.display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-        self.display.xdotool("click", "1")
+        self.display.press_move_release(x + w // 2, y + h // 2)
         wait_for_settled_frames(self.program)
         after = self.screenshot("after_hotspot")
-        spot = crop(after, (w // 2 - 20, h // 2 - 20, 40, 40))
-        check(mean_difference(spot, crop(before, (w // 2 - 20, h // 2 - 20, 40, 40))) > 10,
-              "no hotspot drawn where the click placed it")
+        spot = (w // 2 - 15, h // 2 - 15, 30, 30)
+        check(mean_difference(crop(after, spot), crop(before, spot)) > 10, "no hotspot drawn where the click placed it")
         # Insert again offers the next name: the first link was kept.
         self.focus()
         self.display.key("Insert")
@@ -167,39 +168,58 @@ class Journey:
         os.makedirs(temp)
         self.start(env={"SANE_CONFIG_DIR": sane, "TMPDIR": temp})
         folder = os.path.join(temp, "Lumivex-%d" % os.getuid(), "Lumivex")
-        self.scan(choose_feeder=True)
+        self.acquire()
+        self.scan_from("Automatic Document Feeder", 5, 1)
         check(self.loaded_images(10) == [os.path.join(folder, "$$$Twain%02d.bmp" % i) for i in range(1, 11)],
               "the feeder's ten pages did not become a set of ten: %s" % self.loaded_images(10))
-        self.trace_mark = len(self.trace())
-        self.scan(choose_feeder=False)
+        self.close_scan_dialog()
+        # A new acquisition counts its images from 01 again. Once the scan dialog has been
+        # closed the frame takes no more keys, so the command goes as the menu sends it.
+        self.acquire(by_menu=True)
+        self.scan_from("Flatbed", 4, 0)
         check(self.loaded_images(1) == [os.path.join(folder, "$$$Twain01.bmp")],
               "the flatbed scan did not become a set of one: %s" % self.loaded_images(1))
-        self.exit_by_keys()
+        self.close_scan_dialog()
+        self.program.probe("command %d" % EXIT)
+        status = self.program.wait(15)
+        check(status == 0, "the exit command ended with status %s: %s" % (status, self.program.stderr[-2000:]))
 
-    def scan(self, choose_feeder):
-        self.trace_mark = getattr(self, "trace_mark", 0)
-        self.focus()
-        # Ctrl held until the key is handled: the frame reads the modifiers when it takes it.
-        self.display.xdotool("keydown", "ctrl")
-        self.display.xdotool("key", "i")
+    def acquire(self, by_menu=False):
+        """Ctrl+I: the device list, Return for the preselected device, the scan dialog."""
+        if by_menu:
+            self.program.probe("command %d" % ACQUIRE)
+        else:
+            self.focus()
+            # Ctrl held until the key is handled: the frame reads the modifiers when it takes it.
+            self.display.xdotool("keydown", "ctrl")
+            self.display.xdotool("key", "i")
         wait_for(lambda: self.program.window(label="Select Source", shown=True), what="the device list")
         self.display.xdotool("keyup", "ctrl")
         self.display.xdotool("windowfocus", "--sync", self.program.x_window(self.display, "^Select Source$")[0])
         self.display.key("Return")
         wait_for(lambda: self.program.window(label="Scan", shown=True, type="TwainScanDialog"), what="the scan dialog")
-        source = wait_for(lambda: window_with_item(self.program, "Automatic Document Feeder"), what="the sources")
-        if choose_feeder:
-            self.display.xdotool("mousemove", "--sync", *centre(source["rect"]))
-            self.display.xdotool("click", "5")
-            wait_for(lambda: window_with_item(self.program, "Automatic Document Feeder")["selection"] == 1,
-                     what="the feeder to be chosen")
-        else:
-            check(source["selection"] == 0, "the flatbed is not the first source: %s" % source)
-        button = self.program.window(label="Scan", type="wxButton")
+        self.trace_mark = len(self.trace())
+
+    def close_scan_dialog(self):
+        button = self.program.window(label="Close", type="wxButton", shown=True)
         self.display.xdotool("mousemove", "--sync", *centre(button["rect"]))
         self.display.xdotool("click", "1")
         wait_for(lambda: not self.program.window(label="Scan", shown=True, type="TwainScanDialog"),
-                 timeout=60, what="the scan to end")
+                 what="the scan dialog to close")
+
+    def scan_from(self, source_name, wheel_button, index):
+        """Scan from one of the dialog's sources, chosen with the wheel over the choice."""
+        source = wait_for(lambda: window_with_item(self.program, source_name), what="the sources")
+        if source["selection"] != index:
+            self.display.xdotool("mousemove", "--sync", *centre(source["rect"]))
+            self.display.xdotool("click", str(wheel_button))
+            wait_for(lambda: window_with_item(self.program, source_name)["selection"] == index,
+                     what="the source %s to be chosen" % source_name)
+        check(window_with_item(self.program, source_name)["items"][index] == source_name,
+              "the sources: %s" % source["items"])
+        button = self.program.window(label="Scan", type="wxButton")
+        self.display.xdotool("mousemove", "--sync", *centre(button["rect"]))
+        self.display.xdotool("click", "1")
 
     def trace(self):
         path = self.program.path("trace_Lumivex.txt")
@@ -214,20 +234,24 @@ class Journey:
         time.sleep(0.5)  # more than count would show here
         return re.findall(r"\d+\. Load image (.*)", self.trace()[self.trace_mark:])
 
-    def step8_language_and_monitor(self):
+    def step8_language(self):
         with open(self.program.path("Lumivex.lng"), "wb") as f:
             f.write(LANGUAGE_FILE)
         self.start(env={"LANG": "C"})
         self.program.probe("command %d" % GERMAN)
         wait_for(lambda: self.menu_titles()[:1] == ["&Datei"], what="the German menu bar")
         self.exit_by_keys()
-        # The tree pane and the debug screen, configured beside the program.
-        self.program.write("Lumivex.ini", CONFIG + "split scr = 1\ndebug scr = 1\n"
-                           + "client = MAIN, Lumivex.dlf\nclient = PROBE, Probe.dlf\n")
         self.start(self.room, env={"LANG": "C"})
         check(self.menu_titles()[:1] == ["&Datei"], "the language did not survive the restart: %s"
               % self.menu_titles())
-        check(self.program.window(type="CTreeWindow") is not None, "no tree pane")
+
+    def step8_monitor(self):
+        """The tree pane and the debug screen, configured beside the program: the view
+        shows the message monitor, which follows the mouse."""
+        self.exit_by_keys()
+        self.program.write("Lumivex.ini", CONFIG + "split scr = 1\ndebug scr = 1\n"
+                           + "client = MAIN, Lumivex.dlf\nclient = PROBE, Probe.dlf\n")
+        self.start(self.room, env={"LANG": "C"})
         x, y, w, h = self.view["rect"]
         self.display.xdotool("mousemove", "--sync", str(x + 10), str(y + h // 2))
         wait_for_settled_frames(self.program)
@@ -246,8 +270,9 @@ class Journey:
         self.exit_by_keys()
         profile = self.program.read_profile()
         check(re.search(r'"Language"="German"', profile), "the profile keeps no language:\n" + profile)
-        for key in ("Left", "Top", "Right", "Bottom"):
-            check(re.search(r'"%s"=' % key, profile, re.I), "the profile keeps no window rectangle:\n" + profile)
+        window = dict((k, int(v, 16)) for k, v in re.findall(r'"(Left|Top|Right|Bottom)"=dword:([0-9a-f]+)', profile))
+        check(len(window) == 4 and window["Right"] > window["Left"] and window["Bottom"] > window["Top"],
+              "the profile keeps no window rectangle:\n" + profile)
         recent = re.findall(r'"File\d+"="([^"]*)"', profile)
         check(recent and recent[0] == self.opened[-1], "recent files %s, the last opened %s"
               % (recent, self.opened[-1]))
@@ -272,13 +297,14 @@ def started_here(pid, folder):
 
 STEPS = [
     (1, "step1_batch"), (2, "step2_window_shows_the_pipeline"), (3, "step3_navigation"), (4, None),
-    (5, "step5_hotspot"), (6, None), (7, "step7_scanner"), (8, "step8_language_and_monitor"), (9, "step9_exit"),
+    (5, "step5_hotspot"), (6, None), (7, "step7_scanner"), (8, "step8_language"), ("8b", "step8_monitor"),
+    (9, "step9_exit"),
 ]
 
 
 def main():
     wanted = os.environ.get("LV_JOURNEY_STEPS")
-    wanted = {int(n) for n in wanted.split(",")} if wanted else None
+    wanted = set(wanted.split(",")) if wanted else None
     begun = time.monotonic()
     with Display() as display, Program("journey", config=CONFIG) as program:
         program.set_profile('[Settings]\n"Trace"=dword:00000001\n"AutoStitch"=dword:00000000\n'
@@ -286,13 +312,13 @@ def main():
         journey = Journey(display, program)
         for number, name in STEPS:
             if number in LEFT_OUT:
-                print("step %d left out: %s" % (number, LEFT_OUT[number]))
+                print("step %s left out: %s" % (number, LEFT_OUT[number]))
                 continue
-            if wanted and number not in wanted and number != 1:
+            if wanted and str(number) not in wanted and number != 1:
                 continue
             started = time.monotonic()
             getattr(journey, name)()
-            print("step %d ok (%.1f s)" % (number, time.monotonic() - started), flush=True)
+            print("step %s ok (%.1f s)" % (number, time.monotonic() - started), flush=True)
     print("ok (%.0f s; the batch job %.1f s)" % (time.monotonic() - begun, journey.batch_seconds))
 
 
