@@ -28,6 +28,9 @@ class AppHostServices : public lv::HostServices {
   void refillSceneTree() override {
     if (app_.viewer()) app_.viewer()->refillSceneTree();
   }
+  void refreshCameraSelector() override {
+    if (app_.viewer()) app_.viewer()->refreshCameraSelector();
+  }
   void updateTreeItem(int node) override {
     if (app_.viewer()) app_.viewer()->updateTreeItem(node);
   }

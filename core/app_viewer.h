@@ -63,6 +63,8 @@ class AppViewer {
   // its pictures shown anew after a node's hidden flag changed.
   virtual void refillSceneTree() {}
   virtual void updateTreeItem(int node) { (void)node; }
+  // The main frame's camera selector shows the scene's cameras and the current one.
+  virtual void refreshCameraSelector() {}
 
   // Shut-down: whatever of frame, view, document and engine is still there.
   virtual void destroyWindows() = 0;

@@ -84,4 +84,5 @@ void joinPendingLinks(CQXRmain& main);
 // --- option pages and info box ---
 int OnInfo(CQXRmain& main);
 int OnOptions(CQXRmain& main);
-void closeOptionsSheet(CQXRmain& main);
+// Closes the open "Options" sheet: when the toolkit is idle, or at once (now).
+void closeOptionsSheet(CQXRmain& main, bool now = false);

@@ -7,3 +7,9 @@ target_sources(lv_panorama PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_slider.cpp)
 # The "Panorama Info" box.
 target_sources(lv_panorama PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/infobox.cpp)
+# The module's side of a running image dialog and the dialog's lookup in the UI library.
+target_sources(lv_panorama PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_session.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_show.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ui_lookup.cpp)
+target_sources(lv_panorama PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_choose.cpp)

@@ -9,6 +9,7 @@
 #include "core/trace.h"
 #include "filelib/image.h"
 #include "panorama/commands.h"
+#include "panorama/imagedlg_choose.h"
 #include "panorama/imageset.h"
 #include "panorama/panomessages.h"
 #include "panorama/panomodule.h"
@@ -264,10 +265,6 @@ int rebuildFromScene(CQXRmain& main, uint32_t tableHandle) {
   return result;
 }
 
-// Choosing a set needs the image selection dialog; a set named on the command line, by
+// A set is chosen in the image dialog; a set named on the command line, by
 // ":MAIN.FILE.LOAD" or by the profile's last set opens without it.
-int OnFileNew(CQXRmain& main) {
-  (void)main;
-  showMessage(0, "WARNING", "Image selection is not available yet.");
-  return static_cast<int>(BUS_NOTHING);
-}
+int OnFileNew(CQXRmain& main) { return chooseImageSet(main); }

@@ -6,6 +6,7 @@
 #include "bus.h"
 #include "core/trace.h"
 #include "panorama/commands.h"
+#include "panorama/imagedlg_choose.h"
 #include "panorama/panomessages.h"
 #include "panorama/panomodule.h"
 #include "panorama/panosettings.h"
@@ -198,11 +199,10 @@ int OnPrint(CQXRmain& main, int32_t* imageOut, int32_t id) {
 }
 
 // The file prompt is the image dialog in save or open mode, which needs the windowed
-// program; without it (and always in batch mode) nobody is asked and the prompt counts
-// as cancelled.
-int MyPromptFile(CQXRmain&, std::string& file, const std::string& filter, const std::string& extension, int open) {
+// program; in batch mode nobody is asked and the prompt counts as cancelled.
+int MyPromptFile(CQXRmain& main, std::string& file, const std::string& filter, const std::string& extension,
+                 int open) {
   traceLog("MyPromptFile file=%s filt=%s ext=%s open=%d\n", file.c_str(), filter.c_str(), extension.c_str(), open);
   if (pano().batch) return 0;
-  notAvailable("the file prompt");
-  return 0;
+  return promptFileName(main, file, filter, extension, open);
 }

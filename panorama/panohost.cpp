@@ -2,6 +2,7 @@
 
 #include "core/trace.h"
 #include "panorama/panomodule.h"
+#include "platform/ddraw/hostwindow.h"
 #include "platform/handles.h"
 #include "platform/toolbar.h"
 
@@ -15,6 +16,8 @@ void pressToolbarButton(int32_t id, bool pressed) {
 }
 
 void postKeyDown(uint32_t key) {
-  if (pano().view == 0 || !lvHandleResolve(pano().view, LV_HANDLE_WINDOW)) return;
+  auto* view = lv::resolveHandle<lv::HostWindow>(pano().view, LV_HANDLE_WINDOW);
+  if (!view) return;
   if (traceLevel() > 1) traceLog("key %u for the view\n", key);
+  view->postMessage(lv::WM_KEYDOWN, key, 1);
 }

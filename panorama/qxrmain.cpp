@@ -77,7 +77,7 @@ int CQXRmain::close() {
   best.clear();
   images.clear();
   links.clear();
-  closeOptionsSheet(*this);
+  closeOptionsSheet(*this, true);
   lvHandleRelease(workHandle, LV_HANDLE_IMAGE);
   workHandle = 0;
   return 0;

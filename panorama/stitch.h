@@ -87,9 +87,10 @@ void placeOnRing(NodeTransform& node, float radius);
 void scaleCameraFov(float ratio);
 
 // After the lap of a closed ring whose steps disagree (the largest well above the
-// median, as when one seam took up the angle the others lacked): the largest step is
-// given the angle that matches its seam best, the other steps are re-spread for the
-// lens that then closes the ring. Nothing changes when the steps agree, on an open ring
+// median, as when one seam took up the angle the others lacked): the tilt difference
+// across that seam is spread over the ring, the largest step is given the angle that
+// matches its seam best, the other steps are re-spread for the lens that then closes
+// the ring. Nothing changes when the steps agree, on an open ring
 // or with fewer than three images. Returns the number of pair scores it took.
 int closeRing(CQXRmain& main);
 

@@ -15,8 +15,9 @@
 namespace {
 
 constexpr double kDegToRad = 0.017453292222222222;
-// A step this much above the median has taken up the missing angle.
-constexpr double kAbsorbing = 1.4;
+// A step this much above the median has taken up the missing angle. (Rings whose steps
+// the lap found to a degree stay well below it: a degree is 3% of a 30 degree step.)
+constexpr double kAbsorbing = 1.25;
 // The absorbing step is tried from 0.6 to 1.4 times the median, coarsely, then finely
 // around the best.
 constexpr double kLowest = 0.6, kHighest = 1.4, kCoarse = 0.25, kFine = 0.05;
@@ -100,6 +101,24 @@ void place(CQXRmain& main, const RingPlacement& from, size_t absorbing, double g
   }
 }
 
+// The tilts of a lap walk from image to image (each within a few degrees of the one
+// before), so the absorbing seam may join two images whose tilts differ by the whole
+// walk; no pan then matches that seam. The difference is spread evenly round the ring,
+// starting after the absorbing seam, so that no seam keeps more of it than any other.
+void levelAcross(CQXRmain& main, size_t absorbing) {
+  const int32_t n = main.imageCount();
+  const int32_t first = static_cast<int32_t>(absorbing) + 1;
+  const float jump = tiltOf(main, first - 1) - tiltOf(main, first);
+  const float radius = ringRadius(main);
+  for (int32_t m = 0; m < n; ++m) {
+    NodeTransform& node = imageNode(main, first + m);
+    const CVector angles = node.baseRotation();
+    const float share = jump * (static_cast<float>(m) / static_cast<float>(n - 1) - 0.5f);
+    node.SetBaseRotation(CVector(angles.x - share, angles.y, angles.z));
+    placeOnRing(node, radius);
+  }
+}
+
 }  // namespace
 
 int closeRing(CQXRmain& main) {
@@ -111,6 +130,7 @@ int closeRing(CQXRmain& main) {
   const double middle = median(from.steps);
   if (!(middle > 0) || !(from.steps[absorbing] > kAbsorbing * middle)) return 0;
 
+  levelAcross(main, absorbing);
   int scores = 0;
   float bestScore = 0;
   double bestGamma = 0, bestSpread = 0;

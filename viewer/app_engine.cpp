@@ -1,5 +1,7 @@
 #include "viewer/app_engine.h"
 
+#include <utility>
+
 #include "irender.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/profile.h"
@@ -37,6 +39,20 @@ ErrorStatus RenderEngineBinding::create(uint32_t mainWindow, uint32_t viewWindow
   uint32_t width = profile.getDword("Fullscreen", "Width").value_or(0);
   uint32_t height = profile.getDword("Fullscreen", "Height").value_or(0);
   uint32_t bitsPerPixel = profile.getDword("Fullscreen", "BPP").value_or(0);
+  return create(mainWindow, viewWindow, width, height, bitsPerPixel);
+}
+
+void RenderEngineBinding::swap(RenderEngineBinding& other) {
+  std::swap(module_, other.module_);
+  std::swap(engine_, other.engine_);
+  std::swap(engine2_, other.engine2_);
+  std::swap(name_, other.name_);
+  std::swap(path_, other.path_);
+}
+
+ErrorStatus RenderEngineBinding::create(uint32_t mainWindow, uint32_t viewWindow, uint32_t width, uint32_t height,
+                                        uint32_t bitsPerPixel) {
+  lv::Profile& profile = lv::appProfile();
   // The device name would go to the second interface, which no engine here offers.
   int32_t result = engine_->Create(mainWindow, viewWindow, 0, width, height, bitsPerPixel);
   if (result == 0) {

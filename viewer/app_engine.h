@@ -29,6 +29,10 @@ class RenderEngineBinding {
   // status holds "Render Creation failed\n" and the engine's text, and the engine is
   // destroyed and forgotten. On success the path becomes the saved engine.
   ErrorStatus create(uint32_t mainWindow, uint32_t viewWindow);
+  // The same in a given full-screen mode (0 lets the engine choose).
+  ErrorStatus create(uint32_t mainWindow, uint32_t viewWindow, uint32_t width, uint32_t height, uint32_t bitsPerPixel);
+  // Exchanges everything with another binding (the engine switch adopts its candidate).
+  void swap(RenderEngineBinding& other);
   // Destroys the engine and unloads its file.
   void release();
 

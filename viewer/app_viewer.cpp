@@ -75,6 +75,7 @@ bool ViewerShell::createWindows() {
   actions.openDocument = [this](const std::string& path) { openDocument(path); };
   actions.openHelp = [this] { app_.openHelp(); };
   actions.closed = [this] { app_.exitApplication(0); };
+  actions.engineCommand = [this](int id) { runEngineCommand(id); };
   actions.document = [this] { return document_.get(); };
   actions.recentFiles = [this] { return recent_.get(); };
   frame_ = new CMainWnd(std::move(actions), &shellBus, &shellScene);
@@ -106,10 +107,15 @@ bool ViewerShell::createRender(StatusWindow& status) {
     showBox(created.text, lv::MB_ICONWARNING);
     return false;
   }
+  bindRenderToView();
+  return true;
+}
+
+void ViewerShell::bindRenderToView() {
   IRender* engine = engine_.engine();
+  if (!engine) return;
   frame_->viewWindow()->view().SetRender(engine, engine_.engine2());
   SetStripCallbacks(engine->GetDrawStripCallback(), &alwaysTrue, engine->GetBoxInViewCallback());
-  return true;
 }
 
 void ViewerShell::openDocument(const std::string& path) {
@@ -187,6 +193,10 @@ void ViewerShell::offerToView(lv::MSG& message) {
 
 void ViewerShell::refillSceneTree() {
   if (CTreeWindow* tree = CTreeWindow::current()) tree->Rebuild();
+}
+
+void ViewerShell::refreshCameraSelector() {
+  if (frame_) frame_->FillCameraSelector();
 }
 
 void ViewerShell::updateTreeItem(int) {

@@ -48,9 +48,15 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   bool postExit() override;
   void refillSceneTree() override;
   void updateTreeItem(int node) override;
+  void refreshCameraSelector() override;
   void destroyWindows() override;
 
   CViewDoc* document() const { return document_.get(); }
+  // The engine commands of the frame: 32825 (switch), 4008 and 32826 (full screen),
+  // 40021 and 40022 (the engine's options). In engineswitch_shell.cpp.
+  void runEngineCommand(int id);
+  // The program's engine to the view, with its strip callbacks.
+  void bindEngineToView() { bindRenderToView(); }
   RecentFileList* recentFiles() override { return recent_.get(); }
 
  private:
@@ -67,6 +73,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   void showBox(const std::string& text, uint32_t icon);
   bool handleAccelerator(const lv::MSG& message);
   void saveEngineSettings();
+  void bindRenderToView();
 
   CVistrelApp& app_;
   RenderEngineBinding engine_;

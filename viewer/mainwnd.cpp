@@ -15,6 +15,7 @@
 #include "viewer/mainwnd_bars.h"
 #include "viewer/mainwnd_commands.h"
 #include "viewer/mainwnd_menu.h"
+#include "viewer/sceneopt_sheet.h"
 #include "viewer/twain.h"
 #include "viewer/twain_dlg.h"
 #include "viewer/view_window.h"
@@ -47,6 +48,8 @@ CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*sc
   Bind(wxEVT_CHOICE, &CMainWnd::onCameraChosen, this, kCameraSelectorId);
   Bind(wxEVT_SLIDER, &CMainWnd::onSliderScroll, this, kFrameSliderId);
   Bind(wxEVT_SIZE, &CMainWnd::onSize, this);
+  Bind(wxEVT_MENU_OPEN, &CMainWnd::onMenuLoop, this);
+  Bind(wxEVT_MENU_CLOSE, &CMainWnd::onMenuLoop, this);
   // Tab is one of the view's keys (it reaches the view as a window message): the toolkit
   // must not also move the keyboard focus away to the bars with it.
   view_->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
@@ -107,6 +110,16 @@ void CMainWnd::OnCommand(int id) {
       break;
     case CommandRoute::TwainSelect: selectSource(); break;
     case CommandRoute::TwainAcquire: Twain()->StartAcquire(1); break;
+    case CommandRoute::Engine:
+      if (actions_.engineCommand) actions_.engineCommand(id);
+      break;
+    case CommandRoute::SceneOptions:
+      // The sheet is modal: the view draws through the toolkit meanwhile.
+      view_->view().SetGdiMode(1);
+      if (RunSceneOptions(this, scene_ ? scene_() : nullptr, actions_.bus ? actions_.bus() : nullptr))
+        FillCameraSelector();
+      view_->view().SetGdiMode(0);
+      break;
     case CommandRoute::About:  // the About box comes with its own dialog
     case CommandRoute::None: break;
   }

@@ -29,6 +29,8 @@ struct MainFrameActions {
   std::function<void()> openHelp;
   // The frame was closed: the program ends.
   std::function<void()> closed;
+  // An engine command (switch, full screen, the engine's options).
+  std::function<void(int)> engineCommand;
   // The document and its recent-file list (either may be null).
   std::function<CViewDoc*()> document;
   std::function<RecentFileList*()> recentFiles;
@@ -108,6 +110,7 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void onCameraChosen(wxCommandEvent& event);
   void onSliderScroll(wxCommandEvent& event);
   void onSize(wxSizeEvent& event);
+  void onMenuLoop(wxMenuEvent& event);
   void showFrameSize();
   // mainwnd_placement_wx.cpp
   void restorePlacement();

@@ -15,6 +15,12 @@ CommandRoute routeOf(int commandId) {
     case 4019: return CommandRoute::InfoToggle;
     case 43100: return CommandRoute::TwainSelect;
     case 43101: return CommandRoute::TwainAcquire;
+    case 32825:
+    case 4008:
+    case 32826:
+    case 40021:
+    case 40022: return CommandRoute::Engine;
+    case 40020: return CommandRoute::SceneOptions;
     default: return CommandRoute::None;
   }
 }

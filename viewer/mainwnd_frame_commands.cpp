@@ -8,6 +8,7 @@
 #include <wx/slider.h>
 
 #include "bus.h"
+#include "core/trace.h"
 #include "core/config.h"
 #include "irender.h"
 #include "scene/dsktbl.h"
@@ -218,4 +219,13 @@ void CMainWnd::showFrameSize() {
 void CMainWnd::onSize(wxSizeEvent& event) {
   showFrameSize();
   event.Skip();
+}
+
+// A menu over the full-screen view needs the desktop's drawing while it is open.
+void CMainWnd::onMenuLoop(wxMenuEvent& event) {
+  event.Skip();
+  CViewWnd& view = view_->view();
+  if (!engineFullScreen(view)) return;
+  const ErrorStatus status = view.SetGdiMode(event.GetEventType() == wxEVT_MENU_OPEN ? 1 : 0);
+  if (status.code != 0) traceLog("CMainWnd: GDI mode for the menu failed\n%s", status.text.c_str());
 }

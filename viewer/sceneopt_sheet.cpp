@@ -5,7 +5,6 @@
 #include <wx/sizer.h>
 
 #include "bus.h"
-#include "core/hostservices.h"
 #include "platform/notice.h"
 #include "viewer/sceneopt_pages.h"
 #include "viewer/view.h"
@@ -72,7 +71,6 @@ bool RunSceneOptions(wxWindow* parent, CDskTbl* table, QXRManager* bus) {
   if (!SceneOptionsAvailable(table)) return false;
   CSceneOptionsSheet sheet(parent, *table);
   if (sheet.ShowModal() != CSceneOptionsSheet::kOk) return false;
-  lv::hostServices().refreshCameraSelector();
   if (CViewWnd* view = CViewWnd::current()) view->Redraw();
   if (bus) {
     bus->writePath(":TRACK.UNDO.SAVE");

@@ -33,6 +33,6 @@ class CSceneOptionsSheet final : public wxPropertySheetDialog {
 };
 
 // Command 40020: nothing without a usable current table that has nodes. After OK the
-// camera selector shows the current camera, the view is drawn again and the edits
-// become one undo step (":TRACK.UNDO.SAVE"). True after OK.
+// view is drawn again and the edits become one undo step (":TRACK.UNDO.SAVE"); the
+// caller's camera selector then shows the current camera. True after OK.
 bool RunSceneOptions(wxWindow* parent, CDskTbl* table, QXRManager* bus);

@@ -7,6 +7,7 @@
 #include "core/trace.h"
 #include "platform/handles.h"
 #include "platform/notice.h"
+#include "viewer/app_events.h"
 #include "viewer/framepaint.h"
 #include "viewer/mainwnd.h"
 #include "viewer/port.h"
@@ -147,4 +148,9 @@ void ViewWindow::onFocus(wxFocusEvent& event) {
   bool active = event.GetEventType() == wxEVT_SET_FOCUS;
   view_->OnActivate(active);
   event.Skip();
+}
+
+bool ViewWindow::postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  postThreadMessage(message, wParam, lParam);
+  return true;
 }

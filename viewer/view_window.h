@@ -30,6 +30,8 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
   void setFullScreen(bool on) override;
   bool isFullScreen() const override;
   bool isKeyDown(uint32_t virtualKey) const override { return keyDown(virtualKey); }
+  // Queued to the run loop, which offers it to the view like the toolkit's own keys.
+  bool postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
   int messageBox(const std::string& text, const std::string& caption, uint32_t type) override;
   void* dialogParent() const override;
   int presentCount() const override { return presents_; }

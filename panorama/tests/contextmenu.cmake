@@ -12,7 +12,7 @@ target_compile_definitions(pano_contextmenu_gui_tests PRIVATE ${wxWidgets_DEFINI
 target_compile_options(pano_contextmenu_gui_tests PRIVATE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(pano_contextmenu_gui_tests PRIVATE ${wxWidgets_LIBRARIES})
 add_test(NAME pano_contextmenu_xvfb_tests
-         COMMAND xvfb-run -a -s "-screen 0 1024x768x24" env GDK_BACKEND=x11 $<TARGET_FILE:pano_contextmenu_gui_tests>)
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/xvfb/with-xvfb --screen 1024x768x24 $<TARGET_FILE:pano_contextmenu_gui_tests>)
 set_tests_properties(pano_contextmenu_xvfb_tests PROPERTIES LABELS "gui")
 lv_test_environment(pano_contextmenu_xvfb_tests)
 # The popup's helper is looked for beside the code that loads it: here the test program.

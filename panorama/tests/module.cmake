@@ -17,3 +17,5 @@ lv_script_test(pano_batch_user_runs /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}
 lv_test(pano_preview_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/preview_test.cpp
   LIBS lv_stitchring)
+# The host's tool bar as the module presses its buttons.
+lv_test(pano_toolbar_press_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/toolbar_press_test.cpp LIBS lv_panorama lv_bus lv_core)

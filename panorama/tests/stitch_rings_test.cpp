@@ -108,12 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                   -51.9810f,  -66.9676f,  -81.9519f,  -96.9347f,  -111.8935f, -126.8500f, -141.7993f, -156.7438f,
                   -171.6840f, -186.6199f, -202.0283f, -217.1837f, -232.3291f, -247.1761f, -262.2637f, -277.1639f}},
         // Six views of a 95 degree lens go round, though the layout lays them out as an
-        // open ring: the ring closes and its lens comes near the truth. Its seams do not
-        // fix the steps to a degree: the band is compared column by column, and at this
-        // lens its two sides differ in scale by several pixels toward the band's edges,
-        // so no placement scores above a few hundred of 20000 and the closing seam keeps
-        // about 18 degrees too many. Ten such views fare better, not yet to a degree.
-        RingCase{"n6_hfov95", ring(6, 320, 240, 95, 0, 0, 14), 25.0f, 0.1f, {}},
+        // open ring: the ring closes with its lens within 1%. The lap's tilts walk by
+        // 4.4 degrees over the ring, and the closing pass spreads that walk before it
+        // re-finds the seam that took up the missing angle (17.6 degrees too many before).
+        // Its seams do not fix the steps to a degree: the band is compared column by
+        // column, and a sample k columns off the seam on a row y pixels from the middle
+        // lands about k x y x sin(step) / focal rows apart in the two views (tens of rows
+        // toward the band's corners at this lens), so even the true placement scores 10 to
+        // 300 of 20000 and the score's maximum lies off the truth: ten such views end
+        // with a total score above the truth's, one seam's score peaking 1.5 degrees from
+        // its true pan. No search over this score finds their steps to a degree, nor the
+        // lens of ten to 2%.
+        RingCase{"n6_hfov95", ring(6, 320, 240, 95, 0, 0, 14), 4.5f, 0.02f, {}},
         RingCase{"n10_hfov95", ring(10, 320, 240, 95, 0, 0, 14), 2.5f, 0.1f, {}}),
     [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -342,50 +343,80 @@ INSTANTIATE_TEST_SUITE_P(
         ClosureCase{"eightOverlap", 8, 45.0f, 1.0f, 1}, ClosureCase{"eightBunched", 8, 30.0f, 1.0f, 0}),
     [](const ::testing::TestParamInfo<ClosureCase>& info) { return std::string(info.param.name); });
 
-// A closed ring at its true steps and lens, then the same ring with a lens 5% too long
-// whose missing angle one seam took up: the closing pass leaves the first alone and
-// gives the second back its steps and lens, unless no trial of the seam scores at all.
-TEST(ClosingPass, GivesTheAbsorbingSeamItsAngleAndTheRingItsLens) {
+// Twelve views of a 48 degree lens, 30 degrees apart, hung in a scene.
+class ClosingPass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(generateRing(folder.path(), {"--count", "12", "--width", "160", "--height", "120", "--hfov", "48",
+                                             "--photo", "/usr/share/backgrounds/mate/nature/Garden.jpg"}));
+    trueRadius = 2 * readTruth(folder.path()).focal;
+    ring = std::make_unique<RingFixture>(folder.path());
+  }
   lvtest::TempFolder folder;
-  ASSERT_TRUE(generateRing(folder.path(), {"--count", "12", "--width", "160", "--height", "120", "--hfov", "48",
-                                           "--photo", "/usr/share/backgrounds/mate/nature/Garden.jpg"}));
-  RingTruth truth = readTruth(folder.path());
-  RingFixture ring(folder.path());
-  ASSERT_TRUE(ring.ok());
-  CQXRmain& main = qxrMain();
-  const float trueRadius = 2 * truth.focal;
-  layOut(main, 30.0f, trueRadius);
-  const std::vector<float> before = ring.pans();
-  EXPECT_EQ(closeRing(main), 0);
-  EXPECT_EQ(ring.pans(), before);
+  float trueRadius = 0;
+  std::unique_ptr<RingFixture> ring;
+};
 
-  // Steps re-spread for a 5% longer lens (the seams stay on their pixels), the rest of
-  // the turn in the seam after image 4.
+// The twelve views with steps re-spread for a 5% longer lens (the seams stay on their
+// pixels) and the rest of the turn in the seam after image 4; the tilts fall by walk
+// degrees from image to image, starting after that seam.
+void layOutAbsorbed(CQXRmain& main, float trueRadius, float walk) {
   const float shorter = 2 * std::atan(std::tan(15.0f * 0.017453292f) / 1.05f) / 0.017453292f;
   float pan = 0;
   for (int j = 0; j < 12; ++j) {
     NodeTransform& node = imageNode(main, j);
-    node.SetBaseRotation(CVector(0, 0, pan));
+    const int walked = (j + 12 - 5) % 12;
+    node.SetBaseRotation(CVector(-walk * static_cast<float>(walked), 0, pan));
     placeOnRing(node, trueRadius * 1.05f);
     updateNodeMatrix(node);
     pan -= j == 4 ? 360.0f - 11 * shorter : shorter;
   }
+}
+
+// A closed ring at its true steps and lens, then the same ring with a lens 5% too long
+// whose missing angle one seam took up: the closing pass leaves the first alone and
+// gives the second back its steps and lens, unless no trial of the seam scores at all.
+TEST_F(ClosingPass, GivesTheAbsorbingSeamItsAngleAndTheRingItsLens) {
+  ASSERT_TRUE(ring->ok());
+  CQXRmain& main = qxrMain();
+  layOut(main, 30.0f, trueRadius);
+  const std::vector<float> before = ring->pans();
+  EXPECT_EQ(closeRing(main), 0);
+  EXPECT_EQ(ring->pans(), before);
+
+  layOutAbsorbed(main, trueRadius, 0.0f);
   const float absorbedRadius = ringRadius(main);
-  const std::vector<float> absorbed = ring.pans();
+  const std::vector<float> absorbed = ring->pans();
 
   // Without a texture on one side of that seam no trial scores: the ring stays as it was.
-  CMtl& material = ring.table().SlotRecords<CMtl>(kSlotMaterials)[5];
+  CMtl& material = ring->table().SlotRecords<CMtl>(kSlotMaterials)[5];
   material.SetBitsPerPixel(8);
   EXPECT_GT(closeRing(main), 0);
-  EXPECT_EQ(ring.pans(), absorbed);
+  EXPECT_EQ(ring->pans(), absorbed);
   EXPECT_EQ(ringRadius(main), absorbedRadius);
   material.SetBitsPerPixel(24);
 
   const int scores = closeRing(main);
   EXPECT_GT(scores, 0);
   EXPECT_LE(scores, 200);
-  const std::vector<float> after = ring.pans();
+  const std::vector<float> after = ring->pans();
   for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(panStep(after, i), 30.0f, 0.3f) << "step after image " << i;
+  EXPECT_NEAR(ringRadius(main) / trueRadius, 1.0f, 0.01f);
+}
+
+// The lap's tilts walked 0.8 degrees from image to image, so the seam that took up the
+// missing angle also joins images 8.8 degrees apart in tilt: the closing pass spreads
+// that difference over the ring before it looks for the seam's angle.
+TEST_F(ClosingPass, LevelsATiltWalkBeforeItFindsTheSeam) {
+  ASSERT_TRUE(ring->ok());
+  CQXRmain& main = qxrMain();
+  layOutAbsorbed(main, trueRadius, 0.8f);
+  EXPECT_GT(closeRing(main), 0);
+  const std::vector<float> after = ring->pans();
+  for (int j = 0; j < 12; ++j) {
+    EXPECT_NEAR(tiltOf(main, j), tiltOf(main, j + 1), 0.01f) << "tilts across the seam after image " << j;
+    EXPECT_NEAR(panStep(after, static_cast<size_t>(j)), 30.0f, 0.3f) << "step after image " << j;
+  }
   EXPECT_NEAR(ringRadius(main) / trueRadius, 1.0f, 0.01f);
 }
 

@@ -15,7 +15,7 @@ function(pano_toolkit_test name)
   target_compile_options(${name}_gui_tests PRIVATE ${wxWidgets_CXX_FLAGS})
   target_link_libraries(${name}_gui_tests PRIVATE ${wxWidgets_LIBRARIES})
   add_test(NAME ${name}_xvfb_tests
-           COMMAND xvfb-run -a -s "-screen 0 1024x768x24" env GDK_BACKEND=x11 $<TARGET_FILE:${name}_gui_tests>)
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/xvfb/with-xvfb --screen 1024x768x24 $<TARGET_FILE:${name}_gui_tests>)
   set_tests_properties(${name}_xvfb_tests PROPERTIES LABELS "gui")
   lv_test_environment(${name}_xvfb_tests)
 endfunction()

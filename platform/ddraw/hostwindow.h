@@ -31,6 +31,12 @@ class HostWindow {
   virtual void* dialogParent() const = 0;
   // How many frames were presented so far (tests watch frames arrive).
   virtual int presentCount() const { return 0; }
+  // Queues a window message for this window, as PostMessage does (the modules post keys
+  // to the view); false when the window takes none.
+  virtual bool postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    (void)message, (void)wParam, (void)lParam;
+    return false;
+  }
 };
 
 // The live window behind a handle, or null.

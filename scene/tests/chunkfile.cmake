@@ -14,5 +14,5 @@ if(TARGET lv_chunkfile)
 endif()
 if(TARGET lv_chunkfile AND TARGET lv_clipboard)
   # The clipboard under a virtual display, checked with xclip.
-  lv_script_test(clipboard_tool xvfb-run -a /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/clipboard_tool.py $<TARGET_FILE:lvtool>)
+  lv_script_test(clipboard_tool ${CMAKE_SOURCE_DIR}/tools/xvfb/with-xvfb /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/clipboard_tool.py $<TARGET_FILE:lvtool>)
 endif()

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The scene clipboard through lvtool under a virtual X display (run under xvfb-run),
+"""The scene clipboard through lvtool under a virtual X display (run under with-xvfb),
 checked with xclip: "scene copy" offers "Vantor 3D data" holding exactly the bytes of a
 plain save, "scene paste" loads what another program put there and reports plain text
 as no scene; without a display both fail with a clear message.
@@ -57,7 +57,7 @@ def main():
                "%s without a display fails clearly: %s" % (args[1], result.stderr))
 
     if not os.environ.get("DISPLAY"):
-        expect(False, "run under xvfb-run: no display")
+        expect(False, "run under with-xvfb: no display")
         return 1
     os.environ["GDK_BACKEND"] = "x11"
     owner = subprocess.Popen([LVTOOL, "scene", "copy", scene, "--serve", "60"], stdout=subprocess.PIPE,

@@ -103,6 +103,21 @@ def finish(sc):
     sc.msg(":DATA.CFG", t("FINISH"))
 
 
+def node_records(sc, nodes, mesh):
+    """The NODE records of nodes (name, type, parent, next sibling, first child, translation,
+    extra statements), in that order; mesh(sc) writes each object's faces and vertices."""
+    for name, kind, parent, nxt, child, at, extra in nodes:
+        sc.open("NODE." + name)
+        sc.msg("TYPE", t(kind))
+        sc.msg("PARENT", t(parent), t(nxt), t(child))
+        sc.msg("LMAT", *lmat(*at))
+        for statement in extra:
+            sc.msg(*statement)
+        if kind == "OBJECT":
+            mesh(sc)
+        sc.open("..")
+
+
 def colour(r, g, b):
     return i((r << 16) | (g << 8) | b)
 

@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from importer_scripts import Script, c, f, i, s, t, vec, start, finish, lmat  # noqa: E402
+from importer_scripts import Script, c, f, i, s, t, vec, start, finish, lmat, node_records  # noqa: E402
 
 LVTOOL = sys.argv[1]
 FAILURES = []
@@ -43,16 +43,7 @@ def scene_of(nodes):
     cameras = [node[0] for node in nodes if node[1] == "CAMERA"]
     sc.msg("INFO.CAMERA", s(len(cameras)), *[t(name) for name in cameras])
     sc.msg("INFO.NODE", s(len(nodes)), *[t(node[0]) for node in nodes])
-    for name, kind, parent, nxt, child, at, extra in nodes:
-        sc.open("NODE." + name)
-        sc.msg("TYPE", t(kind))
-        sc.msg("PARENT", t(parent), t(nxt), t(child))
-        sc.msg("LMAT", *lmat(*at))
-        for statement in extra:
-            sc.msg(*statement)
-        if kind == "OBJECT":
-            triangle(sc)
-        sc.open("..")
+    node_records(sc, nodes, triangle)
     finish(sc)
     return sc
 

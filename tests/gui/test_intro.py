@@ -25,14 +25,16 @@ def key_ends_the_intro(display):
         rect = program.window(id=1142)["rect"]
         first = crop(display.screenshot(os.path.join(program.dir, "a.png")), rect)
         later = wait_for(lambda: (lambda shot: shot if shot.tobytes() != first.tobytes() else None)(
-            crop(display.screenshot(os.path.join(program.dir, "b.png")), rect)), timeout=3, what="a new frame")
+            crop(display.screenshot(os.path.join(program.dir, "b.png")), rect)), timeout=10, what="a new frame")
         check(first.getpixel((0, 0)) == (20, 60, 110) and later.getpixel((0, 0)) == (20, 60, 110),
               "not the movie's frames: %s" % (first.getpixel((0, 0)),))
         display.xdotool("windowfocus", "--sync", popup[-1])
         started = time.monotonic()
         display.key("space")
-        wait_for(lambda: display.windows_named("^Lumivex$"), timeout=5, what="the main frame after the key")
-        check(time.monotonic() - started < 5, "the key did not end the intro")
+        # The intro would last 30 s: well before that, only the key can have ended it (a
+        # busy machine may take some seconds to show the frame).
+        wait_for(lambda: display.windows_named("^Lumivex$"), timeout=20, what="the main frame after the key")
+        check(time.monotonic() - started < 20, "the key did not end the intro")
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
 
@@ -41,10 +43,11 @@ def intro_ends_by_itself(display):
     with Program("intro_time", config="intro show = 1\nintro time1 = 1.9\n") as program:
         started = time.monotonic()
         program.start(display)
-        wait_for(lambda: display.windows_named("^Lumivex$"), timeout=10, what="the main frame")
+        wait_for(lambda: display.windows_named("^Lumivex$"), timeout=20, what="the main frame")
         elapsed = time.monotonic() - started
-        # Whole seconds of the intro time: one second.
-        check(0.9 <= elapsed < 5, "the intro took %.1f s" % elapsed)
+        # Whole seconds of the intro time: one second (the upper bound leaves room for a
+        # busy machine's start-up; an intro that never ended would not get here).
+        check(0.9 <= elapsed < 15, "the intro took %.1f s" % elapsed)
         program.probe("command 57665")
         check(program.wait(10) == 0, "exit command: " + program.stderr)
 

@@ -127,7 +127,7 @@ TEST(MainFrameCommands, RoutesOfTheCommandIds) {
       {32999, CommandRoute::None},    {34000, CommandRoute::None},      {57665, CommandRoute::Exit},
       {57601, CommandRoute::FileOpen}, {57670, CommandRoute::Help},     {57671, CommandRoute::Help},
       {57664, CommandRoute::About},   {32706, CommandRoute::Undo},      {32707, CommandRoute::Redo},
-      {4019, CommandRoute::InfoToggle}, {101, CommandRoute::None},
+      {4019, CommandRoute::InfoToggle}, {101, CommandRoute::None},     {40020, CommandRoute::SceneOptions},
   };
   for (const auto& [id, route] : rows) EXPECT_EQ(routeOf(id), route) << id;
 }

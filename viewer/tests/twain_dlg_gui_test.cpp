@@ -211,11 +211,23 @@ TEST_F(TwainDialogTest, CancelInTheProgressDialogWritesNothing) {
   // While the page is read, the user clicks the progress dialog's Cancel.
   std::atomic<bool> pressed{false};
   std::thread user([&pressed] {
-    lvtest::RunResult found = lvtest::runProgram({"/usr/bin/timeout", "10", "/usr/bin/xdotool", "search", "--sync",
-                                                  "--onlyvisible", "--name", "^Scanning$", "getwindowgeometry", "--shell"});
+    auto geometry = [] {
+      return lvtest::runProgram({"/usr/bin/timeout", "10", "/usr/bin/xdotool", "search", "--sync", "--onlyvisible",
+                                 "--name", "^Scanning$", "getwindowgeometry", "--shell"})
+          .out;
+    };
+    // A dialog just mapped may still be laid out and moved: its place counts once two
+    // looks a moment apart agree.
+    std::string found = geometry();
+    for (int look = 0; look < 20; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      std::string again = geometry();
+      if (again == found) break;
+      found = again;
+    }
     auto value = [&found](const std::string& key) {
-      size_t at = found.out.find(key + "=");
-      return at == std::string::npos ? -1 : std::atoi(found.out.c_str() + at + key.size() + 1);
+      size_t at = found.find(key + "=");
+      return at == std::string::npos ? -1 : std::atoi(found.c_str() + at + key.size() + 1);
     };
     int x = value("X"), y = value("Y"), w = value("WIDTH"), h = value("HEIGHT");
     // The Cancel button sits at the right of the dialog's foot.

@@ -12,7 +12,7 @@
 
 namespace viewtest {
 
-class RecordingEngine final : public IRender {
+class RecordingEngine : public IRender {
  public:
   int init(char*, int) override { return 0; }
   int close() override { return 0; }

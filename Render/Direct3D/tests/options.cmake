@@ -41,7 +41,7 @@ target_include_directories(render_sheet_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAK
 target_compile_definitions(render_sheet_tests PRIVATE ${wxWidgets_DEFINITIONS})
 target_compile_options(render_sheet_tests PRIVATE ${wxWidgets_CXX_FLAGS})
 add_dependencies(render_sheet_tests QXRrend)
-add_test(NAME render_sheet_tests COMMAND xvfb-run -a -s "-screen 0 1024x768x24" env GDK_BACKEND=x11
+add_test(NAME render_sheet_tests COMMAND ${CMAKE_SOURCE_DIR}/tools/xvfb/with-xvfb --screen 1024x768x24
          $<TARGET_FILE:render_sheet_tests>)
 set_tests_properties(render_sheet_tests PROPERTIES LABELS "gui")
 lv_test_environment(render_sheet_tests)

@@ -1,0 +1,159 @@
+// The image dialog for real, under Xvfb: the test's own toolkit application and the
+// module's UI library loaded by the module's loader. The test waits for dialog 110,
+// reads its controls, answers it as a user would and checks what the caller gets.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/tests/scratch.h"
+#include "panorama/imagedlg_choose.h"
+#include "panorama/imagedlg_session.h"
+#include "panorama/imagedlg_show.h"
+#include "panorama/panomodule.h"
+#include "panorama/panosettings.h"
+#include "panorama/qxrmain.h"
+#include "panorama/tests/dialogdriver.h"
+#include "panorama/tests/sets_photos.h"
+#include "panorama/tests/toolkitsession.h"
+#include "panorama/ui/panoui.h"
+#include "platform/profile.h"
+
+namespace {
+
+// Dialog 110, driven step by step.
+class DialogDriver final {
+ public:
+  explicit DialogDriver(std::vector<lvtest::ModalDialogDriver::Step> steps) : driver_(110, std::move(steps)) {}
+  bool seen() const { return driver_.seen; }
+
+ private:
+  lvtest::ModalDialogDriver driver_;
+};
+
+void press(wxDialog& dialog, int id) {
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(dialog.FindWindow(id));
+  dialog.FindWindow(id)->GetEventHandler()->ProcessEvent(click);
+}
+
+wxTextCtrl* fileBox(wxDialog& dialog) {
+  for (wxWindow* child : dialog.FindWindow(1120)->GetChildren())
+    if (auto* box = wxDynamicCast(child, wxTextCtrl)) return box;
+  return nullptr;
+}
+
+std::string label(wxDialog& dialog, int id) { return dialog.FindWindow(id)->GetLabel().utf8_string(); }
+
+class ImageDialogOnScreen : public lvtest::UiLibraryTest {
+ protected:
+  void SetUp() override {
+    UiLibraryTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    dir_ = scratchFolder("imagedlg_gui").string() + "/";
+    lv::appProfile().removeSection("Dialog");
+    lv::appProfile().removeSection("Settings");
+  }
+  std::string dir_;
+};
+
+TEST_F(ImageDialogOnScreen, OneFileOfASequenceOffersTheSetAndTheSecondOkTakesIt) {
+  for (int n = 12; n <= 20; ++n) {
+    char name[32], time[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.JPG", n);
+    std::snprintf(time, sizeof time, "2024:06:30 14:00:%02d", (n - 12) * 5);
+    shootPhoto(dir_ + name, time);
+  }
+  ImageDialogSession session(true);
+  ImageDialogRequest request;
+  request.multiSelect = 1;
+  request.filter = "JPEG Format (*.jpg)|*.jpg;*.JPG";
+  request.fileName = dir_ + "IMG_0012";
+  request.preselect = {dir_ + "IMG_0012.JPG"};
+  request.logic = &session;
+  std::string caption, firstInfo, offered, hint;
+  DialogDriver driver({[&](wxDialog& d) {
+                         caption = d.GetTitle().utf8_string();
+                         firstInfo = label(d, 1188);
+                         hint = label(d, 1195);
+                         press(d, 1);
+                       },
+                       [&](wxDialog& d) {
+                         offered = fileBox(d)->GetValue().utf8_string();
+                         press(d, 1);
+                       }});
+  EXPECT_EQ(showImageDialog(request, 0), 1);
+  EXPECT_TRUE(driver.seen());
+  EXPECT_EQ(caption, "Open");
+  EXPECT_EQ(firstInfo, "48x32x24");
+  EXPECT_EQ(hint, "For  multiple images selection\nuse Shift or Ctrl button.  ");
+  EXPECT_EQ(offered, "IMG_0012#9.JPG");
+  EXPECT_EQ(session.count(), 9);
+  ASSERT_EQ(request.chosen.size(), 1u);
+  EXPECT_EQ(request.chosen[0], dir_ + "IMG_0012#9.JPG");
+  // The frame is remembered for the next time.
+  EXPECT_GT(lv::appProfile().getProfileInt("Dialog", "Bottom", 0), 0);
+  EXPECT_EQ(lv::appProfile().getProfileInt("Settings", "DlgViewImage", -1), 2);
+}
+
+TEST_F(ImageDialogOnScreen, TheSliderGlidesToTheNearestImage) {
+  for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) writePhoto(dir_ + f, 40, 30);
+  ImageDialogSession session(true);
+  ImageDialogRequest request;
+  request.multiSelect = 1;
+  request.filter = "JPEG Format (*.jpg)|*.jpg";
+  request.fileName = dir_;
+  request.preselect = {dir_ + "a.jpg", dir_ + "b.jpg", dir_ + "c.jpg"};
+  request.logic = &session;
+  std::string info, moving;
+  int rested = -1, maximum = -1;
+  DialogDriver driver({[&](wxDialog& d) {
+                         info = label(d, 1188);
+                         auto* slider = wxDynamicCast(d.FindWindow(1001), wxSlider);
+                         maximum = slider->GetMax();
+                         slider->SetValue(64 + 50);
+                         wxCommandEvent moved(wxEVT_SLIDER, 1001);
+                         slider->GetEventHandler()->ProcessEvent(moved);
+                         moving = label(d, 1188);
+                         wxScrollEvent release(wxEVT_SCROLL_THUMBRELEASE, 1001, 64 + 50);
+                         slider->GetEventHandler()->ProcessEvent(release);
+                         rested = slider->GetValue();
+                       },
+                       [&](wxDialog& d) { press(d, 2); }});
+  EXPECT_EQ(showImageDialog(request, 0), 2);
+  EXPECT_EQ(info, "40x30x24 Images: 3");
+  EXPECT_EQ(maximum, 128);
+  EXPECT_EQ(moving, "40x30x24 Image 2/3");
+  EXPECT_EQ(rested, 128);
+  EXPECT_TRUE(request.chosen.empty());
+}
+
+TEST_F(ImageDialogOnScreen, ThePromptSavesUnderTheChosenNameAndRemembersIt) {
+  panoSettings().saveFormat = 0;
+  std::string file = dir_ + "ring/IMG_0001#8.JPG";
+  std::string caption, hint;
+  DialogDriver driver({[&](wxDialog& d) {
+                         caption = d.GetTitle().utf8_string();
+                         hint = label(d, 1195);
+                         wxTextCtrl* box = fileBox(d);
+                         box->ChangeValue("/" + (dir_ + "out").substr(1));
+                         press(d, 1);
+                       }});
+  pano().batch = 0;
+  EXPECT_EQ(promptFileName(qxrMain(), file, "", ".qxr", 0), 1);
+  EXPECT_EQ(caption, "Save");
+  EXPECT_EQ(hint, "Panorama Files");
+  EXPECT_EQ(file, dir_ + "out.qxr");
+  EXPECT_EQ(lv::appProfile().getProfileString("Settings", "Path.qxr", ""), dir_ + "out.qxr");
+  EXPECT_EQ(lv::appProfile().getProfileInt("Settings", "DlgViewMode", -1), 2);
+}
+
+}  // namespace

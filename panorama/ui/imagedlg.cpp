@@ -1,0 +1,367 @@
+#include "panorama/ui/imagedlg.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcbuffer.h>
+#include <wx/filectrl.h>
+#include <wx/generic/filectrlg.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+#include "core/trace.h"
+#include "panorama/imagedlg_slider.h"
+#include "platform/profile.h"
+
+namespace panoui {
+
+namespace {
+
+constexpr const char* kHint = "For  multiple images selection\nuse Shift or Ctrl button.  ";
+constexpr int kPreviewMargin = 6;
+
+wxString text(const std::string& s) { return wxString::FromUTF8(s); }
+
+// The image of an entry as a toolkit image, turned by the rotation.
+wxImage entryImage(const PreviewImage& p, int32_t rotation) {
+  if (!p.pixels || p.width <= 0 || p.height <= 0) return wxImage();
+  wxImage image(p.width, p.height, const_cast<unsigned char*>(p.pixels), true);
+  wxImage copy = image.Copy();
+  for (int32_t i = 0; i < rotation % 4; ++i) copy = copy.Rotate90(true);
+  return copy;
+}
+
+// The file box of the generic control: its one text field.
+wxTextCtrl* fileBoxOf(wxWindow* control) {
+  for (wxWindow* child : control->GetChildren())
+    if (auto* box = wxDynamicCast(child, wxTextCtrl)) return box;
+  return nullptr;
+}
+
+// Names in the file box: quoted names apart, or the one name.
+std::vector<std::string> boxNames(const std::string& box) {
+  std::vector<std::string> names;
+  size_t at = 0;
+  while ((at = box.find('"', at)) != std::string::npos) {
+    const size_t end = box.find('"', at + 1);
+    if (end == std::string::npos) break;
+    names.push_back(box.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  if (names.empty() && !box.empty()) names.push_back(box);
+  return names;
+}
+
+}  // namespace
+
+// The preview: the image at the slider's position scaled into the control, the next one
+// sliding in beside it as the slider moves on; a click shows the image's information.
+class CImagePreview final : public wxWindow {
+ public:
+  CImagePreview(wxWindow* parent, CDlgImage& dialog, ImageDialogLogic& logic)
+      : wxWindow(parent, kIdPreviewImage, wxDefaultPosition, wxSize(220, 165), wxBORDER_SUNKEN), dialog_(dialog),
+        logic_(logic) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CImagePreview::onPaint, this);
+  }
+
+ private:
+  void onPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    const int32_t count = logic_.count();
+    if (count == 0) return;
+    const int32_t units = std::max(1, logic_.unitsPerImage());
+    const PreviewSpot spot = previewSpot(dialog_.sliderPosition(), count, units, dialog_.reversed());
+    const wxSize size = GetClientSize();
+    const wxRect box(kPreviewMargin, kPreviewMargin, size.x - 2 * kPreviewMargin, size.y - 2 * kPreviewMargin);
+    const int shift = spot.fraction > 0.05f ? static_cast<int>(spot.fraction * box.width) : 0;
+    drawScaled(dc, spot.index, box, -shift);
+    const int32_t next = dialog_.reversed() ? spot.index - 1 : spot.index + 1;
+    if (shift && next >= 0 && next < count) drawScaled(dc, next, box, box.width - shift);
+  }
+
+  void drawScaled(wxDC& dc, int32_t index, const wxRect& box, int offset) {
+    const wxImage image = entryImage(logic_.preview(index), dialog_.rotation());
+    if (!image.IsOk() || box.width <= 0 || box.height <= 0) return;
+    const double scale = std::min(static_cast<double>(box.width) / image.GetWidth(),
+                                  static_cast<double>(box.height) / image.GetHeight());
+    const int w = std::max(1, static_cast<int>(image.GetWidth() * scale));
+    const int h = std::max(1, static_cast<int>(image.GetHeight() * scale));
+    dc.SetClippingRegion(box);
+    dc.DrawBitmap(wxBitmap(image.Scale(w, h, wxIMAGE_QUALITY_BILINEAR)), box.x + offset + (box.width - w) / 2,
+                  box.y + (box.height - h) / 2);
+    dc.DestroyClippingRegion();
+  }
+
+  CDlgImage& dialog_;
+  ImageDialogLogic& logic_;
+};
+
+CDlgImage::CDlgImage(wxWindow* parent, ImageDialogRequest& request)
+    : wxDialog(parent, kImageDialog, request.open ? "Open" : "Save", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      request_(request), logic_(*request.logic) {
+  build();
+  restoreFrame();
+  applyViewMode();
+}
+
+CDlgImage::~CDlgImage() = default;
+
+void CDlgImage::build() {
+  long style = request_.open ? wxFC_OPEN : wxFC_SAVE;
+  if (request_.multiSelect) style |= wxFC_MULTIPLE;
+  wxString folder, name;
+  const std::string start = request_.fileName;
+  const size_t slash = start.find_last_of('/');
+  if (slash != std::string::npos) {
+    folder = text(start.substr(0, slash + 1));
+    name = text(start.substr(slash + 1));
+  } else {
+    name = text(start);
+  }
+  if (name == ".") name.clear();
+  files_ = new wxGenericFileCtrl(this, kIdFileCtrl, folder, name, text(request_.filter), style, wxDefaultPosition,
+                                 wxSize(420, 320));
+  if (request_.filterIndex >= 1) files_->SetFilterIndex(request_.filterIndex - 1);
+  box_ = fileBoxOf(files_);
+
+  auto* right = new wxBoxSizer(wxVERTICAL);
+  preview_ = new CImagePreview(this, *this, logic_);
+  noPreview_ = new wxButton(this, kIdNoPreview, "", wxDefaultPosition, wxSize(220, 165));
+  info_ = new wxStaticText(this, kIdInfo, "");
+  slider_ = new wxSlider(this, kIdSlider, 0, 0, 1, wxDefaultPosition, wxSize(220, -1), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+  auto* rotateRow = new wxBoxSizer(wxHORIZONTAL);
+  rotateLabel_ = new wxStaticText(this, kIdRotateLabel, "Rotate", wxDefaultPosition, wxSize(90, -1));
+  spin_ = new wxSpinButton(this, kIdSpin, wxDefaultPosition, wxDefaultSize, wxSP_HORIZONTAL | wxSP_WRAP);
+  spin_->SetRange(-1000000, 1000000);
+  spin_->SetValue(0);
+  rotateRow->Add(rotateLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  rotateRow->Add(spin_, 0);
+  reverse_ = new wxCheckBox(this, kIdReverse, "Reverse");
+  reverse_->SetValue(request_.reverse != 0);
+  fisheye_ = new wxButton(this, kIdFisheye, "Fisheye");
+  fisheye_->Hide();
+  hint_ = new wxStaticText(this, kIdHint, text(request_.title.empty() ? kHint : request_.title));
+  new wxStaticText(this, kIdPlaceholder, "", wxDefaultPosition, wxSize(0, 0));
+  right->Add(preview_, 0, wxEXPAND | wxBOTTOM, 4);
+  right->Add(noPreview_, 0, wxEXPAND | wxBOTTOM, 4);
+  right->Add(info_, 0, wxEXPAND | wxBOTTOM, 4);
+  right->Add(slider_, 0, wxEXPAND | wxBOTTOM, 4);
+  right->Add(rotateRow, 0, wxBOTTOM, 4);
+  right->Add(reverse_, 0, wxBOTTOM, 4);
+  right->Add(fisheye_, 0, wxBOTTOM, 4);
+  right->Add(hint_, 0, wxEXPAND);
+
+  auto* body = new wxBoxSizer(wxHORIZONTAL);
+  body->Add(files_, 1, wxEXPAND | wxALL, 6);
+  body->Add(right, 0, wxEXPAND | wxALL, 6);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* ok = new wxButton(this, kIdImageOk, request_.open ? "Open" : "Save");
+  auto* cancel = new wxButton(this, kIdImageCancel, "Cancel");
+  buttons->AddStretchSpacer();
+  buttons->Add(ok, 0, wxRIGHT, 6);
+  buttons->Add(cancel, 0);
+  auto* all = new wxBoxSizer(wxVERTICAL);
+  all->Add(body, 1, wxEXPAND);
+  all->Add(buttons, 0, wxEXPAND | wxALL, 6);
+  SetSizerAndFit(all);
+  SetEscapeId(kIdImageCancel);
+  SetAffirmativeId(kIdImageOk);
+  ok->SetDefault();
+
+  files_->Bind(wxEVT_FILECTRL_SELECTIONCHANGED, &CDlgImage::onSelection, this);
+  files_->Bind(wxEVT_FILECTRL_FOLDERCHANGED, &CDlgImage::onFolder, this);
+  files_->Bind(wxEVT_FILECTRL_FILTERCHANGED, &CDlgImage::onFolder, this);
+  files_->Bind(wxEVT_FILECTRL_FILEACTIVATED, [this](wxFileCtrlEvent&) {
+    wxCommandEvent press(wxEVT_BUTTON, kIdImageOk);
+    onOk(press);
+  });
+  if (box_) box_->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
+    e.Skip();
+    rebuildList();
+  });
+  slider_->Bind(wxEVT_SLIDER, &CDlgImage::onSlider, this);
+  slider_->Bind(wxEVT_SCROLL_THUMBRELEASE, &CDlgImage::onSliderRelease, this);
+  spin_->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { onSpin(1); });
+  spin_->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { onSpin(-1); });
+  reverse_->Bind(wxEVT_CHECKBOX, &CDlgImage::onReverse, this);
+  ok->Bind(wxEVT_BUTTON, &CDlgImage::onOk, this);
+  cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kIdImageCancel); });
+  preview_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { showImageInfo(); });
+  onSpin(0);
+}
+
+// The frame remembered under "Dialog"; at first the dialog's own with 100 pixels more at
+// the bottom, at least 400 pixels high.
+void CDlgImage::restoreFrame() {
+  lv::Profile& profile = lv::appProfile();
+  const wxRect own = GetRect();
+  const int left = profile.getProfileInt("Dialog", "Left", own.x);
+  const int top = profile.getProfileInt("Dialog", "Top", own.y);
+  const int right = profile.getProfileInt("Dialog", "Right", own.GetRight() + 1);
+  const int bottom = profile.getProfileInt("Dialog", "Bottom", own.GetBottom() + 1 + 100);
+  const wxSize least = GetMinSize();
+  SetSize(left, top, std::max(right - left, least.x), std::max({bottom - top, 400, least.y}));
+}
+
+void CDlgImage::saveFrame() {
+  lv::Profile& profile = lv::appProfile();
+  const wxRect r = GetRect();
+  profile.setDword("Dialog", "Left", static_cast<uint32_t>(r.x));
+  profile.setDword("Dialog", "Top", static_cast<uint32_t>(r.y));
+  profile.setDword("Dialog", "Right", static_cast<uint32_t>(r.GetRight() + 1));
+  profile.setDword("Dialog", "Bottom", static_cast<uint32_t>(r.GetBottom() + 1));
+  profile.setDword("Settings", "DlgViewImage", static_cast<uint32_t>(request_.viewMode));
+}
+
+// The shell's six view modes come down to the control's two: details shows the report.
+void CDlgImage::applyViewMode() {
+  if (request_.viewMode < 0 || request_.viewMode > 5) request_.viewMode = 0;
+  if (request_.viewMode == 3) files_->GetFileList()->ChangeToReportMode();
+  else files_->GetFileList()->ChangeToListMode();
+}
+
+std::string CDlgImage::boxText() const { return box_ ? box_->GetValue().utf8_string() : ""; }
+int32_t CDlgImage::sliderPosition() const { return position_; }
+bool CDlgImage::reversed() const { return reverse_->GetValue(); }
+
+void CDlgImage::onSelection(wxFileCtrlEvent& event) {
+  event.Skip();
+  rebuildList();
+}
+
+void CDlgImage::onFolder(wxFileCtrlEvent& event) {
+  event.Skip();
+  if (request_.multiSelect && box_) {
+    const std::string pattern = files_->GetWildcard().utf8_string();
+    const std::string set = logic_.sequenceInFolder(files_->GetDirectory().utf8_string(), "");
+    (void)pattern;
+    if (!set.empty()) box_->ChangeValue(text(set));
+  }
+  rebuildList();
+}
+
+void CDlgImage::rebuildList() {
+  // The file box holds the selected names (quoted when there are several) or what the
+  // user typed.
+  std::vector<std::string> names = boxNames(boxText());
+  if (names.empty()) {
+    wxArrayString selected;
+    files_->GetFilenames(selected);
+    for (const wxString& s : selected) names.push_back(s.utf8_string());
+  }
+  std::string folder = files_->GetDirectory().utf8_string();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  logic_.selectionChanged(folder, names);
+  position_ = 0;
+  updateControls();
+}
+
+void CDlgImage::updateControls() {
+  const int32_t count = logic_.count();
+  const int32_t units = std::max(1, logic_.unitsPerImage());
+  info_->SetLabel(text(logic_.infoText()));
+  const bool any = count > 0;
+  preview_->Show(any);
+  noPreview_->Show(!any);
+  const bool sliding = count > 1 || logic_.isPanorama();
+  slider_->SetRange(0, std::max(1, (count - 1) * units));
+  slider_->SetTickFreq(units);
+  slider_->SetValue(position_);
+  slider_->Show(sliding);
+  reverse_->Show(request_.multiSelect && count >= 2 && !logic_.isPanorama());
+  rotateLabel_->Show(request_.multiSelect != 0);
+  spin_->Show(request_.multiSelect != 0);
+  Layout();
+  redrawPreview();
+}
+
+void CDlgImage::redrawPreview() { preview_->Refresh(); }
+
+void CDlgImage::onSlider(wxCommandEvent&) {
+  position_ = slider_->GetValue();
+  const int32_t units = std::max(1, logic_.unitsPerImage());
+  info_->SetLabel(text(logic_.sliderText(position_ / units)));
+  redrawPreview();
+}
+
+// A release between two images glides to the nearest one.
+void CDlgImage::onSliderRelease(wxScrollEvent&) {
+  position_ = slider_->GetValue();
+  const int32_t units = std::max(1, logic_.unitsPerImage());
+  const int32_t target = logic_.glideTarget(position_);
+  const int32_t step = std::max(1, units / 16);
+  while (position_ != target) {
+    position_ = position_ < target ? std::min(target, position_ + step) : std::max(target, position_ - step);
+    slider_->SetValue(position_);
+    preview_->Refresh();
+    preview_->Update();
+    wxMilliSleep(kGlideStepMs);
+  }
+  info_->SetLabel(text(logic_.infoText()));
+}
+
+void CDlgImage::onSpin(int delta) {
+  logic_.setRotation(spinRotation(logic_.rotation(), delta));
+  rotateLabel_->SetLabel(text(rotateLabel("Rotate", logic_.rotation())));
+  redrawPreview();
+}
+
+void CDlgImage::onReverse(wxCommandEvent&) {
+  position_ = reversedPosition(position_, logic_.count(), std::max(1, logic_.unitsPerImage()));
+  slider_->SetValue(position_);
+  redrawPreview();
+}
+
+void CDlgImage::showImageInfo() {
+  if (logic_.count() == 0) return;
+  const int32_t units = std::max(1, logic_.unitsPerImage());
+  const PreviewSpot spot = previewSpot(position_, logic_.count(), units, reversed());
+  wxMessageDialog box(this, text(logic_.imageInfo(spot.index)), "Image Info", wxOK | wxICON_INFORMATION);
+  box.ShowModal();
+}
+
+void CDlgImage::onOk(wxCommandEvent&) {
+  std::string folder = files_->GetDirectory().utf8_string();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  const std::vector<std::string> names = boxNames(boxText());
+  std::vector<std::string> chosen;
+  for (const std::string& name : names) chosen.push_back(!name.empty() && name[0] == '/' ? name : folder + name);
+  if (chosen.empty()) return;
+  std::string offered;
+  if (!logic_.ok(chosen[0], boxText(), &offered)) {
+    if (box_) box_->ChangeValue(text(offered));
+    return;
+  }
+  request_.chosen = chosen;
+  request_.chosenFilter = files_->GetFilterIndex() + 1;
+  request_.reverse = reversed() ? 1 : 0;
+  EndModal(kIdImageOk);
+}
+
+int CDlgImage::DoModal() {
+  traceLog("CDlgImage::DoModal\n");
+  if (!request_.preselect.empty() && box_) {
+    std::string names;
+    for (const std::string& p : request_.preselect) {
+      const size_t slash = p.find_last_of('/');
+      names += (names.empty() ? "\"" : " \"") + p.substr(slash == std::string::npos ? 0 : slash + 1) + "\"";
+    }
+    box_->ChangeValue(text(request_.preselect.size() == 1 ? boxNames(names)[0] : names));
+  }
+  rebuildList();
+  const int result = ShowModal() == kIdImageOk ? 1 : 2;
+  saveFrame();
+  return result;
+}
+
+}  // namespace panoui

@@ -1,0 +1,88 @@
+#pragma once
+// CDlgImage, dialog 110: the module's file dialog around the toolkit's generic file
+// control (the desktop's own file dialog cannot hold the preview, the slider and the
+// template's ids), with the preview of the selected images, their size and count, a
+// slider through them, the rotation spin, "Reverse" and the image information box. The
+// list and its rules stay in the module (ImageDialogLogic).
+#include <wx/dialog.h>
+
+#include "panorama/imagedlg_logic.h"
+
+class wxGenericFileCtrl;
+class wxSlider;
+class wxSpinButton;
+class wxStaticText;
+class wxCheckBox;
+class wxButton;
+class wxTextCtrl;
+class wxFileCtrlEvent;
+
+namespace panoui {
+
+enum ImageDialogId : int {
+  kImageDialog = 110,
+  kIdImageOk = 1,
+  kIdImageCancel = 2,
+  kIdSlider = 1001,
+  kIdFileCtrl = 1120,
+  kIdSpin = 1167,
+  kIdPreviewImage = 1186,
+  kIdNoPreview = 1187,
+  kIdInfo = 1188,
+  kIdRotateLabel = 1189,
+  kIdReverse = 1190,
+  kIdFisheye = 1191,
+  kIdHint = 1195,
+  kIdPlaceholder = 1119,
+};
+
+class CImagePreview;
+
+class CDlgImage final : public wxDialog {
+ public:
+  CDlgImage(wxWindow* parent, ImageDialogRequest& request);
+  ~CDlgImage() override;
+  // 1 (OK) or 2 (Cancel); the request holds the chosen paths and filter.
+  int DoModal();
+
+  // The file box's text.
+  std::string boxText() const;
+  int32_t sliderPosition() const;
+  bool reversed() const;
+  int32_t rotation() const { return request_.logic->rotation(); }
+
+ private:
+  void build();
+  void restoreFrame();
+  void saveFrame();
+  void applyViewMode();
+  void onSelection(wxFileCtrlEvent& event);
+  void onFolder(wxFileCtrlEvent& event);
+  void rebuildList();
+  void updateControls();
+  void onSlider(wxCommandEvent& event);
+  void onSliderRelease(wxScrollEvent& event);
+  void onSpin(int delta);
+  void onReverse(wxCommandEvent& event);
+  void onOk(wxCommandEvent& event);
+  void showImageInfo();
+  void redrawPreview();
+
+  ImageDialogRequest& request_;
+  ImageDialogLogic& logic_;
+  wxGenericFileCtrl* files_ = nullptr;
+  wxTextCtrl* box_ = nullptr;
+  CImagePreview* preview_ = nullptr;
+  wxButton* noPreview_ = nullptr;
+  wxStaticText* info_ = nullptr;
+  wxSlider* slider_ = nullptr;
+  wxSpinButton* spin_ = nullptr;
+  wxStaticText* rotateLabel_ = nullptr;
+  wxCheckBox* reverse_ = nullptr;
+  wxButton* fisheye_ = nullptr;
+  wxStaticText* hint_ = nullptr;
+  int32_t position_ = 0;
+  bool shownOnce_ = false;
+};
+
+}  // namespace panoui

@@ -1,0 +1,88 @@
+"""The image dialog in the program's window: Ctrl+N opens dialog 110 on the folder of the
+last recent file, IMG_0012 of a numbered series; OK offers the whole series in the file
+box ("IMG_0012#9.JPG") and a second OK loads its nine images. The frame's F3 command
+then shows "Panorama Info" with the set's count; its F9 command opens "Options", whose OK writes the pages'
+values to the settings and closes it."""
+import os
+import re
+
+from PIL import Image
+
+from lvgui import Display, Program, check, wait_for
+
+
+def trace_lines(program):
+    path = program.path("trace_Lumivex.txt")
+    return open(path, errors="replace").read().splitlines() if os.path.exists(path) else []
+
+
+def file_box(program):
+    windows = program.windows()
+    for w in windows:
+        parent = w.get("parent", -1)
+        if w.get("class") == "wxTextCtrl" and parent >= 0 and windows[parent].get("id") == 1120 and w.get("shown"):
+            return w
+    return None
+
+
+def focus(display, pattern):
+    found = wait_for(lambda: display.windows_named(pattern), what="a window named %s" % pattern)
+    display.xdotool("windowfocus", "--sync", found[-1])
+    return found[-1]
+
+
+def main():
+    with Display() as display, Program("image_dialog") as program:
+        folder = os.path.join(program.dir, "seq")
+        os.mkdir(folder)
+        for n in range(12, 21):
+            Image.new("RGB", (160, 120), (40 + 10 * n, 90, 160)).save(os.path.join(folder, "IMG_%04d.JPG" % n))
+        first = os.path.join(folder, "IMG_0012.JPG")
+        program.set_profile('[Settings]\n"Trace"=dword:00000001\n"AutoStitch"=dword:00000000\n'
+                            '"AutoPreview"=dword:00000000\n[Recent File List]\n"File1"="%s"\n' % first)
+        program.start(display)
+        wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the frame")
+        focus(display, "^Lumivex$")
+        display.key("ctrl+n")
+        wait_for(lambda: program.window(id=110, shown=True), what="dialog 110 after Ctrl+N")
+        check(program.window(id=110, shown=True)["label"] == "Open", "the dialog's caption")
+        box = wait_for(lambda: file_box(program), what="the file box")
+        check(box.get("value") == "IMG_0012.JPG", "the file box starts with %r" % box.get("value"))
+        check(program.window(id=1188)["label"] == "160x120x24", "the information: %r" % program.window(id=1188)["label"])
+        focus(display, "^Open$")
+        display.key("Return")
+        wait_for(lambda: (file_box(program) or {}).get("value") == "IMG_0012#9.JPG", what="the numbered set name")
+        display.key("Return")
+        wait_for(lambda: not program.window(id=110, shown=True), what="the dialog to close")
+        loaded = lambda: [l for l in trace_lines(program) if re.search(r"\d+\. Load image .*IMG_00\d\d\.JPG", l)]
+        wait_for(lambda: len(loaded()) == 9, what="nine images loaded (%d)" % len(loaded()))
+        stored = program.read_profile()
+        check("IMG_0012#9.JPG" in stored, "the set name is kept as the last one")
+        wait_for(lambda: program.presents() >= 1, what="a frame of the set")
+
+        # F3 and F9 as the frame's accelerators send them.
+        program.probe("command 33017")
+        focus(display, "^Panorama Info$")
+        wait_for(lambda: any("Images number" in l and ":  9" in l for l in trace_lines(program)),
+                 what="the info box's lines in the trace")
+        display.key("Return")
+
+        program.probe("command 33018")
+        sheet = wait_for(lambda: program.window(label="Options", shown=True), what="the Options sheet after F9")
+        check(program.window(id=1023, shown=True).get("value") == "380", "Save Panel shows the panel width")
+        display.xdotool("windowactivate", "--sync", focus(display, "^Options$"))
+        ok = program.window(id=1, label="OK", shown=True)
+        x, y, w, h = ok["rect"]
+        display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+        display.xdotool("click", "1")
+        wait_for(lambda: not program.window(label="Options", shown=True), what="OK to close the sheet")
+        stored = program.read_profile()
+        check(re.search(r'"ActivePage"=dword:0+\b', stored) is not None, "OK remembers the page: %s" % stored)
+        check('"InitialPosX"' in stored and '"SaveFormat"' in stored, "OK writes the settings")
+        program.probe("command 57665")
+        check(program.wait(15) == 0, "exit: " + program.stderr)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

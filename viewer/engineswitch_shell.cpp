@@ -1,0 +1,134 @@
+// The program's side of the engine commands: the engine switch over the program's
+// engine binding, view and frame, full screen and the engine's option commands.
+#include <wx/frame.h>
+
+#include <memory>
+
+#include "irender.h"
+#include "platform/notice.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "viewer/app_viewer.h"
+#include "viewer/dlg_engine.h"
+#include "viewer/engineswitch.h"
+#include "viewer/fullscreen.h"
+#include "viewer/mainwnd.h"
+#include "viewer/port.h"
+#include "viewer/statusdlg.h"
+#include "viewer/view.h"
+#include "viewer/view_window.h"
+
+namespace {
+
+void errorBox(const std::string& text, uint32_t icon) { lv::messageBox(text, lv::programName() + " ERROR", icon); }
+
+ScreenRect screenRect(const wxRect& r) { return ScreenRect{r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+class ShellFrameSite final : public FrameSite {
+ public:
+  explicit ShellFrameSite(CMainWnd& frame) : frame_(frame) {}
+  ScreenRect frameRect() const override { return screenRect(frame_.GetRect()); }
+  ScreenRect viewClientRect() const override {
+    ViewWindow* view = frame_.viewWindow();
+    return screenRect(wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()));
+  }
+  void placeFrame(const ScreenRect& r) override {
+    frame_.SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    frame_.Refresh(true);
+    frame_.Update();
+  }
+  void showBox(const std::string& text, uint32_t icon) override { errorBox(text, icon); }
+
+ private:
+  CMainWnd& frame_;
+};
+
+// One per program: the frame rectangle remembered on entering full screen.
+FullScreenSwitch& fullScreen() {
+  static FullScreenSwitch theSwitch;
+  return theSwitch;
+}
+
+class ShellEngineHost final : public EngineHost {
+ public:
+  ShellEngineHost(RenderEngineBinding& binding, CMainWnd& frame, ViewerShell& shell)
+      : binding_(binding), frame_(frame), shell_(shell) {}
+
+  IRender* engine() const override { return binding_.engine(); }
+  std::string enginePath() const override { return binding_.path(); }
+  bool loadCandidate(const std::string& path) override { return candidate_.load(path); }
+  ErrorStatus createCandidate(const EngineMode& mode) override {
+    ErrorStatus status = candidate_.create(frame_.handle(), frame_.viewWindow()->handle(), mode.width, mode.height,
+                                           mode.bitsPerPixel);
+    if (status.code != 0) candidate_.release();
+    return status;
+  }
+  void adoptCandidate() override {
+    binding_.swap(candidate_);
+    candidate_.release();
+  }
+  void releaseEngine() override {
+    CViewWnd& view = frame_.viewWindow()->view();
+    // The ports forget the engine first: nothing may reach it once it is destroyed.
+    for (int slot = 0; slot < view.portSlots(); ++slot)
+      if (CPort* port = view.port(slot)) port->SetRender(nullptr, nullptr);
+    view.ReleaseRender();
+    binding_.release();
+  }
+  void bindEngine() override { shell_.bindEngineToView(); }
+  EngineMode savedMode() const override {
+    lv::Profile& profile = lv::appProfile();
+    EngineMode mode;
+    mode.fullScreen = profile.getDword("Display", "Fullscreen").value_or(0) != 0;
+    mode.width = profile.getDword("Fullscreen", "Width").value_or(0);
+    mode.height = profile.getDword("Fullscreen", "Height").value_or(0);
+    mode.bitsPerPixel = profile.getDword("Fullscreen", "BPP").value_or(0);
+    return mode;
+  }
+  void showStatus(const std::string& text) override {
+    if (!status_) status_ = shell_.makeStatusWindow(CStatusDlg::kTemplateNormal, text);
+    else status_->setText(text);
+  }
+  void hideStatus() override { status_.reset(); }
+  void showBox(const std::string& text, uint32_t icon) override { errorBox(text, icon); }
+  void toggleFullScreen() override {
+    ShellFrameSite site(frame_);
+    fullScreen().Toggle(binding_.engine(), frame_.viewWindow()->view(), site);
+  }
+  void refreshFrame() override {
+    frame_.SendScreenSize();
+    frame_.Refresh(true);
+    frame_.Update();
+  }
+
+ private:
+  RenderEngineBinding& binding_;
+  CMainWnd& frame_;
+  ViewerShell& shell_;
+  RenderEngineBinding candidate_;
+  std::unique_ptr<StatusWindow> status_;
+};
+
+}  // namespace
+
+void ViewerShell::runEngineCommand(int id) {
+  if (!frame_) return;
+  CViewWnd& view = frame_->viewWindow()->view();
+  ShellFrameSite site(*frame_);
+  switch (id) {
+    case 32825: {
+      const std::string saved = lv::appProfile().getProfileString("Settings", "RenderEngine", "");
+      CRenderEngineDlg chooser(frame_, saved, true);
+      if (chooser.DoModal() != CRenderEngineDlg::kResultOk || chooser.fullPath() == saved) return;
+      ShellEngineHost host(engine_, *frame_, *this);
+      EngineSwitch(host, chooser.fullPath());
+      view.Redraw();
+      break;
+    }
+    case 4008: fullScreen().Toggle(engine_.engine(), view, site); break;
+    case 32826: fullScreen().Leave(engine_.engine(), view, site); break;
+    case 40022: fullScreen().SetScreenOptions(engine_.engine(), site); break;
+    case 40021: fullScreen().SetRenderOptions(engine_.engine(), site); break;
+    default: break;
+  }
+}

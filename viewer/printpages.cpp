@@ -1,0 +1,27 @@
+#include "viewer/printpages.h"
+
+#include <algorithm>
+#include <limits>
+
+PrintLayout printLayout(int64_t width, int64_t height, int64_t pageWidth, int64_t pageHeight) {
+  PrintLayout layout;
+  if (width <= 0 || height <= 0 || pageWidth <= 0 || pageHeight <= 0) return layout;
+  // A low image on a tall page would give slices of 0 pixels (and pages without end).
+  layout.sliceWidth = std::max<int64_t>(1, pageWidth * height / pageHeight);
+  const int64_t pages = (width + layout.sliceWidth - 1) / layout.sliceWidth;
+  layout.pages = static_cast<int>(std::min<int64_t>(pages, std::numeric_limits<int>::max()));
+  return layout;
+}
+
+PrintSlice printSlice(const PrintLayout& layout, int page, int64_t width) {
+  if (page < 1 || page > layout.pages) return PrintSlice{};
+  const int64_t left = static_cast<int64_t>(page - 1) * layout.sliceWidth;
+  return PrintSlice{left, std::min(width, left + layout.sliceWidth)};
+}
+
+bool printImageFits(int64_t width, int64_t height, uint64_t bytes) {
+  if (width <= 0 || height <= 0) return false;
+  const uint64_t w = static_cast<uint64_t>(width), h = static_cast<uint64_t>(height);
+  if (w > std::numeric_limits<uint64_t>::max() / 3 / h) return false;
+  return w * h * 3 <= bytes;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// How a panorama is laid onto printed pages: every page shows a slice of the image as
+// wide as the page's shape allows at the image's full height, stretched onto the page.
+// Integer arithmetic in 64 bits, as a printer's pixels and a panorama's width multiply.
+#include <cstdint>
+
+struct PrintLayout {
+  int64_t sliceWidth = 0;  // image pixels per page, at least 1
+  int pages = 0;
+};
+
+// The layout for an image of width x height on a page of pageWidth x pageHeight printer
+// pixels (HORZRES, VERTRES): slices of pageWidth x height / pageHeight pixels (at least
+// one), as many pages as it takes to cover the width and no more. No pages when a side
+// is not positive.
+PrintLayout printLayout(int64_t width, int64_t height, int64_t pageWidth, int64_t pageHeight);
+
+// The image columns [left, right) of page (1 = the first), the last clipped to the image;
+// an empty slice for a page beyond the layout.
+struct PrintSlice {
+  int64_t left = 0, right = 0;
+  bool operator==(const PrintSlice&) const = default;
+};
+PrintSlice printSlice(const PrintLayout& layout, int page, int64_t width);
+
+// An image buffer of that many bytes holds width x height pixels of 3 bytes.
+bool printImageFits(int64_t width, int64_t height, uint64_t bytes);

@@ -1,0 +1,2 @@
+# The engine switch, full screen and the engine's option commands without a display.
+lv_test(engineswitch_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/engineswitch_test.cpp LIBS lv_engineswitch lv_viewer_logic)
