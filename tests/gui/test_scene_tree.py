@@ -1,6 +1,7 @@
 """The scene tree pane: with "split screen" and "debug screen" on, the nodes of the batch
 job's room.qxr are listed below "NODE" with the picture of their kind; the start-up's
-":MAIN.FILE.LOAD" is recorded as "MAIN" > "FILE" > "LOAD", and selecting "LOAD" with the
+":MAIN.FILE.LOAD" is recorded as "MAIN" > "FILE" > "LOAD" and a mouse move over the view as
+"MAIN" > "MOUSE" > "MOVE"; selecting "LOAD" with the
 overlay on draws the message monitor (yellow text at y 30); a right click hides a node
 (its picture takes the hidden mark, the selection stays); "Scene Options" (40020) with a new field of view and
 OK changes the picture, Cancel changes nothing."""
@@ -90,6 +91,25 @@ def main():
         scene_items = [it for it in tree["tree"][1:] if it["depth"] >= 1 and it["label"] not in ("FILE", "LOAD")]
         check(scene_items and all(0 <= it["image"] < 16 for it in scene_items), "scene nodes: %s" % labels)
         check(all(main_path(tree)), "MAIN > FILE > LOAD is not recorded: %s" % labels)
+
+        # A mouse move over the view is recorded as ":MAIN.MOUSE.MOVE".
+        view = program.window(type="ViewWindow")
+        vx, vy, vw, vh = view["rect"]
+        for dx in (0, 40, 80):
+            display.xdotool("mousemove", str(vx + vw // 2 + dx), str(vy + vh // 2))
+
+        def mouse_move_recorded():
+            inside = False
+            mouse = False
+            for it in tree_window(program)["tree"]:
+                if it["depth"] == 0:
+                    inside = it["label"] == "MAIN"
+                elif inside and it["depth"] == 1:
+                    mouse = it["label"] == "MOUSE"
+                elif inside and mouse and it["depth"] == 2 and it["label"] == "MOVE":
+                    return True
+            return False
+        wait_for(mouse_move_recorded, what="MAIN > MOUSE > MOVE among the recorded paths")
 
         # The overlay on, then the recorded LOAD selected: the monitor replaces the mode line.
         wait_for_settled_frames(program)
