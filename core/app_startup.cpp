@@ -164,8 +164,12 @@ bool CVistrelApp::addStreams() {
     for (const std::string& line : unbound) std::fprintf(stderr, "%s\n", line.c_str());
   int result = bus_->addStream("MAIN", new HostMainClient(configSettings().netEnable != 0), "");
   status_ = ErrorStatus(result);
-  if (result != 0 || (configSettings().splitScreen && isBatch())) {
-    // The tree pane needs the tree window, which batch mode does not have.
+  if (result == 0 && configSettings().splitScreen) {
+    // The tree pane's window is the stream "TREE"; batch mode has no such window.
+    QXRStream* tree = isBatch() || !viewer_ ? nullptr : viewer_->treeStream();
+    result = tree ? bus_->addStream("TREE", tree, "") : -1;
+  }
+  if (result != 0) {
     lv::messageBox("Invalid QXR!", lv::programName() + " ERROR", lv::MB_ICONSTOP);
     failed_ = true;
     return false;

@@ -11,6 +11,8 @@
 #include "core/errorstatus.h"
 #include "platform/msg.h"
 
+class QXRStream;
+
 class AppViewer {
  public:
   virtual ~AppViewer() = default;
@@ -65,6 +67,9 @@ class AppViewer {
   virtual void updateTreeItem(int node) { (void)node; }
   // The main frame's camera selector shows the scene's cameras and the current one.
   virtual void refreshCameraSelector() {}
+  // The stream of the frame's scene tree pane, null without one; start-up registers it
+  // as "TREE" when the tree pane is configured.
+  virtual QXRStream* treeStream() { return nullptr; }
 
   // Shut-down: whatever of frame, view, document and engine is still there.
   virtual void destroyWindows() = 0;

@@ -195,6 +195,8 @@ void ViewerShell::refillSceneTree() {
   if (CTreeWindow* tree = CTreeWindow::current()) tree->Rebuild();
 }
 
+QXRStream* ViewerShell::treeStream() { return CTreeWindow::current(); }
+
 void ViewerShell::refreshCameraSelector() {
   if (frame_) frame_->FillCameraSelector();
 }

@@ -49,6 +49,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   void refillSceneTree() override;
   void updateTreeItem(int node) override;
   void refreshCameraSelector() override;
+  QXRStream* treeStream() override;
   void destroyWindows() override;
 
   CViewDoc* document() const { return document_.get(); }

@@ -1,4 +1,5 @@
 #include "viewer/mainwnd.h"
+#include "viewer/print_view.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -16,6 +17,7 @@
 #include "viewer/mainwnd_commands.h"
 #include "viewer/mainwnd_menu.h"
 #include "viewer/sceneopt_sheet.h"
+#include "viewer/tree_window.h"
 #include "viewer/twain.h"
 #include "viewer/twain_dlg.h"
 #include "viewer/view_window.h"
@@ -36,6 +38,13 @@ CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*sc
   bars_ = std::make_unique<FrameBars>(*this, *view_);
   const bool savedLayout = bars_->restoreLayout(lv::appProfile());
   attachMenu(savedLayout || configSettings().menuBar != 0);
+  // The configured tree pane: the scene tree left of the view (start-up registers it as
+  // the stream "TREE", which owns it from then on).
+  if (configSettings().splitScreen) {
+    auto* tree = new CTreeWindow(this);
+    const int width = lv::appProfile().getProfileInt("TreeView", "Width", configSettings().splitWidth);
+    bars_->addTreePane(*tree->window(), width);
+  }
   SetMinSize(wxSize(256, 256));
   // The view has its size before the engine is created on it, hidden as the frame is.
   restorePlacement();
@@ -113,6 +122,7 @@ void CMainWnd::OnCommand(int id) {
     case CommandRoute::Engine:
       if (actions_.engineCommand) actions_.engineCommand(id);
       break;
+    case CommandRoute::Print: RunPrintCommand(this, actions_.bus ? actions_.bus() : nullptr, id); break;
     case CommandRoute::SceneOptions:
       // The sheet is modal: the view draws through the toolkit meanwhile.
       view_->view().SetGdiMode(1);

@@ -6,6 +6,8 @@
 #include <wx/slider.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+
 #include "core/config.h"
 #include "platform/handles.h"
 #include "platform/profile.h"
@@ -197,6 +199,15 @@ bool FrameBars::restoreLayout(lv::Profile& profile) {
   manager_.Update();
   show(kStatusBarId, config.statusBar != 0);
   return false;
+}
+
+void FrameBars::addTreePane(wxWindow& tree, int width) {
+  constexpr int kNarrowest = 70;
+  width = std::max(width, kNarrowest);
+  manager_.AddPane(&tree, wxAuiPaneInfo().Name("Tree").Left().CaptionVisible(false).CloseButton(false)
+                              .Floatable(false).Movable(false).PaneBorder(false).BestSize(width, 256)
+                              .MinSize(kNarrowest, -1));
+  manager_.Update();
 }
 
 void FrameBars::saveLayout(lv::Profile& profile) {

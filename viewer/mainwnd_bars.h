@@ -59,6 +59,9 @@ class FrameBars final : public lv::ToolbarWindow {
   // lv::ToolbarWindow
   intptr_t sendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
+  // The scene tree pane left of the view, width pixels wide (at least 70), with a sash.
+  void addTreePane(wxWindow& tree, int width);
+
   // Stops managing the frame (before the frame goes).
   void release();
 

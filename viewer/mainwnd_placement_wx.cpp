@@ -5,6 +5,7 @@
 #include "viewer/mainwnd.h"
 #include "viewer/mainwnd_bars.h"
 #include "viewer/mainwnd_placement.h"
+#include "viewer/tree_window.h"
 #include "viewer/view_window.h"
 
 namespace {
@@ -64,4 +65,6 @@ void CMainWnd::SaveSettings() {
   profile.setDword(kSettingsSection, "ShowInfo", static_cast<uint32_t>(view.infoFlag()));
   profile.setDword(kSettingsSection, "ShowMode", static_cast<uint32_t>(view.infoMode()));
   if (bars_) bars_->saveLayout(profile);
+  if (CTreeWindow* tree = CTreeWindow::current(); tree && tree->window())
+    profile.setDword("TreeView", "Width", static_cast<uint32_t>(tree->window()->GetSize().GetWidth()));
 }

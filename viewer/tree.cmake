@@ -34,6 +34,8 @@ target_compile_options(lv_treeui PRIVATE ${wxWidgets_CXX_FLAGS})
 
 # The Timing page's clip, written at build time into the program folder.
 add_executable(lv_dinoclip ${CMAKE_CURRENT_SOURCE_DIR}/sceneopt_dinoclip.cpp)
+# A build tool: it stays out of the program folder.
+set_target_properties(lv_dinoclip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(lv_dinoclip PRIVATE lv_filelib lv_handles)
 add_custom_command(OUTPUT ${LV_BIN_DIR}/dino.avi
   COMMAND lv_dinoclip ${LV_BIN_DIR}/dino.avi

@@ -40,13 +40,15 @@ CTreeWindow::CTreeWindow(wxWindow* parent)
   });
   // The toolkit's tree would select the item under a right click; this one only toggles
   // the item's hidden state, so the right button never reaches the control.
-  control_->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) {
+  // A quick second click comes as a double click: it toggles again.
+  auto rightClick = [this](wxMouseEvent& event) {
     int flags = 0;
     const wxTreeItemId hit = control_->HitTest(event.GetPosition(), flags);
     logic_.OnRightClick(hit.IsOk() && (flags & wxTREE_HITTEST_ONITEM) ? WxTreeItems::item(hit) : kNoItem);
-  });
+  };
+  control_->Bind(wxEVT_RIGHT_DOWN, rightClick);
+  control_->Bind(wxEVT_RIGHT_DCLICK, rightClick);
   control_->Bind(wxEVT_RIGHT_UP, [](wxMouseEvent&) {});
-  control_->Bind(wxEVT_RIGHT_DCLICK, [](wxMouseEvent&) {});
   control_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
     logic_.OnFocus();
     event.Skip();

@@ -5,7 +5,8 @@
 // of JSON written into the FIFO of the same name with ".out" appended:
 //   ping              {"ok":true,"time":T}
 //   windows           {"ok":true,"windows":[{class, type, id, label, shown, enabled,
-//                      rect:[x,y,w,h], parent, items, selection, value}...]}
+//                      rect:[x,y,w,h], parent, items, selection, value, tree}...]}
+//                     tree: a tree control's items [{label, image, depth, selected, rect}]
 //   menus             {"ok":true,"menus":[{"title":..,"items":[{"id","label","checked","enabled"}]}]}
 //   frames            {"ok":true,"presents":N,"time":T}   frames the view has presented
 //   command ID        {"ok":true}  a menu event with that id goes to the main frame
@@ -25,11 +26,13 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 #include <typeinfo>
 
 #include "bus.h"
@@ -142,6 +145,42 @@ class Probe final : public QXRClient {
     return nullptr;
   }
 
+  // The items of a tree control depth first: label, image, depth, selected, and the
+  // item's rectangle on the screen ([0,0,0,0] while it is not visible).
+  static std::string treeItems(wxTreeCtrl& tree) {
+    std::string out;
+    std::vector<std::pair<wxTreeItemId, int>> pending;
+    const wxTreeItemId root = tree.GetRootItem();
+    if (!root.IsOk()) return out;
+    const bool hiddenRoot = tree.HasFlag(wxTR_HIDE_ROOT);
+    auto children = [&](const wxTreeItemId& parent, int depth) {
+      std::vector<std::pair<wxTreeItemId, int>> found;
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId c = tree.GetFirstChild(parent, cookie); c.IsOk(); c = tree.GetNextChild(parent, cookie))
+        found.emplace_back(c, depth);
+      pending.insert(pending.end(), found.rbegin(), found.rend());
+    };
+    if (hiddenRoot) children(root, 0);
+    else pending.emplace_back(root, 0);
+    bool first = true;
+    while (!pending.empty()) {
+      auto [item, depth] = pending.back();
+      pending.pop_back();
+      wxRect r;
+      if (tree.IsVisible(item) && tree.GetBoundingRect(item, r, true))
+        r.SetPosition(tree.ClientToScreen(r.GetPosition()));
+      else r = wxRect();
+      out += std::string(first ? "" : ",") + "{\"label\":" + jsonText(tree.GetItemText(item).utf8_string()) +
+             ",\"image\":" + std::to_string(tree.GetItemImage(item)) + ",\"depth\":" + std::to_string(depth) +
+             ",\"selected\":" + (tree.IsSelected(item) ? "true" : "false") + ",\"rect\":[" +
+             std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+             std::to_string(r.height) + "]}";
+      first = false;
+      children(item, depth + 1);
+    }
+    return out;
+  }
+
   void describe(wxWindow* window, int parent, std::string& out, int& count) {
     int index = count++;
     wxRect r = window->GetScreenRect();
@@ -159,6 +198,7 @@ class Probe final : public QXRClient {
         out += (i ? "," : "") + jsonText(items->GetString(i).utf8_string());
       out += "],\"selection\":" + std::to_string(items->GetSelection());
     }
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(window)) out += ",\"tree\":[" + treeItems(*tree) + "]";
     if (auto* text = dynamic_cast<wxTextCtrl*>(window)) out += ",\"value\":" + jsonText(text->GetValue().utf8_string());
     if (auto* slider = dynamic_cast<wxSlider*>(window))
       out += ",\"value\":" + std::to_string(slider->GetValue()) + ",\"range\":[" + std::to_string(slider->GetMin()) +
