@@ -60,6 +60,17 @@ def wait_for_settled_frames(program, what="the frames to settle"):
     wait_for(settled, what=what)
 
 
+def stop(process):
+    """Ends a process this test started, by its pid: terminate, then kill after 5 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class Display:
     """A private X server: Xvfb on the display number it picks itself (-displayfd)."""
 
@@ -102,13 +113,7 @@ class Display:
         return Image.open(path).convert("RGB")
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process)
 
     def __enter__(self):
         return self

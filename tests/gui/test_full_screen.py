@@ -6,7 +6,7 @@ import os
 import subprocess
 import time
 
-from lvgui import Display, Program, check, wait_for
+from lvgui import Display, Program, check, stop, wait_for
 
 
 class WindowManager:
@@ -21,12 +21,7 @@ class WindowManager:
         return self
 
     def __exit__(self, *exc):
-        self.process.terminate()
-        try:
-            self.process.wait(5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
 
 
 def main():
