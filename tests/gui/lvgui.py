@@ -122,6 +122,21 @@ class Display:
         self.close()
 
 
+class WindowManager:
+    """openbox on a test's display (for full screen and activation), ended by its pid."""
+
+    def __init__(self, display):
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": display.name},
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def __enter__(self):
+        time.sleep(0.5)
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.process)
+
+
 class Program:
     """A private program folder and the program started from it."""
 
