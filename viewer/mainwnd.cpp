@@ -1,4 +1,5 @@
 #include "viewer/mainwnd.h"
+#include "viewer/print_view.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -121,6 +122,7 @@ void CMainWnd::OnCommand(int id) {
     case CommandRoute::Engine:
       if (actions_.engineCommand) actions_.engineCommand(id);
       break;
+    case CommandRoute::Print: RunPrintCommand(this, actions_.bus ? actions_.bus() : nullptr, id); break;
     case CommandRoute::SceneOptions:
       // The sheet is modal: the view draws through the toolkit meanwhile.
       view_->view().SetGdiMode(1);

@@ -20,6 +20,9 @@ CommandRoute routeOf(int commandId) {
     case 32826:
     case 40021:
     case 40022: return CommandRoute::Engine;
+    case 57606:
+    case 57607:
+    case 57609: return CommandRoute::Print;
     case 40020: return CommandRoute::SceneOptions;
     default: return CommandRoute::None;
   }

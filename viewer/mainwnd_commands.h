@@ -17,6 +17,7 @@ enum class CommandRoute {
   TwainSelect, // 43100: choose the scanner or camera, then acquire
   TwainAcquire, // 43101: acquire from the chosen one
   Engine,     // 32825 switch, 4008 and 32826 full screen, 40021 and 40022 engine options
+  Print,      // 57606 page setup, 57607 print, 57609 print preview
   SceneOptions, // 40020: the "Scene Options" sheet
   None,       // no handler here
 };

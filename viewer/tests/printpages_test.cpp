@@ -2,6 +2,8 @@
 // image each page shows.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "viewer/printpages.h"
 
 namespace {
@@ -42,6 +44,89 @@ TEST(PrintLayout, TheImageBufferMustHoldEveryPixel) {
   EXPECT_FALSE(printImageFits(4000, 500, 4000ull * 500 * 3 - 1));
   EXPECT_FALSE(printImageFits(0, 500, 1000));
   EXPECT_FALSE(printImageFits(INT64_MAX, INT64_MAX, UINT64_MAX));
+}
+
+}  // namespace
+
+// The print job against a module stand-in that lends its image through a handle.
+#include "bus.h"
+#include "filelib/image.h"
+#include "platform/handles.h"
+#include "viewer/printjob.h"
+
+namespace {
+
+class PrintingModule : public QXRClient {
+ public:
+  PrintingModule() { handle = lvHandleCreate(&image, LV_HANDLE_IMAGE); }
+  ~PrintingModule() override { lvHandleRelease(handle, LV_HANDLE_IMAGE); }
+  int systemMessage(MSG* m) override {
+    if (m->message != lv::WM_COMMAND || !m->lParam) return 0;
+    asked.push_back(static_cast<int>(m->wParam));
+    if (answer) *reinterpret_cast<int32_t*>(m->lParam) = static_cast<int32_t>(handle);
+    return 0;
+  }
+  CImage image;
+  uint32_t handle = 0;
+  bool answer = true;
+  std::vector<int> asked;
+};
+
+class PrintJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bus.addStream("MAIN", &module, "X");
+    module.image.width = 4000, module.image.height = 500, module.image.bytesPerPixel = 3;
+    pixels.assign(4000u * 500 * 3, 0);
+    module.image.pixels = pixels.data();
+  }
+  void TearDown() override {
+    module.image.pixels = nullptr;
+    bus.deleteStream(&module);
+  }
+  QXRManager bus;
+  PrintingModule module;
+  std::vector<uint8_t> pixels;
+};
+
+TEST_F(PrintJobTest, TwelvePagesOfTheModulesPanorama) {
+  PrintJob job(bus);
+  ASSERT_EQ(job.Prepare(true, 2400, 3300), PrintJob::Result::Ok);
+  EXPECT_EQ(job.pages(), 12);
+  ASSERT_TRUE(job.Fetch(true));
+  EXPECT_EQ(module.asked, (std::vector<int>{57606, 57609}));
+  EXPECT_EQ(job.slice(12), (PrintSlice{3993, 4000}));
+  ASSERT_TRUE(job.Fetch(false));
+  EXPECT_EQ(module.asked.back(), 57607);
+}
+
+TEST_F(PrintJobTest, WhatCancelsPrinting) {
+  struct Case {
+    const char* what;
+    bool answer, printer;
+    int width, height, bytesPerPixel;
+    PrintJob::Result prepared;
+    bool fetched;
+  } cases[] = {
+      {"no image", false, true, 4000, 500, 3, PrintJob::Result::NoImage, false},
+      {"an image without height", true, true, 4000, 0, 3, PrintJob::Result::NoImage, false},
+      {"no default printer", true, false, 4000, 500, 3, PrintJob::Result::NoPrinter, false},
+      {"a buffer of one byte a pixel", true, true, 4000, 500, 1, PrintJob::Result::Ok, false},
+  };
+  for (const Case& c : cases) {
+    module.answer = c.answer;
+    module.image.width = c.width, module.image.height = c.height, module.image.bytesPerPixel = c.bytesPerPixel;
+    PrintJob job(bus);
+    EXPECT_EQ(job.Prepare(c.printer, 2400, 3300), c.prepared) << c.what;
+    if (c.prepared == PrintJob::Result::Ok) EXPECT_EQ(job.Fetch(false), c.fetched) << c.what;
+  }
+  // An image that changed its size between preparing and printing is not printed.
+  module.answer = true;
+  module.image.width = 4000, module.image.height = 500, module.image.bytesPerPixel = 3;
+  PrintJob job(bus);
+  ASSERT_EQ(job.Prepare(true, 2400, 3300), PrintJob::Result::Ok);
+  module.image.width = 8000;
+  EXPECT_FALSE(job.Fetch(false));
 }
 
 }  // namespace
