@@ -44,7 +44,7 @@ def main():
         program.start(display, os.path.join(program.dir, "pair", "p1#2.jpg"))
         wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
         wait_for(lambda: program.presents() >= 1, what="a frame of the set")
-        main_window = display.windows_named("^Lumivex$")[-1]
+        main_window = program.x_window(display, "^Lumivex$")[-1]
 
         dialog = insert(program, display, main_window)
         check(dialog["label"] == "Hotspot 1", "the caption is the link's name: %r" % dialog["label"])

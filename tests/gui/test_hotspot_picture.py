@@ -77,7 +77,7 @@ def main():
         spot_x = sum(x for x, _ in yellow) / len(yellow)
         check(spot_y < h / 2 and abs(spot_x - w / 2) < w / 20, "the spot lies above the centre: (%d, %d) of %dx%d"
               % (spot_x, spot_y, w, h))
-        display.xdotool("windowfocus", "--sync", display.windows_named("^Lumivex$")[-1])
+        display.xdotool("windowfocus", "--sync", program.x_window(display, "^Lumivex$")[-1])
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
     print("ok (%d solid, %d spot pixels)" % (len(green), len(yellow)))

@@ -47,7 +47,7 @@ def check_menu(program):
 
 
 def keys_hide_and_restore(program, display):
-    frame = display.windows_named("^Lumivex$")[-1]
+    frame = program.x_window(display, "^Lumivex$")[-1]
     display.xdotool("windowfocus", "--sync", frame)
     display.key("ctrl+1")
     wait_for(lambda: program.probe("menus")["menus"] == [], what="the menu to be detached")

@@ -28,7 +28,7 @@ def main():
         w, h = frame["rect"][2:]
         check(panes(program)[0] == " %d x %d" % (w, h), "pane 0 reads %r for %d x %d" % (panes(program)[0], w, h))
         before = panes(program)[1]
-        display.xdotool("windowfocus", "--sync", display.windows_named("^Lumivex$")[0])
+        display.xdotool("windowfocus", "--sync", program.x_window(display, "^Lumivex$")[0])
         display.key("space")
         text = wait_for(lambda: (lambda t: t if t != before and re.match(r"(Stitching|Image|Correction)", t) else None)(
             panes(program)[1]), timeout=20, what="the module's stitching text in pane 1")
