@@ -13,3 +13,4 @@ target_sources(lv_panorama PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_show.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ui_lookup.cpp)
 target_sources(lv_panorama PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_choose.cpp)
+target_sources(lv_panorama PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/qtnotice_show.cpp)

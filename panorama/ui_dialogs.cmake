@@ -10,3 +10,5 @@ target_sources(LvPanoUi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ui/optionpages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/optionsheet.cpp)
 target_link_libraries(LvPanoUi PRIVATE lv_pano_options)
+# The notice that QuickTime is missing.
+target_sources(LvPanoUi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/qtnotice.cpp)

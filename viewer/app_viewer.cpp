@@ -215,8 +215,8 @@ bool ViewerShell::showStatus(const std::string& text) {
   return true;
 }
 
-// The modules press the main tool bar's mode buttons through this handle; with it the
-// module's edit modes work, Create HotSpot among them (the click after its dialog).
+// The modules press and release the main tool bar's buttons to show their edit mode;
+// without it they enter no edit mode at all.
 uint32_t ViewerShell::toolbarHandle() const { return frame_ ? frame_->toolbarHandle() : 0; }
 
 void ViewerShell::updateFrameSlider() {

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/hyperlink.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -16,6 +17,7 @@
 #include "panorama/commands.h"
 #include "panorama/panomodule.h"
 #include "panorama/panosettings.h"
+#include "panorama/qtnotice_show.h"
 #include "panorama/qxrmain.h"
 #include "panorama/tests/dialogdriver.h"
 #include "panorama/tests/toolkitsession.h"
@@ -129,6 +131,21 @@ TEST_F(OptionsOnScreen, CancelDropsTheValuesAndANewOpeningReplacesTheSheet) {
   EXPECT_EQ(optionsSheet(), nullptr);
   EXPECT_EQ(lv::appProfile().getProfileInt("Settings", "JpegQuality", -1), -1);
   EXPECT_EQ(panoSettings().jpegQuality, 75);
+}
+
+TEST_F(OptionsOnScreen, TheQuickTimeNoticeLinksToTheDownloadPage) {
+  std::string url, texts;
+  lvtest::ModalDialogDriver driver(187, {[&](wxDialog& d) {
+                                      if (auto* link = wxDynamicCast(d.FindWindow("33004"), wxHyperlinkCtrl))
+                                        url = link->GetURL().utf8_string();
+                                      for (wxWindow* w : d.GetChildren()) texts += w->GetLabel().utf8_string() + "|";
+                                      press(d.FindWindow(1));
+                                    }});
+  EXPECT_EQ(showQuickTimeNotice(), 1);
+  EXPECT_TRUE(driver.seen);
+  EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+  EXPECT_NE(texts.find("QuickTime is not installed.  Visit the QuickTime download page"), std::string::npos) << texts;
+  EXPECT_NE(texts.find(" at Apple Computer, Inc.  to download and install QuickTime."), std::string::npos);
 }
 
 }  // namespace
