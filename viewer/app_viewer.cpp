@@ -215,10 +215,9 @@ bool ViewerShell::showStatus(const std::string& text) {
   return true;
 }
 
-// The main tool bar goes to the modules once placing a new hotspot by the click after its
-// dialog works in the view: with a tool bar the module's Create HotSpot mode waits for
-// that click.
-uint32_t ViewerShell::toolbarHandle() const { return 0; }
+// The modules press and release the main tool bar's buttons to show their edit mode;
+// without it they enter no edit mode at all.
+uint32_t ViewerShell::toolbarHandle() const { return frame_ ? frame_->toolbarHandle() : 0; }
 
 void ViewerShell::updateFrameSlider() {
   if (frame_) frame_->UpdateFrameSlider();

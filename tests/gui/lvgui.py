@@ -92,6 +92,17 @@ class Display:
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
 
+    def press_move_release(self, x, y, dx=6):
+        """The left button pressed at (x, y), moved by dx and released, each apart: the
+        view takes one mouse event per cycle, and a release without movement keeps a drag."""
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.xdotool("mousedown", "1")
+        time.sleep(0.1)
+        self.xdotool("mousemove", "--sync", str(x + dx), str(y))
+        time.sleep(0.1)
+        self.xdotool("mouseup", "1")
+        time.sleep(0.1)
+
     def windows_named(self, pattern):
         out = self.xdotool("search", "--onlyvisible", "--name", pattern)
         return [w for w in out.split() if w]

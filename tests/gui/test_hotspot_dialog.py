@@ -1,7 +1,7 @@
 """Hotspots in the program's window: Insert over a loaded set opens the hotspot dialog
 184 with every control and the default picture in its preview; Return (OK) closes it and
-keeps the link, so the next Insert offers "Hotspot 2"; Escape (Cancel) closes it; the
-frame's Undo (Ctrl+Z) takes the kept link's steps back until it is gone, so Insert offers
+a click in the view places the link, so the next Insert offers "Hotspot 2"; Escape
+(Cancel) closes it; the frame's Undo (Ctrl+Z) takes the placing back, so Insert offers
 "Hotspot 1" again."""
 import os
 import shutil
@@ -67,17 +67,20 @@ def main():
 
         display.key("Return")
         wait_for(lambda: not dialog_shown(program), what="the dialog to close on Return")
+        # After OK the new link waits for the click that places it.
+        view = program.window(type="ViewWindow", shown=True)
+        display.press_move_release(view["rect"][0] + view["rect"][2] // 2, view["rect"][1] + view["rect"][3] // 2)
         dialog = insert(program, display, main_window)
         check(dialog["label"] == "Hotspot 2", "OK did not keep the link: %r" % dialog["label"])
         display.key("Escape")
         wait_for(lambda: not dialog_shown(program), what="the dialog to close")
-        # The frame's Undo and Redo commands (Ctrl+Z, Ctrl+Y): the kept link was added, then
-        # modified by the dialog's OK; two steps back it is gone.
-        for _ in range(2):
+        # The frame's Undo command (Ctrl+Z): the placed link was recorded as added; one
+        # step back it is gone.
+        for _ in range(1):
             program.probe("command %d" % UNDO)
             program.probe("ping")
         dialog = insert(program, display, main_window)
-        check(dialog["label"] == "Hotspot 1", "after two undo steps the next link is %r" % dialog["label"])
+        check(dialog["label"] == "Hotspot 1", "after one undo step the next link is %r" % dialog["label"])
         display.key("Escape")
         wait_for(lambda: not dialog_shown(program), what="the dialog to close")
         display.xdotool("windowfocus", "--sync", main_window)

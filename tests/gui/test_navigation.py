@@ -30,7 +30,11 @@ def first_vertex_angle(room):
 def make_room(program, red_starts_left=6.0):
     """The batch job's room with its panorama image replaced by four coloured quarters,
     turned so that red begins red_starts_left degrees left of the view's centre."""
-    room = make_batch_room(program)
+    return paint_quarters(make_batch_room(program), red_starts_left)
+
+
+def paint_quarters(room, red_starts_left=6.0):
+    """Replaces the room's panorama image with the four quarters (see make_room)."""
     panorama = os.path.join(room, "room.jpg")
     width, height = Image.open(panorama).size
     start = int(round(width * (first_vertex_angle(room) - red_starts_left) / 360.0)) % width
@@ -120,53 +124,59 @@ def check_near(what, got, expected, tolerance=2.0):
     check(abs(got - expected) <= tolerance, "%s: the edge at %.1f, expected %.1f" % (what, got, expected))
 
 
+def check_navigation(display, program):
+    """Drag, undo, Page Up, Home and the wheel over the four quarters, each picture as
+    the projection says."""
+    s = Session(display, program)
+    wait_for(lambda: program.presents() >= 2, what="frames of the scene")
+    first = s.row()
+    width = len(first)
+    check(colour_name(first[width // 2]) == "red", "the view does not open on red: %s" % runs(first)[:4])
+    # The scene's camera has 45 degrees; the edge tells how far left red begins.
+    start = boundary(first)
+    angle = math.degrees(math.atan((width / 2.0 - start) / (width / 2.0 / math.tan(math.radians(22.5)))))
+    windows = display.windows_named("^Lumivex$")
+    display.xdotool("windowfocus", "--sync", windows[-1])
+    # Motion mode 0 (Tab twice from 1) turns the camera's pan with a sideways drag.
+    display.key("Tab")
+    display.key("Tab")
+    # A click without movement holds the view; 200 pixels to the left turn it by
+    # 200 x 0.2 / 16 degrees at once and four times that through the inertia of 4;
+    # the next click lets go.
+    display.xdotool("mousemove", *s.point())
+    display.xdotool("click", "1")
+    for step in range(1, 11):
+        display.xdotool("mousemove", *s.point(-20 * step))
+        time.sleep(0.02)
+    time.sleep(2.5)
+    display.xdotool("click", "1")
+    turned = s.row()
+    check(colour_name(turned[width // 2]) == "yellow", "the drag did not bring yellow: %s" % runs(turned)[:4])
+    check_near("after the drag", boundary(turned), edge_at(width, 45, angle - 12.5), 3.0)
+    # Ctrl+Z's command, as its accelerator queues it: the toolkit's key state, which
+    # the accelerator reads, does not always see a Ctrl that xdotool holds.
+    program.probe("command 32706")
+    back = s.row()
+    check(colour_name(back[width // 2]) == "red", "undo (Ctrl+Z) did not bring red back: %s" % runs(back)[:4])
+    check_near("after undo", boundary(back), start)
+    for _ in range(10):
+        display.key("Prior")
+    wide = s.row()
+    red = next(r for r in runs(wide) if r[0] == "red")
+    check_near("red band after 10 x Page Up", red[2] - red[1], width - edge_at(width, 55, angle))
+    display.key("Home")
+    check_near("after Home", boundary(s.row()), edge_at(width, 48, angle))
+    for _ in range(3):
+        display.xdotool("click", "4")
+        time.sleep(0.05)
+    check_near("after three wheel steps", boundary(s.row()), edge_at(width, 45, angle))
+
+
 def main():
     with Display() as display, Program("navigation", config="auto play mode = 0\n") as program:  # a still scene: its frames settle
         room = make_room(program)
         program.start(display, room)
-        s = Session(display, program)
-        wait_for(lambda: program.presents() >= 2, what="frames of the scene")
-        first = s.row()
-        width = len(first)
-        check(colour_name(first[width // 2]) == "red", "the view does not open on red: %s" % runs(first)[:4])
-        # The scene's camera has 45 degrees; the edge tells how far left red begins.
-        start = boundary(first)
-        angle = math.degrees(math.atan((width / 2.0 - start) / (width / 2.0 / math.tan(math.radians(22.5)))))
-        windows = display.windows_named("^Lumivex$")
-        display.xdotool("windowfocus", "--sync", windows[-1])
-        # Motion mode 0 (Tab twice from 1) turns the camera's pan with a sideways drag.
-        display.key("Tab")
-        display.key("Tab")
-        # A click without movement holds the view; 200 pixels to the left turn it by
-        # 200 x 0.2 / 16 degrees at once and four times that through the inertia of 4;
-        # the next click lets go.
-        display.xdotool("mousemove", *s.point())
-        display.xdotool("click", "1")
-        for step in range(1, 11):
-            display.xdotool("mousemove", *s.point(-20 * step))
-            time.sleep(0.02)
-        time.sleep(2.5)
-        display.xdotool("click", "1")
-        turned = s.row()
-        check(colour_name(turned[width // 2]) == "yellow", "the drag did not bring yellow: %s" % runs(turned)[:4])
-        check_near("after the drag", boundary(turned), edge_at(width, 45, angle - 12.5), 3.0)
-        # Ctrl+Z's command, as its accelerator queues it: the toolkit's key state, which
-        # the accelerator reads, does not always see a Ctrl that xdotool holds.
-        program.probe("command 32706")
-        back = s.row()
-        check(colour_name(back[width // 2]) == "red", "undo (Ctrl+Z) did not bring red back: %s" % runs(back)[:4])
-        check_near("after undo", boundary(back), start)
-        for _ in range(10):
-            display.key("Prior")
-        wide = s.row()
-        red = next(r for r in runs(wide) if r[0] == "red")
-        check_near("red band after 10 x Page Up", red[2] - red[1], width - edge_at(width, 55, angle))
-        display.key("Home")
-        check_near("after Home", boundary(s.row()), edge_at(width, 48, angle))
-        for _ in range(3):
-            display.xdotool("click", "4")
-            time.sleep(0.05)
-        check_near("after three wheel steps", boundary(s.row()), edge_at(width, 45, angle))
+        check_navigation(display, program)
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
     print("ok")

@@ -199,7 +199,8 @@ class Probe final : public QXRClient {
       out += "],\"selection\":" + std::to_string(items->GetSelection());
     }
     if (auto* tree = dynamic_cast<wxTreeCtrl*>(window)) out += ",\"tree\":[" + treeItems(*tree) + "]";
-    if (auto* text = dynamic_cast<wxTextCtrl*>(window)) out += ",\"value\":" + jsonText(text->GetValue().utf8_string());
+    // Text fields and the edit boxes of combo boxes alike.
+    if (auto* text = dynamic_cast<wxTextEntry*>(window)) out += ",\"value\":" + jsonText(text->GetValue().utf8_string());
     if (auto* slider = dynamic_cast<wxSlider*>(window))
       out += ",\"value\":" + std::to_string(slider->GetValue()) + ",\"range\":[" + std::to_string(slider->GetMin()) +
              "," + std::to_string(slider->GetMax()) + "]";

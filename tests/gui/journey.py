@@ -1,0 +1,326 @@
+"""One user's journey through the program, end to end, in steps that each assert:
+
+1. batch: twelve views of a ring become out/room.qxr with no display at all (strace
+   shows no connection to an X server);
+2. "Lumivex out/room.qxr" shows what "lvtool view frame" draws at the same size;
+3. navigation over the room painted in four coloured quarters: drag, undo, Page Up,
+   Home, the wheel;
+4. Ctrl+N, the image dialog on the ring's folder, Space stitches, Select Image mode
+   moves an image and undo puts it back;
+5. Insert: a hotspot with a URL, placed by a click;
+6. Ctrl+S: the save prompt writes room2.qxr, whose scene lists the link;
+7. Ctrl+I: the SANE test backend's feeder gives ten pages, its flatbed one;
+8. the language chosen in the View menu survives a restart; with the tree pane and the
+   debug screen the message monitor follows the mouse;
+9. Alt+X ends with status 0, the profile keeps the window, the recent files and the
+   language, the trace holds no error, and no process of the session is left.
+
+Steps whose pieces the program does not have yet are named, with the reason, in
+LEFT_OUT and are reported, never passed. LV_JOURNEY_STEPS=1,2,... runs some steps only.
+"""
+import os
+import re
+import shutil
+import subprocess
+import time
+
+from PIL import Image
+
+from lvgui import BIN, Display, Program, check, crop, fail, mean_difference, wait_for, wait_for_settled_frames
+from test_language import LANGUAGE_FILE
+from test_navigation import check_navigation, paint_quarters
+from test_scanner import centre, window_with_item
+from test_view_scene import SOURCE, tool_frame
+
+CONFIG = "auto play mode = 0\ntrace mode = 1\n"  # a still scene (frames settle), a trace file
+GERMAN = 32103
+EXIT = 57665
+ACQUIRE = 43100
+
+# Steps that need what the program does not have yet; each is reported as left out.
+LEFT_OUT = {
+    "8b": "the tree pane is not in the main window yet, and the message monitor needs it",
+    4: "the image dialog (Ctrl+N, dialog 110) is not in the program yet",
+    6: "the save prompt of Ctrl+S (the image dialog in save mode) is not in the program yet",
+}
+
+
+class Journey:
+    def __init__(self, display, program):
+        self.display, self.program = display, program
+        self.out = os.path.join(program.dir, "out")
+        self.ring = os.path.join(program.dir, "ring")
+        self.room = os.path.join(self.out, "room.qxr")
+        self.opened = []  # the documents opened, in order, for the recent files
+        os.makedirs(self.out)
+
+    # -- the program -------------------------------------------------------------------
+
+    def start(self, document=None, env=None):
+        args = [document] if document else []
+        self.program.start(self.display, *args, env=env)
+        if document:
+            self.opened.append(document)
+        self.view = wait_for(lambda: self.program.window(type="ViewWindow", shown=True), what="the view")
+        self.frame = self.program.x_window(self.display, "^Lumivex$")[-1]
+        return self.view
+
+    def focus(self):
+        self.display.xdotool("windowfocus", "--sync", self.frame)
+
+    def exit_by_keys(self):
+        self.focus()
+        self.display.key("alt+x")
+        status = self.program.wait(15)
+        check(status == 0, "Alt+X ended with status %s: %s" % (status, self.program.stderr[-2000:]))
+
+    def screenshot(self, name):
+        return crop(self.display.screenshot(os.path.join(self.program.dir, name + ".png")), self.view["rect"])
+
+    # -- the steps ---------------------------------------------------------------------
+
+    def step1_batch(self):
+        subprocess.run(["/usr/bin/python3", os.path.join(SOURCE, "tools/ringgen/ringgen.py"), "--count", "12",
+                        "--width", "320", "--height", "240", "--seed", "7", self.ring],
+                       check=True, capture_output=True)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["LUMIVEX_PROFILE"] = os.path.join(self.program.dir, "batch-profile.ini")
+        connects = os.path.join(self.program.dir, "connect.txt")
+        begun = time.monotonic()
+        batch = subprocess.run(["strace", "-f", "-qq", "-e", "trace=connect", "-o", connects,
+                                self.program.path("Lumivex"), "-o", "out/room.qxr",
+                                os.path.join(self.ring, "IMG_0001#12.jpg")],
+                               cwd=self.program.dir, env=env, capture_output=True, text=True, timeout=90)
+        self.batch_seconds = time.monotonic() - begun
+        check(batch.returncode == 0, "the batch job failed (%d): %s" % (batch.returncode, batch.stderr))
+        for member in ("room.jpg", "main.xql"):
+            check(os.path.getsize(os.path.join(self.room, member)) > 0, "the batch job wrote no " + member)
+        displays = [l for l in open(connects) if "X11" in l or "AF_UNIX" in l and ".X" in l]
+        check(not displays, "the batch job connected to a display: %s" % displays)
+
+    def step2_window_shows_the_pipeline(self):
+        self.start(self.room)
+        wait_for(lambda: self.program.presents() >= 2, what="frames of the scene")
+        wait_for_settled_frames(self.program)
+        shot = self.screenshot("window")
+        reference = tool_frame(self.program, self.room, tuple(self.view["rect"][2:]))
+        difference = mean_difference(shot, reference)
+        worst = max(abs(a - b) for a, b in zip(shot.tobytes(), reference.tobytes()))
+        if difference > 2.0 or worst > 16:
+            kept = os.path.join(os.environ.get("LV_TEST_TMP", "/tmp"), "gui_journey")
+            os.makedirs(kept, exist_ok=True)
+            shot.save(os.path.join(kept, "window.png"))
+            reference.save(os.path.join(kept, "tool.png"))
+            fail("the window differs from lvtool view frame: mean %.2f, worst %d levels (both in %s)"
+                 % (difference, worst, kept))
+        self.exit_by_keys()
+
+    def step3_navigation(self):
+        quarters = os.path.join(self.out, "quarters.qxr")
+        shutil.copytree(self.room, quarters)
+        paint_quarters(quarters)
+        self.start(quarters)
+        check_navigation(self.display, self.program)
+        self.exit_by_keys()
+
+    def step5_hotspot(self):
+        shutil.copytree(os.path.join(BIN, "Hotspot"), self.program.path("Hotspot"))
+        # Hotspots belong to an image set: the ring's, as the image dialog would open it.
+        self.start(os.path.join(self.ring, "IMG_0001#12.jpg"))
+        wait_for(lambda: self.program.presents() >= 2, what="frames of the scene")
+        wait_for_settled_frames(self.program)
+        before = self.screenshot("before_hotspot")
+        self.focus()
+        self.display.key("Insert")
+        dialog = wait_for(lambda: self.program.window(id=184, shown=True), what="the hotspot dialog after Insert")
+        check(dialog["label"] == "Hotspot 1", "the hotspot dialog's caption: %r" % dialog["label"])
+        url = wait_for(lambda: self.program.window(id=1197, shown=True), what="the URL box")
+        self.display.xdotool("mousemove", "--sync", *centre(url["rect"]))
+        self.display.xdotool("click", "1")
+        self.display.xdotool("key", "ctrl+a")
+        self.display.xdotool("type", "http://127.0.0.1/next.html")
+        wait_for(lambda: self.program.window(id=1197)["value"] == "http://127.0.0.1/next.html",
+                 what="the URL to be typed")
+        self.display.key("Return")
+        wait_for(lambda: not self.program.window(id=184, shown=True), what="the hotspot dialog to close")
+        # After OK the new link waits for the click that places it.
+        x, y, w, h = self.view["rect"]
+        self.display.press_move_release(x + w // 2, y + h // 2)
+        wait_for_settled_frames(self.program)
+        after = self.screenshot("after_hotspot")
+        spot = (w // 2 - 15, h // 2 - 15, 30, 30)
+        check(mean_difference(crop(after, spot), crop(before, spot)) > 10, "no hotspot drawn where the click placed it")
+        # Insert again offers the next name: the first link was kept.
+        self.focus()
+        self.display.key("Insert")
+        dialog = wait_for(lambda: self.program.window(id=184, shown=True), what="the hotspot dialog")
+        check(dialog["label"] == "Hotspot 2", "the placed link was not kept: %r" % dialog["label"])
+        self.display.key("Escape")
+        wait_for(lambda: not self.program.window(id=184, shown=True), what="the hotspot dialog to close")
+        self.exit_by_keys()
+
+    def step7_scanner(self):
+        sane = os.path.join(self.program.dir, "sane")
+        os.makedirs(sane)
+        with open(os.path.join(sane, "dll.conf"), "w") as f:
+            f.write("test\n")
+        temp = os.path.join(self.program.dir, "tmp")
+        os.makedirs(temp)
+        self.start(env={"SANE_CONFIG_DIR": sane, "TMPDIR": temp})
+        folder = os.path.join(temp, "Lumivex-%d" % os.getuid(), "Lumivex")
+        self.acquire()
+        self.scan_from("Automatic Document Feeder", 5, 1)
+        check(self.loaded_images(10) == [os.path.join(folder, "$$$Twain%02d.bmp" % i) for i in range(1, 11)],
+              "the feeder's ten pages did not become a set of ten: %s" % self.loaded_images(10))
+        self.close_scan_dialog()
+        # A new acquisition counts its images from 01 again. Once the scan dialog has been
+        # closed the frame takes no more keys, so the command goes as the menu sends it.
+        self.acquire(by_menu=True)
+        self.scan_from("Flatbed", 4, 0)
+        check(self.loaded_images(1) == [os.path.join(folder, "$$$Twain01.bmp")],
+              "the flatbed scan did not become a set of one: %s" % self.loaded_images(1))
+        self.close_scan_dialog()
+        self.program.probe("command %d" % EXIT)
+        status = self.program.wait(15)
+        check(status == 0, "the exit command ended with status %s: %s" % (status, self.program.stderr[-2000:]))
+
+    def acquire(self, by_menu=False):
+        """Ctrl+I: the device list, Return for the preselected device, the scan dialog."""
+        if by_menu:
+            self.program.probe("command %d" % ACQUIRE)
+        else:
+            self.focus()
+            # Ctrl held until the key is handled: the frame reads the modifiers when it takes it.
+            self.display.xdotool("keydown", "ctrl")
+            self.display.xdotool("key", "i")
+        wait_for(lambda: self.program.window(label="Select Source", shown=True), what="the device list")
+        self.display.xdotool("keyup", "ctrl")
+        self.display.xdotool("windowfocus", "--sync", self.program.x_window(self.display, "^Select Source$")[0])
+        self.display.key("Return")
+        wait_for(lambda: self.program.window(label="Scan", shown=True, type="TwainScanDialog"), what="the scan dialog")
+        self.trace_mark = len(self.trace())
+
+    def close_scan_dialog(self):
+        button = self.program.window(label="Close", type="wxButton", shown=True)
+        self.display.xdotool("mousemove", "--sync", *centre(button["rect"]))
+        self.display.xdotool("click", "1")
+        wait_for(lambda: not self.program.window(label="Scan", shown=True, type="TwainScanDialog"),
+                 what="the scan dialog to close")
+
+    def scan_from(self, source_name, wheel_button, index):
+        """Scan from one of the dialog's sources, chosen with the wheel over the choice."""
+        source = wait_for(lambda: window_with_item(self.program, source_name), what="the sources")
+        if source["selection"] != index:
+            self.display.xdotool("mousemove", "--sync", *centre(source["rect"]))
+            self.display.xdotool("click", str(wheel_button))
+            wait_for(lambda: window_with_item(self.program, source_name)["selection"] == index,
+                     what="the source %s to be chosen" % source_name)
+        check(window_with_item(self.program, source_name)["items"][index] == source_name,
+              "the sources: %s" % source["items"])
+        button = self.program.window(label="Scan", type="wxButton")
+        self.display.xdotool("mousemove", "--sync", *centre(button["rect"]))
+        self.display.xdotool("click", "1")
+
+    def trace(self):
+        path = self.program.path("trace_Lumivex.txt")
+        return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+    def loaded_images(self, count):
+        """The images the panorama module loaded since the mark, once there are count."""
+        def loaded():
+            found = re.findall(r"\d+\. Load image (.*)", self.trace()[self.trace_mark:])
+            return len(found) >= count and found
+        found = wait_for(loaded, timeout=60, what="the module to load %d images" % count)
+        time.sleep(0.5)  # more than count would show here
+        return re.findall(r"\d+\. Load image (.*)", self.trace()[self.trace_mark:])
+
+    def step8_language(self):
+        with open(self.program.path("Lumivex.lng"), "wb") as f:
+            f.write(LANGUAGE_FILE)
+        self.start(env={"LANG": "C"})
+        self.program.probe("command %d" % GERMAN)
+        wait_for(lambda: self.menu_titles()[:1] == ["&Datei"], what="the German menu bar")
+        self.exit_by_keys()
+        self.start(self.room, env={"LANG": "C"})
+        check(self.menu_titles()[:1] == ["&Datei"], "the language did not survive the restart: %s"
+              % self.menu_titles())
+
+    def step8_monitor(self):
+        """The tree pane and the debug screen, configured beside the program: the view
+        shows the message monitor, which follows the mouse."""
+        self.exit_by_keys()
+        self.program.write("Lumivex.ini", CONFIG + "split scr = 1\ndebug scr = 1\n"
+                           + "client = MAIN, Lumivex.dlf\nclient = PROBE, Probe.dlf\n")
+        self.start(self.room, env={"LANG": "C"})
+        x, y, w, h = self.view["rect"]
+        self.display.xdotool("mousemove", "--sync", str(x + 10), str(y + h // 2))
+        wait_for_settled_frames(self.program)
+        still = yellow_pixels(self.screenshot("monitor_still"))
+        for step in range(1, 8):
+            self.display.xdotool("mousemove", "--sync", str(x + 10 + 30 * step), str(y + h // 2 + 5 * step))
+            time.sleep(0.05)
+        moving = yellow_pixels(self.screenshot("monitor_moving"))
+        check(still, "the debug screen shows no monitor")
+        check(moving != still, "the monitor did not follow the mouse")
+
+    def menu_titles(self):
+        return [menu["title"] for menu in self.program.probe("menus")["menus"]]
+
+    def step9_exit(self):
+        self.exit_by_keys()
+        profile = self.program.read_profile()
+        check(re.search(r'"Language"="German"', profile), "the profile keeps no language:\n" + profile)
+        window = dict((k, int(v, 16)) for k, v in re.findall(r'"(Left|Top|Right|Bottom)"=dword:([0-9a-f]+)', profile))
+        check(len(window) == 4 and window["Right"] > window["Left"] and window["Bottom"] > window["Top"],
+              "the profile keeps no window rectangle:\n" + profile)
+        recent = re.findall(r'"File\d+"="([^"]*)"', profile)
+        check(recent and recent[0] == self.opened[-1], "recent files %s, the last opened %s"
+              % (recent, self.opened[-1]))
+        check(" ERROR" not in self.trace(), "the trace holds an error:\n" + self.trace()[-3000:])
+        left = [pid for pid in os.listdir("/proc") if pid.isdigit() and started_here(pid, self.program.dir)]
+        check(not left, "processes of the session are left: %s" % left)
+
+
+def yellow_pixels(image):
+    """The monitor's text: the set of its yellow pixels."""
+    w, _ = image.size
+    return frozenset(i for i, (r, g, b) in enumerate(image.getdata()) if r > 200 and g > 200 and b < 60)
+
+
+def started_here(pid, folder):
+    try:
+        return os.readlink("/proc/%s/exe" % pid).startswith(folder) or \
+            os.readlink("/proc/%s/cwd" % pid).startswith(folder)
+    except OSError:
+        return False
+
+
+STEPS = [
+    (1, "step1_batch"), (2, "step2_window_shows_the_pipeline"), (3, "step3_navigation"), (4, None),
+    (5, "step5_hotspot"), (6, None), (7, "step7_scanner"), (8, "step8_language"), ("8b", "step8_monitor"),
+    (9, "step9_exit"),
+]
+
+
+def main():
+    wanted = os.environ.get("LV_JOURNEY_STEPS")
+    wanted = set(wanted.split(",")) if wanted else None
+    begun = time.monotonic()
+    with Display() as display, Program("journey", config=CONFIG) as program:
+        program.set_profile('[Settings]\n"Trace"=dword:00000001\n"AutoStitch"=dword:00000000\n'
+                            '"AutoPreview"=dword:00000000\n')
+        journey = Journey(display, program)
+        for number, name in STEPS:
+            if number in LEFT_OUT:
+                print("step %s left out: %s" % (number, LEFT_OUT[number]))
+                continue
+            if wanted and str(number) not in wanted and number != 1:
+                continue
+            started = time.monotonic()
+            getattr(journey, name)()
+            print("step %s ok (%.1f s)" % (number, time.monotonic() - started), flush=True)
+    print("ok (%.0f s; the batch job %.1f s)" % (time.monotonic() - begun, journey.batch_seconds))
+
+
+if __name__ == "__main__":
+    main()
