@@ -102,6 +102,13 @@ wxImage treePictureStrip() {
 wxImageList* makeTreeImageList() {
   auto* list = new wxImageList(kTreePictureSide, kTreePictureSide, true, kTreePictures);
   // The width of one picture is the strip's height; the green pixels become transparent.
-  list->Add(wxBitmap(treePictureStrip()), wxColour(kGreen.r, kGreen.g, kGreen.b));
+  // Each picture is cut from the image, not from a bitmap: the toolkit's cutting of a
+  // masked bitmap reads past its pixels.
+  const wxImage strip = treePictureStrip();
+  for (int i = 0; i < kTreePictures; ++i) {
+    wxImage picture = strip.GetSubImage(wxRect(i * kTreePictureSide, 0, kTreePictureSide, kTreePictureSide));
+    picture.SetMaskColour(kGreen.r, kGreen.g, kGreen.b);
+    list->Add(wxBitmap(picture));
+  }
   return list;
 }
