@@ -18,8 +18,16 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "gui"))
 
-from lvgui import Display, Program, check, wait_for  # noqa: E402
+from lvgui import Display, Program, WindowManager, check, wait_for  # noqa: E402
 from test_view_scene import make_room  # noqa: E402
+
+
+class _Nothing:
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        return False
 
 
 def frame_window(program):
@@ -58,14 +66,15 @@ def main():
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
     sizes = [tuple(int(v) for v in s.split("x")) for s in (args.size or ["1024x768"])]
-    with Display(args.screen + "x24") as display, Program("fps_bench", config="activity = 2\n") as program:
+    with Display(args.screen + "x24") as display, Program("fps_bench", config="activity = 2\n") as program, \
+            (WindowManager(display) if args.fullscreen else _Nothing()):
         room = make_room(program)
         program.start(display, room)
         wait_for(lambda: program.presents() >= 2, timeout=20, what="frames of the scene")
         subprocess.run(["taskset", "-a", "-cp", "0", str(program.process.pid)], check=True, capture_output=True)
         if args.fullscreen:
             window = display.windows_named("^Lumivex$")[-1]
-            display.xdotool("windowfocus", "--sync", window)
+            display.xdotool("windowactivate", "--sync", window)
             display.key("alt+Return")
             time.sleep(1.0)
             view = program.window(type="ViewWindow", shown=True)

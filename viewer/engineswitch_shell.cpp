@@ -111,6 +111,12 @@ class ShellEngineHost final : public EngineHost {
 
 }  // namespace
 
+void CMainWnd::present(const uint32_t* pixels, int width, int height, int pitch) {
+  if (view_) view_->present(pixels, width, height, pitch);
+}
+
+int CMainWnd::presentCount() const { return view_ ? view_->presentCount() : 0; }
+
 void ViewerShell::runEngineCommand(int id) {
   if (!frame_) return;
   CViewWnd& view = frame_->viewWindow()->view();
@@ -125,8 +131,16 @@ void ViewerShell::runEngineCommand(int id) {
       view.Redraw();
       break;
     }
-    case 4008: fullScreen().Toggle(engine_.engine(), view, site); break;
-    case 32826: fullScreen().Leave(engine_.engine(), view, site); break;
+    case 4008:
+    case 32826:
+      if (id == 4008)
+        fullScreen().Toggle(engine_.engine(), view, site);
+      else
+        fullScreen().Leave(engine_.engine(), view, site);
+      // The frame's window changed under the window manager: the keys (and the frames
+      // of a full-screen engine, drawn only while the view is active) go to the view.
+      frame_->viewWindow()->SetFocus();
+      break;
     case 40022: fullScreen().SetScreenOptions(engine_.engine(), site); break;
     case 40021: fullScreen().SetRenderOptions(engine_.engine(), site); break;
     default: break;

@@ -80,7 +80,10 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   // lv::HostWindow
   ::RECT clientRect() const override;
   lv::POINT clientOrigin() const override;
-  void present(const uint32_t*, int, int, int) override {}
+  // A full-screen engine presents on the frame: its frames go to the view
+  // (engineswitch_shell.cpp).
+  void present(const uint32_t* pixels, int width, int height, int pitch) override;
+  int presentCount() const override;
   void setFullScreen(bool on) override { ShowFullScreen(on); }
   bool isFullScreen() const override { return IsFullScreen(); }
   bool isKeyDown(uint32_t virtualKey) const override;

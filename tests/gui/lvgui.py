@@ -60,6 +60,17 @@ def wait_for_settled_frames(program, what="the frames to settle"):
     wait_for(settled, what=what)
 
 
+def stop(process):
+    """Ends a process this test started, by its pid: terminate, then kill after 5 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class Display:
     """A private X server: Xvfb on the display number it picks itself (-displayfd)."""
 
@@ -113,19 +124,28 @@ class Display:
         return Image.open(path).convert("RGB")
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process)
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
         self.close()
+
+
+class WindowManager:
+    """openbox on a test's display (for full screen and activation), ended by its pid."""
+
+    def __init__(self, display):
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": display.name},
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def __enter__(self):
+        time.sleep(0.5)
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.process)
 
 
 class Program:

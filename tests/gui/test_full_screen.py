@@ -1,36 +1,14 @@
-"""Alt+Enter puts the engine in full screen: the view spans the screen's width down to
+"""Alt+Enter puts the engine in full screen, whose frames keep arriving: the view spans the screen's width down to
 its bottom edge (above it only the frame's own menu and tool bars remain; openbox runs
 on the display, as a desktop would have it); Escape returns the frame to the rectangle
 it had."""
-import os
-import subprocess
 import time
 
-from lvgui import Display, Program, check, wait_for
-
-
-class WindowManager:
-    """openbox on the test's display, ended by its pid."""
-
-    def __init__(self, display):
-        self.process = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": display.name},
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def __enter__(self):
-        time.sleep(0.5)
-        return self
-
-    def __exit__(self, *exc):
-        self.process.terminate()
-        try:
-            self.process.wait(5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+from lvgui import Display, Program, WindowManager, check, wait_for
 
 
 def main():
-    with Display("1280x1024x24") as display, WindowManager(display), Program("full_screen") as program:
+    with Display("1280x1024x24") as display, WindowManager(display), Program("full_screen", config="activity = 2\n") as program:
         program.start(display)
         frame = wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the main frame")
         wait_for(lambda: program.presents() > 0, what="a frame")
@@ -47,6 +25,9 @@ def main():
             x, y, w, h = view["rect"]
             return x == 0 and w == 1280 and y + h == 1024 and y < 200
         wait_for(covers, timeout=10, what="the view to span the screen")
+        # The full-screen engine presents on the frame; its frames reach the view.
+        frames = program.presents()
+        wait_for(lambda: program.presents() > frames + 2, what="frames in full screen")
         display.key("Escape")
 
         def restored():
