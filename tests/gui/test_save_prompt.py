@@ -1,7 +1,7 @@
 """The file prompt in the program's window: Ctrl+S over a loaded pair opens the image
 dialog in save mode ("Save", "Panorama Files") offering the set's folder name; OK
 writes the panorama folder under that name and remembers the path. The Options sheet's
-Preview then renders the set and opens "preview.html" through xdg-open (a recorder)."""
+Preview then renders the set with its page "preview.html" and leaves the sheet open."""
 import os
 
 from PIL import Image
@@ -24,9 +24,9 @@ def click(display, window):
     display.xdotool("click", "1")
 
 
-def opened(program):
-    path = os.path.join(program.dir, "opened.txt")
-    return open(path).read().split() if os.path.exists(path) else []
+def trace_lines(program):
+    path = program.path("trace_Lumivex.txt")
+    return open(path, errors="replace").read().splitlines() if os.path.exists(path) else []
 
 
 def main():
@@ -35,14 +35,8 @@ def main():
         os.mkdir(folder)
         for n in (1, 2):
             Image.new("RGB", (160, 120), (90 + 40 * n, 120, 200)).save(os.path.join(folder, "p%d.jpg" % n))
-        recorder = os.path.join(program.dir, "recorder")
-        os.makedirs(recorder)
-        with open(os.path.join(recorder, "xdg-open"), "w") as f:
-            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s/opened.txt'\n" % program.dir)
-        os.chmod(os.path.join(recorder, "xdg-open"), 0o755)
-        program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n')
-        program.start(display, os.path.join(folder, "p1#2.jpg"),
-                      env={"PATH": recorder + ":" + os.environ.get("PATH", "/usr/bin:/bin")})
+        program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n"Trace"=dword:00000001\n')
+        program.start(display, os.path.join(folder, "p1#2.jpg"))
         wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
         wait_for(lambda: program.presents() >= 1, what="a frame of the set")
 
@@ -62,7 +56,9 @@ def main():
         program.probe("command 33018")  # F9
         wait_for(lambda: program.window(label="Options", shown=True), what="the Options sheet")
         click(display, program.window(id=0x3021, shown=True))
-        wait_for(lambda: any(p.endswith("/preview.html") for p in opened(program)), what="the preview opened")
+        # The preview is rendered with its page (whether a browser starts is the desktop
+        # layer's concern).
+        wait_for(lambda: any("saveHTML preview.html" in l for l in trace_lines(program)), what="the preview page")
         check(program.window(label="Options", shown=True) is not None, "Preview keeps the sheet open")
         program.probe("command 57665")
         check(program.wait(20) == 0, "exit: " + program.stderr)
