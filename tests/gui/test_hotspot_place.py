@@ -4,28 +4,15 @@ there, so the picture shows it around the click; Ctrl+Z takes it away and the pi
 the set's again. Cancel at Insert leaves no link behind: the next Insert offers the same
 name again."""
 import os
-import shutil
 import time
 
-from PIL import Image, ImageChops
+from PIL import ImageChops
 
-from lvgui import BIN, Display, Program, check, crop, wait_for, wait_for_settled_frames
+from hotspots import insert, start_on_pair
+from lvgui import Display, Program, check, crop, wait_for, wait_for_settled_frames
 
 # Grey levels by which a pixel must differ to count as changed.
 CHANGED = 40
-
-
-def load_pair(display, program):
-    shutil.copytree(os.path.join(BIN, "Hotspot"), program.path("Hotspot"))
-    os.mkdir(os.path.join(program.dir, "pair"))
-    for n in (1, 2):
-        Image.new("RGB", (160, 120), (90, 120, 200)).save(os.path.join(program.dir, "pair", "p%d.jpg" % n))
-    program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n')
-    program.start(display, os.path.join(program.dir, "pair", "p1#2.jpg"))
-    view = wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
-    wait_for(lambda: program.presents() >= 1, what="a frame of the set")
-    wait_for_settled_frames(program)
-    return view
 
 
 def view_shot(display, program, view, name):
@@ -41,12 +28,6 @@ def changed_pixels(before, after):
 
 def centre_of(pixels):
     return (sum(x for x, _ in pixels) / len(pixels), sum(y for _, y in pixels) / len(pixels))
-
-
-def insert(program, display, main_window):
-    display.xdotool("windowfocus", "--sync", main_window)
-    display.key("Insert")
-    return wait_for(lambda: program.window(id=184, shown=True), what="dialog 184 after Insert")
 
 
 def close_dialog(program, display, key):
@@ -75,7 +56,8 @@ def drag_in_view(display, view, start, end):
 
 def main():
     with Display() as display, Program("hotspot_place", config="auto play mode = 0\n") as program:
-        view = load_pair(display, program)
+        view = start_on_pair(display, program)
+        wait_for_settled_frames(program)
         main_window = display.windows_named("^Lumivex$")[-1]
         w, h = view["rect"][2], view["rect"][3]
         before = view_shot(display, program, view, "before")
