@@ -1,7 +1,8 @@
 """Placing a hotspot with the mouse in the program's window: Insert over a loaded set
 opens dialog 184, OK arms the placement, and the next click in the view puts the link
 there, so the picture shows it around the click; Ctrl+Z takes it away and the picture is
-the set's again. Cancel at Insert leaves no link behind: the next Insert offers the same
+the set's again; placed once more, Move HotSpot (33033) with the pointer on it and the
+pointer's motion move it in the picture. Cancel at Insert leaves no link behind: the next Insert offers the same
 name again."""
 import os
 import time
@@ -87,7 +88,31 @@ def main():
         check(len(left) < 10, "Ctrl+Z left the link in the picture: %d pixels differ" % len(left))
         dialog = insert(program, display, main_window)
         check(dialog["label"] == "Hotspot 1", "after Ctrl+Z the next link is %r" % dialog["label"])
-        close_dialog(program, display, "Escape")
+        close_dialog(program, display, "Return")
+        drag_in_view(display, view, target, (target[0] + 4, target[1]))
+        placed_again = view_shot(display, program, view, "placed_again")
+        check(not changed_pixels(placed, placed_again), "the link placed again shows elsewhere")
+
+        # Move HotSpot from the link's menu (33033) with the pointer on the link, then a drag.
+        display.xdotool("mousemove", "--sync", str(view["rect"][0] + int(cx)), str(view["rect"][1] + int(cy)))
+        program.probe("ping")
+        time.sleep(0.2)
+        program.probe("command 33033")
+        # The command holds the view's drag itself: the pointer's motion moves the link,
+        # and the next press lets it go.
+        for _ in range(8):
+            display.xdotool("mousemove_relative", "--", "-12", "-6")
+            time.sleep(0.05)
+        time.sleep(0.1)
+        display.xdotool("mousedown", "1")
+        time.sleep(0.15)
+        display.xdotool("mouseup", "1")
+        moved = view_shot(display, program, view, "moved")
+        moved_spot = changed_pixels(before, moved)
+        check(len(moved_spot) > 50, "the moved link does not show: %d pixels changed" % len(moved_spot))
+        mx, my = centre_of(moved_spot)
+        check(((mx - cx) ** 2 + (my - cy) ** 2) ** 0.5 > 20 and my < cy,
+              "dragged up, the link went from (%d, %d) to (%d, %d)" % (cx, cy, mx, my))
 
         display.xdotool("windowfocus", "--sync", main_window)
         display.key("alt+x")
