@@ -129,7 +129,7 @@ TEST_F(TwainAcquireTest, ColourAndLineArtEqualScanimage) {
 }
 
 TEST_F(TwainAcquireTest, AJamResetsTheTransfersAndAnnouncesNothing) {
-  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang the sanitizer's allocator";
+  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang (LV_SANE_CANCEL_TESTS=1 runs this)";
   use("Gray", lv::sane::kFeederSource, {{"read-return-value", "SANE_STATUS_JAMMED"}});
   acquire();
   EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
@@ -144,7 +144,7 @@ TEST_F(TwainAcquireTest, AJamResetsTheTransfersAndAnnouncesNothing) {
 }
 
 TEST_F(TwainAcquireTest, ACancelledPageWritesNothingAndTheLoopGoesOn) {
-  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang the sanitizer's allocator";
+  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang (LV_SANE_CANCEL_TESTS=1 runs this)";
   // The last page of the feeder (a cancel in the middle of a set is in the scripted
   // manager's tests; one cancel of the backend per test).
   use("Gray", lv::sane::kFeederSource, kGreyPattern);
@@ -155,7 +155,7 @@ TEST_F(TwainAcquireTest, ACancelledPageWritesNothingAndTheLoopGoesOn) {
 }
 
 TEST_F(TwainAcquireTest, APageCancelledByTheDeviceAnnouncesNothing) {
-  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang the sanitizer's allocator";
+  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang (LV_SANE_CANCEL_TESTS=1 runs this)";
   use("Gray", "Flatbed", {{"read-return-value", "SANE_STATUS_CANCELLED"}});
   acquire();
   EXPECT_EQ(filesIn(folder), std::vector<std::string>{});

@@ -199,7 +199,7 @@ TEST_F(TwainDialogTest, ScanWithTheFeederLoadsTenImagesAndCloseClosesTheSource) 
 
 
 TEST_F(TwainDialogTest, CancelInTheProgressDialogWritesNothing) {
-  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang the sanitizer's allocator";
+  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang (LV_SANE_CANCEL_TESTS=1 runs this)";
   TwainScanDialog* scan = openScanDialog();
   ASSERT_NE(scan, nullptr);
   // A slow page: a large one, passed on in small pieces with a pause after each.

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/sane/saneapi.h"
@@ -38,14 +39,17 @@ inline const std::string& useTestSaneConfig() {
 // wherever that thread is: a lock of the allocator it held stays locked, and a later
 // allocation waits for ever (under glibc a later reader thread that takes over the
 // dead thread's arena; under the address sanitizer any allocation of that size).
-// Tests cancel the backend at most once, with no page read after it, and not at
-// all under the sanitizer; the scripted-device tests cover the same paths of our
-// code there.
+// Even a single cancel, with no page read after it, was seen to hang a release build now
+// and then (the dead thread's lock is met by the closing calls). So the tests that
+// cancel the real backend run only when asked for with LV_SANE_CANCEL_TESTS=1, and never
+// under the sanitizer; the scripted-device tests cover the same paths of our code
+// always.
 inline bool backendCancelHangsHere() {
 #ifdef __SANITIZE_ADDRESS__
   return true;
 #else
-  return false;
+  const char* asked = std::getenv("LV_SANE_CANCEL_TESTS");
+  return !(asked && std::string(asked) == "1");
 #endif
 }
 

@@ -254,7 +254,7 @@ TEST_F(SanePageTest, AHandScannerPageIsReadToItsEnd) {
 }
 
 TEST_F(SanePageTest, ASimulatedReadErrorEndsThePage) {
-  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang the sanitizer's allocator";
+  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's cancel may hang (LV_SANE_CANCEL_TESTS=1 runs this)";
   // One status per test: the backend's cancel may hang later scans of the same
   // process (see backendCancelHangsHere); jams and cancels are covered through CTwain.
   ScannedPage page = scan({{"read-return-value", "SANE_STATUS_IO_ERROR"}});

@@ -1,0 +1,69 @@
+"""The file prompt in the program's window: Ctrl+S over a loaded pair opens the image
+dialog in save mode ("Save", "Panorama Files") offering the set's folder name; OK
+writes the panorama folder under that name and remembers the path. The Options sheet's
+Preview then renders the set with its page "preview.html" and leaves the sheet open."""
+import os
+
+from PIL import Image
+
+from lvgui import Display, Program, check, wait_for
+
+
+def file_box(program):
+    windows = program.windows()
+    for w in windows:
+        parent = w.get("parent", -1)
+        if w.get("class") == "wxTextCtrl" and parent >= 0 and windows[parent].get("id") == 1120 and w.get("shown"):
+            return w
+    return None
+
+
+def click(display, window):
+    x, y, w, h = window["rect"]
+    display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    display.xdotool("click", "1")
+
+
+def trace_lines(program):
+    path = program.path("trace_Lumivex.txt")
+    return open(path, errors="replace").read().splitlines() if os.path.exists(path) else []
+
+
+def main():
+    with Display() as display, Program("save_prompt") as program:
+        folder = os.path.join(program.dir, "pair")
+        os.mkdir(folder)
+        for n in (1, 2):
+            Image.new("RGB", (160, 120), (90 + 40 * n, 120, 200)).save(os.path.join(folder, "p%d.jpg" % n))
+        program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n"Trace"=dword:00000001\n')
+        program.start(display, os.path.join(folder, "p1#2.jpg"))
+        wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
+        wait_for(lambda: program.presents() >= 1, what="a frame of the set")
+
+        program.probe("command 33010")  # Ctrl+S
+        dialog = wait_for(lambda: program.window(id=110, shown=True), what="dialog 110 in save mode")
+        check(dialog["label"] == "Save", "the caption: %r" % dialog["label"])
+        check(program.window(id=1195)["label"] == "Panorama Files", "the title: %r" % program.window(id=1195)["label"])
+        box = wait_for(lambda: file_box(program), what="the file box")
+        check(box.get("value") == "pair.qxr", "the offered name: %r" % box.get("value"))
+        click(display, program.window(id=1, shown=True))
+        wait_for(lambda: not program.window(id=110, shown=True), what="the dialog to close")
+        written = os.path.join(folder, "pair.qxr")
+        wait_for(lambda: os.path.exists(os.path.join(written, "main.xql")), what="the panorama folder written")
+        wait_for(lambda: any(n.lower().endswith(".jpg") for n in os.listdir(written)), what="the panorama image in the folder")
+        check('"Path.qxr"="%s"' % written in program.read_profile(), "the path remembered")
+
+        program.probe("command 33018")  # F9
+        wait_for(lambda: program.window(label="Options", shown=True), what="the Options sheet")
+        click(display, program.window(id=0x3021, shown=True))
+        # The preview is rendered with its page (whether a browser starts is the desktop
+        # layer's concern).
+        wait_for(lambda: any("saveHTML preview.html" in l for l in trace_lines(program)), what="the preview page")
+        check(program.window(label="Options", shown=True) is not None, "Preview keeps the sheet open")
+        program.probe("command 57665")
+        check(program.wait(20) == 0, "exit: " + program.stderr)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
