@@ -6,8 +6,8 @@
 //  - a panorama made by the batch job: a ".qxr" folder named by LV_BENCH_PANORAMA
 //    (bench/viewer_pano_bench.py makes one and runs this benchmark on it; without the
 //    variable that figure is skipped).
-// The time of each figure is milliseconds per frame; the blit to the view window is not
-// part of it.
+// The time of each figure is milliseconds per frame; the blit to the view window is part
+// only of BM_ScenePortPanoramaPresented (draw and present at three view sizes).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -146,13 +146,14 @@ struct LoadedScene {
 // The engine windowed on a 1024 x 768 view and a 3D port in slot 0 bound to the table.
 struct PortFrames {
   QXRManager& bus;
-  lv::HeadlessWindow mainWindow{1280, 1024};
-  lv::HeadlessWindow view{kWidth, kHeight};
-  PortHost host{{0, 0, kWidth, kHeight}};
+  lv::HeadlessWindow mainWindow{1920, 1200};
+  lv::HeadlessWindow view;
+  PortHost host;
   C3DPort port;
   std::string error;
 
-  PortFrames(QXRManager& b, CDskTbl& table) : bus(b) {
+  PortFrames(QXRManager& b, CDskTbl& table, int width = kWidth, int height = kHeight)
+      : bus(b), view(width, height), host({0, 0, width, height}) {
     lv::render::ID3DRender& e = engine();
     bus.addStream("RENDER", &e, "DLR");
     if (e.Create(mainWindow.handle(), view.handle(), 0, 0, 0, 0)) {
@@ -174,8 +175,9 @@ struct PortFrames {
   }
 };
 
-void runFrames(benchmark::State& state, QXRManager& bus, CDskTbl& table) {
-  PortFrames frames(bus, table);
+void runFrames(benchmark::State& state, QXRManager& bus, CDskTbl& table, int width = kWidth, int height = kHeight,
+               bool present = false) {
+  PortFrames frames(bus, table, width, height);
   if (!frames.error.empty()) {
     state.SkipWithError(frames.error.c_str());
     return;
@@ -189,6 +191,11 @@ void runFrames(benchmark::State& state, QXRManager& bus, CDskTbl& table) {
       state.SkipWithError(s.text.c_str());
       break;
     }
+    // With present: the frame goes on to the window as the view's Blit sends it.
+    if (present && engine().Blit() != 0) {
+      state.SkipWithError("Blit failed");
+      break;
+    }
   }
   state.counters["faces"] = frames.port.scene()->faceCount();
 }
@@ -200,7 +207,8 @@ void BM_ScenePortTenThousandNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_ScenePortTenThousandNodes)->Unit(benchmark::kMillisecond);
 
-void BM_ScenePortPanorama(benchmark::State& state) {
+// The panorama named by LV_BENCH_PANORAMA, drawn (and presented) at a view size.
+void runPanoramaFrames(benchmark::State& state, int width, int height, bool present) {
   const char* path = std::getenv("LV_BENCH_PANORAMA");
   if (!path || !*path) {
     state.SkipWithError("LV_BENCH_PANORAMA names no panorama (bench/viewer_pano_bench.py makes one)");
@@ -211,9 +219,22 @@ void BM_ScenePortPanorama(benchmark::State& state) {
     state.SkipWithError("the panorama cannot be loaded");
     return;
   }
-  runFrames(state, scene.bus, *scene.table);
+  runFrames(state, scene.bus, *scene.table, width, height, present);
 }
+
+void BM_ScenePortPanorama(benchmark::State& state) { runPanoramaFrames(state, kWidth, kHeight, false); }
 BENCHMARK(BM_ScenePortPanorama)->Unit(benchmark::kMillisecond);
+
+// Draw and present per frame: the panorama at 1024 x 768, 1280 x 1024 and 1920 x 1080,
+// each frame blitted to the (headless) view window.
+void BM_ScenePortPanoramaPresented(benchmark::State& state) {
+  runPanoramaFrames(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+}
+BENCHMARK(BM_ScenePortPanoramaPresented)
+    ->Args({1024, 768})
+    ->Args({1280, 1024})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

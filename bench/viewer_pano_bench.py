@@ -2,7 +2,8 @@
 """The view's 3D port drawing the batch job's panorama: a ring of photographs is
 generated (tools/ringgen), Lumivex stitches it in batch mode into a ".qxr" panorama
 folder, and viewer_bench draws that panorama through the scene stream at 1024 x 768
-(BM_ScenePortPanorama), reporting milliseconds per frame.
+(BM_ScenePortPanorama) and draws and presents it at 1024 x 768, 1280 x 1024 and
+1920 x 1080 (BM_ScenePortPanoramaPresented), reporting milliseconds per frame.
 
 usage: viewer_pano_bench.py [--count N] [--width W] [--height H] BUILD_DIR
 """

@@ -50,10 +50,17 @@ class Preview : public ::testing::Test {
     setenv("PATH", path_.c_str(), 1);
     unsetenv("TMPDIR");
   }
-  // What the stand-in browser was asked to open, waiting a while for it to start.
+  // What the stand-in browser was asked to open, waiting a while for it to start and
+  // write its whole line (the shell makes the file before it writes into it).
   std::string opened(bool expectSomething) {
-    for (int i = 0; i < 200 && expectSomething && !fs::exists(log_); ++i)
+    std::string text = readLog();
+    for (int i = 0; i < 500 && expectSomething && (text.empty() || text.back() != '\n'); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      text = readLog();
+    }
+    return text;
+  }
+  std::string readLog() const {
     std::ifstream in(log_);
     std::stringstream text;
     text << in.rdbuf();

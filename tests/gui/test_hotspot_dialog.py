@@ -4,11 +4,10 @@ a click in the view places the link, so the next Insert offers "Hotspot 2"; Esca
 (Cancel) closes it; the frame's Undo (Ctrl+Z) takes the placing back, so Insert offers
 "Hotspot 1" again."""
 import os
-import shutil
 
-from PIL import Image
 
-from lvgui import BIN, Display, Program, check, crop, wait_for
+from hotspots import insert, start_on_pair
+from lvgui import Display, Program, check, crop, wait_for
 
 CONTROLS = {  # id: label ("" when the control shows none)
     1197: None, 1198: None, 1131: None, 1023: None, 1207: None,
@@ -28,22 +27,9 @@ def controls_of(windows, dialog_index):
     return {w["id"]: w for w in windows if w.get("parent") == dialog_index}
 
 
-def insert(program, display, main_window):
-    display.xdotool("windowfocus", "--sync", main_window)
-    display.key("Insert")
-    return wait_for(lambda: dialog_shown(program), what="dialog 184 after Insert")
-
-
 def main():
     with Display() as display, Program("hotspot_dialog") as program:
-        shutil.copytree(os.path.join(BIN, "Hotspot"), program.path("Hotspot"))
-        os.mkdir(os.path.join(program.dir, "pair"))
-        for n in (1, 2):
-            Image.new("RGB", (160, 120), (90, 120, 200)).save(os.path.join(program.dir, "pair", "p%d.jpg" % n))
-        program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n')
-        program.start(display, os.path.join(program.dir, "pair", "p1#2.jpg"))
-        wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
-        wait_for(lambda: program.presents() >= 1, what="a frame of the set")
+        start_on_pair(display, program)
         main_window = program.x_window(display, "^Lumivex$")[-1]
 
         dialog = insert(program, display, main_window)

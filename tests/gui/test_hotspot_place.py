@@ -1,0 +1,124 @@
+"""Placing a hotspot with the mouse in the program's window: Insert over a loaded set
+opens dialog 184, OK arms the placement, and the next click in the view puts the link
+there, so the picture shows it around the click; Ctrl+Z takes it away and the picture is
+the set's again; placed once more, Move HotSpot (33033) with the pointer on it and the
+pointer's motion move it in the picture. Cancel at Insert leaves no link behind: the next Insert offers the same
+name again."""
+import os
+import time
+
+from PIL import ImageChops
+
+from hotspots import insert, start_on_pair
+from lvgui import Display, Program, check, crop, wait_for, wait_for_settled_frames
+
+# Grey levels by which a pixel must differ to count as changed.
+CHANGED = 40
+
+
+def view_shot(display, program, view, name):
+    wait_for_settled_frames(program)
+    return crop(display.screenshot(os.path.join(program.dir, name + ".png")), view["rect"]).convert("L")
+
+
+def changed_pixels(before, after):
+    difference = ImageChops.difference(before, after)
+    w, h = difference.size
+    return [(x, y) for y in range(h) for x in range(w) if difference.getpixel((x, y)) > CHANGED]
+
+
+def centre_of(pixels):
+    return (sum(x for x, _ in pixels) / len(pixels), sum(y for _, y in pixels) / len(pixels))
+
+
+def close_dialog(program, display, key):
+    display.key(key)
+    wait_for(lambda: not program.window(id=184, shown=True), what="the dialog to close on " + key)
+
+
+def drag_in_view(display, view, start, end):
+    """Presses the left button at start (view coordinates), moves to end and lets go. The
+    view reports one mouse event a cycle, so each step is held for a few cycles, as a
+    hand holds it; a release where the mouse never moved counts as a click, not a drag."""
+    x0, y0 = view["rect"][0], view["rect"][1]
+    display.xdotool("mousemove", "--sync", str(x0 + start[0]), str(y0 + start[1]))
+    display.xdotool("mousedown", "1")
+    time.sleep(0.15)
+    steps = 5
+    for i in range(1, steps + 1):
+        # No --sync: while the button is down the view steers by the pointer, and the
+        # wait for the pointer to rest there can last many seconds.
+        display.xdotool("mousemove", str(x0 + start[0] + (end[0] - start[0]) * i // steps),
+                        str(y0 + start[1] + (end[1] - start[1]) * i // steps))
+        time.sleep(0.05)
+    time.sleep(0.1)
+    display.xdotool("mouseup", "1")
+
+
+def main():
+    with Display() as display, Program("hotspot_place", config="auto play mode = 0\n") as program:
+        view = start_on_pair(display, program)
+        wait_for_settled_frames(program)
+        main_window = display.windows_named("^Lumivex$")[-1]
+        w, h = view["rect"][2], view["rect"][3]
+        before = view_shot(display, program, view, "before")
+
+        dialog = insert(program, display, main_window)
+        check(dialog["label"] == "Hotspot 1", "the first link: %r" % dialog["label"])
+        close_dialog(program, display, "Escape")
+        check(not changed_pixels(before, view_shot(display, program, view, "cancelled")),
+              "Cancel at Insert changed the picture")
+        dialog = insert(program, display, main_window)
+        check(dialog["label"] == "Hotspot 1", "Cancel at Insert kept the unplaced link: next is %r" % dialog["label"])
+
+        close_dialog(program, display, "Return")
+        target = (w // 2 + w // 5, h // 2)
+        drag_in_view(display, view, target, (target[0] + 4, target[1]))
+        placed = view_shot(display, program, view, "placed")
+        spot = changed_pixels(before, placed)
+        check(len(spot) > 50, "the placed link does not show: %d pixels changed" % len(spot))
+        cx, cy = centre_of(spot)
+        check(abs(cx - target[0]) < w / 10 and abs(cy - target[1]) < h / 10,
+              "the link shows at (%d, %d), the click was at %r" % (cx, cy, target))
+
+        display.xdotool("windowfocus", "--sync", main_window)
+        display.key("ctrl+z")
+        undone = view_shot(display, program, view, "undone")
+        left = changed_pixels(before, undone)
+        check(len(left) < 10, "Ctrl+Z left the link in the picture: %d pixels differ" % len(left))
+        dialog = insert(program, display, main_window)
+        check(dialog["label"] == "Hotspot 1", "after Ctrl+Z the next link is %r" % dialog["label"])
+        close_dialog(program, display, "Return")
+        drag_in_view(display, view, target, (target[0] + 4, target[1]))
+        placed_again = view_shot(display, program, view, "placed_again")
+        check(not changed_pixels(placed, placed_again), "the link placed again shows elsewhere")
+
+        # Move HotSpot from the link's menu (33033) with the pointer on the link, then a drag.
+        display.xdotool("mousemove", "--sync", str(view["rect"][0] + int(cx)), str(view["rect"][1] + int(cy)))
+        program.probe("ping")
+        time.sleep(0.2)
+        program.probe("command 33033")
+        # The command holds the view's drag itself: the pointer's motion moves the link,
+        # and the next press lets it go.
+        for _ in range(8):
+            display.xdotool("mousemove_relative", "--", "-12", "-6")
+            time.sleep(0.05)
+        time.sleep(0.1)
+        display.xdotool("mousedown", "1")
+        time.sleep(0.15)
+        display.xdotool("mouseup", "1")
+        moved = view_shot(display, program, view, "moved")
+        moved_spot = changed_pixels(before, moved)
+        check(len(moved_spot) > 50, "the moved link does not show: %d pixels changed" % len(moved_spot))
+        mx, my = centre_of(moved_spot)
+        check(((mx - cx) ** 2 + (my - cy) ** 2) ** 0.5 > 20 and my < cy,
+              "dragged up, the link went from (%d, %d) to (%d, %d)" % (cx, cy, mx, my))
+
+        display.xdotool("windowfocus", "--sync", main_window)
+        display.key("alt+x")
+        check(program.wait(10) == 0, "Alt+X: " + program.stderr)
+    print("ok (%d pixels of the placed link)" % len(spot))
+
+
+if __name__ == "__main__":
+    main()
