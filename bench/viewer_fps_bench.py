@@ -42,7 +42,7 @@ def size_view(display, program, width, height):
         if (vw, vh) == (width, height):
             return True
         fx, fy, fw, fh = frame_window(program)["rect"]
-        window = display.windows_named("^Lumivex$")[-1]
+        window = program.x_window(display, "^Lumivex$")[-1]
         display.xdotool("windowsize", "--sync", window, str(fw + width - vw), str(fh + height - vh))
         time.sleep(0.3)
     view = program.window(type="ViewWindow", shown=True)
@@ -73,7 +73,7 @@ def main():
         wait_for(lambda: program.presents() >= 2, timeout=20, what="frames of the scene")
         subprocess.run(["taskset", "-a", "-cp", "0", str(program.process.pid)], check=True, capture_output=True)
         if args.fullscreen:
-            window = display.windows_named("^Lumivex$")[-1]
+            window = program.x_window(display, "^Lumivex$")[-1]
             display.xdotool("windowactivate", "--sync", window)
             display.key("alt+Return")
             time.sleep(1.0)

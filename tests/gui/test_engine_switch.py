@@ -9,7 +9,7 @@ from lvgui import Display, Program, TEST_ENGINE, check, crop, wait_for
 
 def focus_frame(display, program):
     wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the main frame")
-    windows = display.windows_named("^Lumivex$")
+    windows = program.x_window(display, "^Lumivex$")
     display.xdotool("windowfocus", "--sync", windows[-1])
 
 

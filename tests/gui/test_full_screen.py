@@ -19,7 +19,7 @@ def main():
         before = program.window(type="CMainWnd", shown=True)["rect"]
         bars_before = len(shown_bars(program))
         check(bars_before > 0, "no tool bar shown before full screen")
-        windows = display.windows_named("^Lumivex$")
+        windows = program.x_window(display, "^Lumivex$")
         display.xdotool("windowactivate", "--sync", windows[-1])
         display.key("alt+Return")
 

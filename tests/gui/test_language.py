@@ -81,7 +81,7 @@ def german_about_box_opens_its_link(display):
     with make_program("lang_about") as program:
         program.set_profile('[Settings]\n"Link"="www.example.org/about"\n')
         frame = start(program, display, "de_DE.UTF-8")
-        windows = display.windows_named("^Lumivex$")
+        windows = program.x_window(display, "^Lumivex$")
         check(windows, "no main frame on the display")
         display.xdotool("windowfocus", "--sync", windows[0])
         display.key("F2")
@@ -126,7 +126,7 @@ def choice_survives_a_restart_and_f5_chooses_again(display, profile):
         # Without a saved language, F5 takes the system's: English here.
         with open(program.profile, "w") as f:
             f.write("\n".join(l for l in profile.splitlines() if not l.lower().startswith('"language"=')) + "\n")
-        windows = display.windows_named("^Lumivex$")
+        windows = program.x_window(display, "^Lumivex$")
         display.xdotool("windowfocus", "--sync", windows[0])
         display.key("F5")
         wait_for(lambda: profile_language(program) == "English", what="F5 to choose English")
@@ -147,7 +147,7 @@ def menus_follow_the_language(display):
         titles = list(menus(program))
         check(titles[:2] == ["&Datei", "&Ansicht"], "menu bar: %r" % titles)
         check("&Beenden\tAlt+X" in menus(program)["&Datei"], "File menu: %r" % menus(program)["&Datei"])
-        windows = display.windows_named("^Lumivex$")
+        windows = program.x_window(display, "^Lumivex$")
         display.xdotool("windowfocus", "--sync", windows[0])
         # The View menu opens (its German mnemonic): the Language submenu comes last.
         display.key("alt+a")
