@@ -2,6 +2,7 @@
 #include "panorama/imagedlg_list.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
@@ -70,6 +71,25 @@ SceneStreamNames readSceneStream(const std::string& path) {
 }
 
 }  // namespace
+
+std::unique_ptr<CImage> loadRgbImage(const std::string& path) {
+  CImage file;
+  if (!file.Load(path)) return nullptr;
+  auto rgb = std::make_unique<CImage>();
+  rgb->width = file.width;
+  rgb->height = file.height;
+  rgb->bytesPerPixel = 3;
+  if (!rgb->Convert(file, 0) || !rgb->pixels) return nullptr;
+  // A conversion with nothing to change may leave the pixels the file's, which go with it.
+  if (!rgb->OwnsBuffer(kOwnPixels)) {
+    auto* copy = static_cast<uint8_t*>(std::malloc(rgb->PixelBytes()));
+    if (!copy) return nullptr;
+    std::memcpy(copy, rgb->pixels, rgb->PixelBytes());
+    rgb->pixels = nullptr;
+    rgb->AdoptBuffer(kOwnPixels, copy);
+  }
+  return rgb;
+}
 
 int32_t quarterTurnsOfDegrees(double degrees) {
   if (!std::isfinite(degrees)) return 0;
@@ -150,14 +170,8 @@ int ImageDialogList::addPanoramaImages(const std::string& path) {
 
 void ImageDialogList::splitIntoBands(int32_t frames) {
   traceLog("Aspect %d frames\n", frames);
-  auto image = std::make_unique<CImage>();
-  CImage loaded;
-  if (!loaded.Load(images_[0].file)) return;
-  // Bands point into one 24-bit copy of the image.
-  image->width = loaded.width;
-  image->height = loaded.height;
-  image->bytesPerPixel = 3;
-  if (!image->Convert(loaded, 0) || !image->pixels) return;
+  std::unique_ptr<CImage> image = loadRgbImage(images_[0].file);
+  if (!image) return;
   // Only as many bands as the image has rows.
   frames = std::min(frames, image->height);
   if (frames < 2) return;

@@ -71,6 +71,9 @@ class ImageDialogList {
   std::unique_ptr<CImage> frameImage_;
 };
 
+// An image file loaded as 24-bit pixels that the record owns; null when it cannot be read.
+std::unique_ptr<CImage> loadRgbImage(const std::string& path);
+
 // The quarter turns of a stored "ROTATE" angle in degrees: the nearest quarter turn,
 // 0..3 also for negative angles.
 int32_t quarterTurnsOfDegrees(double degrees);

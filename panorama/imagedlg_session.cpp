@@ -61,20 +61,11 @@ PreviewImage ImageDialogSession::preview(int32_t index) {
   loaded_.resize(static_cast<size_t>(list_.count()));
   std::unique_ptr<CImage>& image = loaded_[static_cast<size_t>(index)];
   if (!image) {
-    CImage file;
-    auto rgb = std::make_unique<CImage>();
-    if (!file.Load(entry.file)) {
+    image = loadRgbImage(entry.file);
+    if (!image) {
       traceLog("Can't load image %s\n", entry.file.c_str());
       return out;
     }
-    rgb->width = file.width;
-    rgb->height = file.height;
-    rgb->bytesPerPixel = 3;
-    if (!rgb->Convert(file, 0) || !rgb->pixels) {
-      traceLog("Can't get image %s\n", entry.file.c_str());
-      return out;
-    }
-    image = std::move(rgb);
   }
   return {image->width, image->height, image->pixels};
 }

@@ -81,6 +81,14 @@ CMainWnd::~CMainWnd() {
 
 CMainWnd* CMainWnd::current() { return g_frame; }
 
+bool CMainWnd::ShowFullScreen(bool show, long style) {
+  // The bars go first, so the toolkit lays the view out over the whole screen at once.
+  if (show && bars_) bars_->coverForFullScreen(true);
+  const bool changed = wxFrame::ShowFullScreen(show, style);
+  if (!show && bars_) bars_->coverForFullScreen(false);
+  return changed;
+}
+
 void CMainWnd::PostCommand(int id) {
   auto* event = new wxCommandEvent(wxEVT_MENU, id);
   event->SetEventObject(this);

@@ -85,6 +85,7 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void present(const uint32_t* pixels, int width, int height, int pitch) override;
   int presentCount() const override;
   void setFullScreen(bool on) override { ShowFullScreen(on); }
+  bool ShowFullScreen(bool show, long style = wxFULLSCREEN_ALL) override;
   bool isFullScreen() const override { return IsFullScreen(); }
   bool isKeyDown(uint32_t virtualKey) const override;
   int messageBox(const std::string& text, const std::string& caption, uint32_t type) override;

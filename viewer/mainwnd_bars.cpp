@@ -210,8 +210,24 @@ void FrameBars::addTreePane(wxWindow& tree, int width) {
   manager_.Update();
 }
 
+void FrameBars::coverForFullScreen(bool fullScreen) {
+  if (fullScreen == !layoutBeforeFullScreen_.empty()) return;
+  if (fullScreen) {
+    layoutBeforeFullScreen_ = manager_.SavePerspective();
+    wxAuiPaneInfoArray& panes = manager_.GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+      if (panes[i].dock_direction != wxAUI_DOCK_CENTER) panes[i].Hide();
+    manager_.Update();
+  } else {
+    manager_.LoadPerspective(layoutBeforeFullScreen_, true);
+    layoutBeforeFullScreen_.clear();
+  }
+}
+
 void FrameBars::saveLayout(lv::Profile& profile) {
-  profile.setString(kBarsSection, kLayoutValue, manager_.SavePerspective().utf8_string());
+  // Leaving in full screen keeps the layout the user had around the view.
+  const wxString layout = layoutBeforeFullScreen_.empty() ? manager_.SavePerspective() : layoutBeforeFullScreen_;
+  profile.setString(kBarsSection, kLayoutValue, layout.utf8_string());
   profile.setDword(kBarsSection, "StatusBar", status_->IsShown() ? 1 : 0);
 }
 

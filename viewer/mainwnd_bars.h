@@ -61,6 +61,10 @@ class FrameBars final : public lv::ToolbarWindow {
 
   // The scene tree pane left of the view, width pixels wide (at least 70), with a sash.
   void addTreePane(wxWindow& tree, int width);
+  // Full screen shows the view alone: the docked bars and panes go while it lasts and
+  // come back as they were (the menu and status bars are the frame's own, which the
+  // toolkit hides itself).
+  void coverForFullScreen(bool fullScreen);
 
   // Stops managing the frame (before the frame goes).
   void release();
@@ -83,4 +87,5 @@ class FrameBars final : public lv::ToolbarWindow {
   std::map<int, bool> pressed_;
   uint32_t handle_ = 0;
   bool managing_ = true;
+  wxString layoutBeforeFullScreen_;
 };

@@ -159,6 +159,9 @@ TEST_F(Panoramas, FramesBecomeBandsOfOneImage) {
       EXPECT_EQ(list.images()[1].pixels.pixels,
                 list.frameImage()->pixels + static_cast<size_t>(64 / row.entries) * 40 * 3);
       EXPECT_EQ(list.infos()[0].bandOf, row.entries);
+      // The bands' pixels are the image's (a grey of 128 through JPEG).
+      const RgbBuffer& last = list.images()[static_cast<size_t>(row.entries) - 1].pixels;
+      EXPECT_NEAR(last.pixels[last.byteSize() - 1], 128, 3);
     }
   }
 }

@@ -1,10 +1,13 @@
-"""Alt+Enter puts the engine in full screen, whose frames keep arriving: the view spans the screen's width down to
-its bottom edge (above it only the frame's own menu and tool bars remain; openbox runs
-on the display, as a desktop would have it); Escape returns the frame to the rectangle
-it had."""
+"""Alt+Enter puts the engine in full screen, whose frames keep arriving: the view alone
+covers the whole screen (the bars go while it lasts; openbox runs on the display, as a
+desktop would have it); Escape returns the frame to the rectangle it had, with its bars."""
 import time
 
 from lvgui import Display, Program, WindowManager, check, wait_for
+
+
+def shown_bars(program):
+    return [w["id"] for w in program.windows() if w.get("type") == "wxAuiToolBar" and w.get("shown")]
 
 
 def main():
@@ -14,6 +17,8 @@ def main():
         wait_for(lambda: program.presents() > 0, what="a frame")
         time.sleep(0.5)
         before = program.window(type="CMainWnd", shown=True)["rect"]
+        bars_before = len(shown_bars(program))
+        check(bars_before > 0, "no tool bar shown before full screen")
         windows = display.windows_named("^Lumivex$")
         display.xdotool("windowactivate", "--sync", windows[-1])
         display.key("alt+Return")
@@ -22,9 +27,9 @@ def main():
             view = program.window(type="ViewWindow", shown=True)
             if not view:
                 return False
-            x, y, w, h = view["rect"]
-            return x == 0 and w == 1280 and y + h == 1024 and y < 200
-        wait_for(covers, timeout=10, what="the view to span the screen")
+            return view["rect"] == [0, 0, 1280, 1024]
+        wait_for(covers, timeout=10, what="the view to cover the screen")
+        check(not shown_bars(program), "tool bars shown in full screen: %s" % shown_bars(program))
         # The full-screen engine presents on the frame; its frames reach the view.
         frames = program.presents()
         wait_for(lambda: program.presents() > frames + 2, what="frames in full screen")
@@ -34,6 +39,7 @@ def main():
             now = program.window(type="CMainWnd", shown=True)
             return now and now["rect"] == before
         wait_for(restored, timeout=10, what="the frame's rectangle back (%s)" % before)
+        wait_for(lambda: len(shown_bars(program)) == bars_before, what="the bars back")
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
     print("ok")
