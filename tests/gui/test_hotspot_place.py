@@ -5,12 +5,13 @@ the set's again; placed once more, Move HotSpot (33033) with the pointer on it a
 pointer's motion move it in the picture. Cancel at Insert leaves no link behind: the next Insert offers the same
 name again."""
 import os
+import subprocess
 import time
 
 from PIL import ImageChops
 
 from hotspots import insert, start_on_pair
-from lvgui import Display, Program, check, crop, wait_for, wait_for_settled_frames
+from lvgui import BIN, Display, Program, check, crop, wait_for, wait_for_settled_frames
 
 # Grey levels by which a pixel must differ to count as changed.
 CHANGED = 40
@@ -53,6 +54,20 @@ def drag_in_view(display, view, start, end):
         time.sleep(0.05)
     time.sleep(0.1)
     display.xdotool("mouseup", "1")
+
+
+def save_from_window(display, program):
+    """The module's Save (33010) through its save prompt: the Save button takes the name it
+    offers, the set's own, in the set's folder. Returns the file once it is written."""
+    program.probe("command 33010")
+    wait_for(lambda: program.window(id=110, shown=True), what="the save prompt")
+    button = wait_for(lambda: program.window(label="Save", type="wxButton"), what="the Save button")
+    display.xdotool("mousemove", "--sync", str(button["rect"][0] + button["rect"][2] // 2),
+                    str(button["rect"][1] + button["rect"][3] // 2))
+    display.xdotool("click", "1")
+    saved = os.path.join(program.dir, "pair", "pair.qxr")
+    wait_for(lambda: not program.window(id=110, shown=True) and os.path.exists(saved), what="pair.qxr")
+    return saved
 
 
 def main():
@@ -113,6 +128,16 @@ def main():
         mx, my = centre_of(moved_spot)
         check(((mx - cx) ** 2 + (my - cy) ** 2) ** 0.5 > 20 and my < cy,
               "dragged up, the link went from (%d, %d) to (%d, %d)" % (cx, cy, mx, my))
+
+        saved = save_from_window(display, program)
+        dump = subprocess.run([os.path.join(BIN, "lvtool"), "xql", "dump", saved], capture_output=True, text=True,
+                              timeout=60)
+        check(dump.returncode == 0, "lvtool xql dump: " + dump.stderr)
+        nodes = next((l for l in dump.stdout.splitlines() if l.startswith("DATA.INFO.NODE ")), "")
+        check('"Hotspot 1"' in nodes, "the saved scene's nodes: %r" % nodes)
+        pose = next((l.split()[3:] for l in dump.stdout.splitlines() if l.startswith("DATA.NODE.Hotspot 1.POS ")), [])
+        # Position, rotation (tilt, roll, pan), scale: placed level, the link was moved up.
+        check(len(pose) == 9 and float(pose[3]) > 1.0, "the saved link's pose: %r" % pose)
 
         display.xdotool("windowfocus", "--sync", main_window)
         display.key("alt+x")
