@@ -44,8 +44,8 @@ STITCH = 33019
 # Steps that need what the program does not have yet, or stop at a fault not mended yet;
 # each is reported as left out.
 LEFT_OUT = {
-    4: "after the image dialog loads the series, Space's stitching brings no \"is stitched successfully\" "
-       "into the status bar (the frame also takes no keys once the dialog has closed)",
+    4: "the stitching ends as it should, but in about half of the runs the view shows only its grey "
+       "background after it, and the Select Image drag then moves nothing",
     6: "the save prompt of Ctrl+S (the image dialog in save mode) is not in the program yet",
 }
 
@@ -78,6 +78,11 @@ class Journey:
         self.display.key("alt+x")
         status = self.program.wait(15)
         check(status == 0, "Alt+X ended with status %s: %s" % (status, self.program.stderr[-2000:]))
+
+    def exit_by_command(self):
+        self.program.probe("command %d" % EXIT)
+        status = self.program.wait(15)
+        check(status == 0, "the exit command ended with status %s: %s" % (status, self.program.stderr[-2000:]))
 
     def screenshot(self, name):
         return crop(self.display.screenshot(os.path.join(self.program.dir, name + ".png")), self.view["rect"])
@@ -148,9 +153,23 @@ class Journey:
         wait_for(lambda: self.program.presents() >= 1, what="a frame of the set")
         # Space's command, as its accelerator sends it: once the image dialog has closed
         # the frame takes no keys (as after the scan dialog).
+        stitching_from = len(self.trace())
         self.program.probe("command %d" % STITCH)
-        wait_for(lambda: "is stitched successfully" in self.status(), timeout=60,
-                 what="\"is stitched successfully\" in the status bar")
+        # Outside batch mode the end of the stitching saves nothing and reports no file:
+        # the images' trial lines pass through pane 1, the trace notes the end, the Stitch
+        # button comes up again and Select Camera is the mode.
+        images_shown = set()
+
+        def stitched():
+            line = re.match(r"Image (\d+)  : angle ", self.status())
+            if line:
+                images_shown.add(int(line.group(1)))
+            return "end stitching" in self.trace()[stitching_from:]
+        wait_for(stitched, timeout=60, step=0.1, what="\"end stitching\" in the trace")
+        check(len(images_shown) >= 3 and images_shown <= set(range(1, 13)),
+              "pane 1 showed the trial lines of images %s" % sorted(images_shown))
+        wait_for(lambda: self.status() == " Select Camera", what="Select Camera in pane 1 after the stitching")
+        check(not self.stitch_button()["pressed"], "the Stitch button stays pressed after the stitching")
         # Select Image mode: a drag moves the image under the pointer, undo puts it back.
         self.program.probe("command 33013")
         wait_for_settled_frames(self.program)
@@ -165,10 +184,14 @@ class Journey:
         back = self.screenshot("moved_back")
         check(mean_difference(back, before) < 1, "undo did not put the image back (%.2f levels off)"
               % mean_difference(back, before))
-        self.exit_by_keys()
+        self.exit_by_command()  # no keys reach the frame after the image dialog
 
     def status(self):
         return self.program.window(id=4000)["panes"][1]
+
+    def stitch_button(self):
+        return next(tool for window in self.program.windows() for tool in window.get("tools", [])
+                    if tool["id"] == STITCH)
 
     def step5_hotspot(self):
         shutil.copytree(os.path.join(BIN, "Hotspot"), self.program.path("Hotspot"))
@@ -227,9 +250,7 @@ class Journey:
         check(self.loaded_images(1) == [os.path.join(folder, "$$$Twain01.bmp")],
               "the flatbed scan did not become a set of one: %s" % self.loaded_images(1))
         self.close_scan_dialog()
-        self.program.probe("command %d" % EXIT)
-        status = self.program.wait(15)
-        check(status == 0, "the exit command ended with status %s: %s" % (status, self.program.stderr[-2000:]))
+        self.exit_by_command()
 
     def acquire(self, by_menu=False):
         """Ctrl+I: the device list, Return for the preselected device, the scan dialog."""
