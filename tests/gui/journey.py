@@ -8,7 +8,8 @@
 4. Ctrl+N, the image dialog on the ring's folder, Space stitches, Select Image mode
    moves an image and undo puts it back;
 5. Insert: a hotspot with a URL, placed by a click;
-6. Ctrl+S: the save prompt writes room2.qxr, whose scene lists the link;
+6. Ctrl+S: the save prompt writes room2.qxr, whose scene lists the link, and the
+   program restarted on it shows the link;
 7. Ctrl+I: the SANE test backend's feeder gives ten pages, its flatbed one;
 8. the language chosen in the View menu survives a restart; with the tree pane and the
    debug screen the message monitor follows the mouse;
@@ -46,7 +47,6 @@ STITCH = 33019
 LEFT_OUT = {
     4: "the stitching ends as it should, but in about half of the runs the view shows only its grey "
        "background after it, and the Select Image drag then moves nothing",
-    6: "the save prompt of Ctrl+S (the image dialog in save mode) is not in the program yet",
 }
 
 
@@ -62,6 +62,8 @@ class Journey:
     # -- the program -------------------------------------------------------------------
 
     def start(self, document=None, env=None):
+        if self.program.running():  # left open by the step before for the one that follows
+            self.exit_by_keys()
         args = [document] if document else []
         self.program.start(self.display, *args, env=env)
         if document:
@@ -227,6 +229,53 @@ class Journey:
         check(dialog["label"] == "Hotspot 2", "the placed link was not kept: %r" % dialog["label"])
         self.display.key("Escape")
         wait_for(lambda: not self.program.window(id=184, shown=True), what="the hotspot dialog to close")
+        # The program stays open with the link for the save that follows.
+
+    def step6_save(self):
+        """Ctrl+S over the set with the link: the save prompt writes out/room2.qxr, whose
+        scene lists the link, and the program started on it shows the link."""
+        check(self.program.running(), "the program of the hotspot step is not open")
+        self.focus()
+        self.display.xdotool("keydown", "ctrl")
+        self.display.xdotool("key", "s")
+        wait_for(lambda: self.program.window(id=110, shown=True), what="the save prompt after Ctrl+S")
+        self.display.xdotool("keyup", "ctrl")
+        check(self.program.window(id=110)["label"] == "Save", "the prompt is not in save mode: %r"
+              % self.program.window(id=110)["label"])
+        box = wait_for(lambda: file_box(self.program), what="the file box")
+        self.display.xdotool("windowfocus", "--sync", self.program.x_window(self.display, "^Save$")[-1])
+        self.display.xdotool("mousemove", "--sync", *centre(box["rect"]))
+        self.display.xdotool("click", "1")
+        self.display.xdotool("key", "ctrl+a")
+        saved = os.path.join(self.out, "room2.qxr")
+        self.display.xdotool("type", saved)
+        wait_for(lambda: (file_box(self.program) or {}).get("value") == saved, what="the name typed")
+        self.display.key("Return")
+        wait_for(lambda: not self.program.window(id=110, shown=True), what="the prompt to close on Return")
+        wait_for(lambda: os.path.exists(os.path.join(saved, "main.xql")), timeout=60, what="room2.qxr written")
+        # Once the image dialog has closed the frame takes no keys (as after the scan
+        # dialog), so the exit goes as the menu sends it.
+        self.program.probe("command %d" % EXIT)
+        status = self.program.wait(15)
+        check(status == 0, "the exit command ended with status %s: %s" % (status, self.program.stderr[-2000:]))
+        dump = subprocess.run([os.path.join(BIN, "lvtool"), "xql", "dump", saved], capture_output=True, text=True,
+                              timeout=60)
+        check(dump.returncode == 0, "lvtool xql dump: " + dump.stderr)
+        nodes = next((l for l in dump.stdout.splitlines() if l.startswith("DATA.INFO.NODE ")), "")
+        check('"Hotspot 1"' in nodes, "the saved scene's nodes: %r" % nodes)
+        self.start(saved)
+        wait_for(lambda: self.program.presents() >= 2, what="frames of room2.qxr")
+        wait_for_settled_frames(self.program)
+        shown = self.screenshot("room2")
+        # The window shows what the headless pipeline draws of the saved scene, and that
+        # holds the link where the click placed it: in the middle, the sky beside it bare.
+        reference = tool_frame(self.program, saved, tuple(self.view["rect"][2:]))
+        check(mean_difference(shown, reference) <= 2.0, "room2.qxr in the window differs from lvtool view frame "
+              "by %.2f levels" % mean_difference(shown, reference))
+        w, h = shown.size
+        spot, beside = (w // 2 - 15, h // 2 - 15, 30, 30), (w // 2 - 60, h // 2 - 15, 30, 30)
+        check(mean_difference(crop(shown, spot), crop(shown, beside)) > 10,
+              "no link shows where it was placed after the restart on room2.qxr")
         self.exit_by_keys()
 
     def step7_scanner(self):
@@ -396,7 +445,7 @@ def started_here(pid, folder):
 
 STEPS = [
     (1, "step1_batch"), (2, "step2_window_shows_the_pipeline"), (3, "step3_navigation"), (4, "step4_image_dialog_and_stitching"),
-    (5, "step5_hotspot"), (6, None), (7, "step7_scanner"), (8, "step8_language"), ("8b", "step8_monitor"),
+    (5, "step5_hotspot"), (6, "step6_save"), (7, "step7_scanner"), (8, "step8_language"), ("8b", "step8_monitor"),
     (9, "step9_exit"),
 ]
 
