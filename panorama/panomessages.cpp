@@ -8,7 +8,7 @@
 
 #include "core/trace.h"
 #include "datatree/lang/codepage.h"
-#include "datatree/lang/formatspec.h"
+#include "datatree/lang/printfconversions.h"
 #include "datatree/lang/langtext.h"
 #include "datatree/lang/translator.h"
 #include "panorama/commands.h"

@@ -14,6 +14,6 @@ target_compile_definitions(viewer_tree_gui_tests PRIVATE ${wxWidgets_DEFINITIONS
 target_compile_options(viewer_tree_gui_tests PRIVATE ${wxWidgets_CXX_FLAGS})
 add_dependencies(viewer_tree_gui_tests LumivexDinoClip)
 add_test(NAME viewer_tree_gui_tests
-         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lang_xvfb.sh $<TARGET_FILE:viewer_tree_gui_tests>)
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/xvfb/with-xvfb --screen 1024x768x24 $<TARGET_FILE:viewer_tree_gui_tests>)
 set_tests_properties(viewer_tree_gui_tests PROPERTIES LABELS "gui")
 lv_test_environment(viewer_tree_gui_tests)

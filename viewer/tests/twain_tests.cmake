@@ -8,7 +8,7 @@ target_compile_definitions(twain_tests PRIVATE LV_TWAIN_CHECK="${CMAKE_CURRENT_S
 target_link_options(twain_tests PRIVATE -Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/platform/sane/tests/sane_leaks.dynlist)
 
 # The dialogs on real windows: each case in a process of its own on a private Xvfb
-# display (lang_xvfb.sh starts one per command).
+# display (tools/xvfb/with-xvfb starts one per command).
 lv_test(twain_dlg_gui_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/twain_dlg_gui_test.cpp ${CMAKE_SOURCE_DIR}/platform/sane/tests/sane_leaks.cpp
   LIBS lv_twain lv_twain_dlg LABELS gui)
@@ -20,7 +20,7 @@ target_compile_options(twain_dlg_gui_tests PRIVATE ${wxWidgets_CXX_FLAGS})
 foreach(case TheDeviceListShowsBothTestDevicesAndTheKeyboardChooses
              ScanWithTheFeederLoadsTenImagesAndCloseClosesTheSource CancelInTheProgressDialogWritesNothing)
   add_test(NAME twain_dlg_gui_tests.${case}
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/lang_xvfb.sh $<TARGET_FILE:twain_dlg_gui_tests>
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/xvfb/with-xvfb --screen 1024x768x24 $<TARGET_FILE:twain_dlg_gui_tests>
                    --gtest_filter=TwainDialogTest.${case})
   set_tests_properties(twain_dlg_gui_tests.${case} PROPERTIES LABELS "gui" TIMEOUT 60)
   lv_test_environment(twain_dlg_gui_tests.${case})

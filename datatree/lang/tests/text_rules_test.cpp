@@ -5,7 +5,7 @@
 #include <string>
 
 #include "datatree/lang/codepage.h"
-#include "datatree/lang/formatspec.h"
+#include "datatree/lang/printfconversions.h"
 #include "datatree/lang/langtext.h"
 #include "datatree/lang/translator.h"
 #include "datatree/lang/transliterate.h"

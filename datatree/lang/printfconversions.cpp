@@ -1,4 +1,4 @@
-#include "datatree/lang/formatspec.h"
+#include "datatree/lang/printfconversions.h"
 
 #include <cctype>
 #include <cstring>
