@@ -50,8 +50,15 @@ class MessageFilter final : public wxEventFilter {
   MessageFilter(MessageQueue& queue, uint32_t (*viewHandle)()) : queue_(queue), viewHandle_(viewHandle) {}
 
   int FilterEvent(wxEvent& event) override {
-    if (!applicationLoopDispatching()) return Event_Skip;
     const wxEventType type = event.GetEventType();
+    if (!applicationLoopDispatching()) {
+      // A modifier let go while a modal dialog runs (Ctrl after Ctrl+S opened the save
+      // prompt) still reaches the view: else it counts the key as held ever after and
+      // takes no plain key or Alt+key again.
+      if (type == wxEVT_KEY_UP && isModifier(static_cast<wxKeyEvent&>(event)))
+        queueKey(static_cast<wxKeyEvent&>(event), false);
+      return Event_Skip;
+    }
     if (type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP) {
       queueKey(static_cast<wxKeyEvent&>(event), type == wxEVT_KEY_DOWN);
     } else if (uint32_t message = mouseMessage(type)) {
@@ -75,6 +82,11 @@ class MessageFilter final : public wxEventFilter {
   }
 
  private:
+  static bool isModifier(const wxKeyEvent& event) {
+    const uint32_t key = virtualKeyOf(event.GetKeyCode());
+    return key == lv::VK_CONTROL || key == lv::VK_SHIFT || key == lv::VK_MENU;
+  }
+
   void queueKey(const wxKeyEvent& event, bool down) {
     uint32_t key = virtualKeyOf(event.GetKeyCode());
     if (key == 0) return;

@@ -253,11 +253,8 @@ class Journey:
         self.display.key("Return")
         wait_for(lambda: not self.program.window(id=110, shown=True), what="the prompt to close on Return")
         wait_for(lambda: os.path.exists(os.path.join(saved, "main.xql")), timeout=60, what="room2.qxr written")
-        # Once the image dialog has closed the frame takes no keys (as after the scan
-        # dialog), so the exit goes as the menu sends it.
-        self.program.probe("command %d" % EXIT)
-        status = self.program.wait(15)
-        check(status == 0, "the exit command ended with status %s: %s" % (status, self.program.stderr[-2000:]))
+        # Ctrl, let go while the prompt ran, is up for the frame too: Alt+X ends the program.
+        self.exit_by_keys()
         dump = subprocess.run([os.path.join(BIN, "lvtool"), "xql", "dump", saved], capture_output=True, text=True,
                               timeout=60)
         check(dump.returncode == 0, "lvtool xql dump: " + dump.stderr)
