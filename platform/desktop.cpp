@@ -20,7 +20,8 @@ bool openWithDesktop(const std::string& folder, const std::string& file) {
   collectEndedViewers();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // An empty folder means "stay where we are": a chdir("") fails and would stop the start.
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(file.c_str()), nullptr};
   pid_t pid = 0;
