@@ -60,8 +60,11 @@ def main():
         expected = [(57616 + i, "&%d %s" % (i + 1, p)) for i, p in enumerate(reversed(names))]
         check(recent_items(program) == expected, "the File menu lists %r" % recent_items(program))
         program.probe("command 57618")  # the third entry: a.qxr
-        wait_for(lambda: stored_recent(program).get("File1") == names[0], what="a.qxr to move up")
-        check(stored_recent(program)["File2"] == names[2], "the list after opening a.qxr: %r" % stored_recent(program))
+        # The program writes the list value by value: the whole new list counts, not its
+        # first value alone.
+        moved = {"File1": names[0], "File2": names[2], "File3": names[1]}
+        wait_for(lambda: stored_recent(program) == moved,
+                 what="a.qxr to move up, the others after it")
         wait_for(lambda: recent_items(program)[0][1] == "&1 " + names[0], what="the menu to follow")
         exit_program(program)
 
