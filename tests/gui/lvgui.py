@@ -195,6 +195,11 @@ class Program:
     def read_profile(self):
         return open(self.profile).read() if os.path.exists(self.profile) else ""
 
+    def trace_lines(self):
+        """The lines of the program's trace file so far (none before it exists)."""
+        path = self.path("trace_Lumivex.txt")
+        return open(path, errors="replace").read().splitlines() if os.path.exists(path) else []
+
     def start(self, display, *args, env=None):
         environment = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
         environment.update({
@@ -327,3 +332,13 @@ def mean_difference(a, b):
     check(a.size == b.size, "images of different sizes %s and %s" % (a.size, b.size))
     pa, pb = a.tobytes(), b.tobytes()
     return sum(abs(x - y) for x, y in zip(pa, pb)) / len(pa)
+
+
+def image_dialog_file_box(program):
+    """The file name box of the image dialog (the text entry inside control 1120), while shown."""
+    windows = program.windows()
+    for w in windows:
+        parent = w.get("parent", -1)
+        if w.get("class") == "wxTextCtrl" and parent >= 0 and windows[parent].get("id") == 1120 and w.get("shown"):
+            return w
+    return None

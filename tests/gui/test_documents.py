@@ -29,11 +29,6 @@ def stored_recent(program):
     return dict(re.findall(r'"(File\d)"="([^"]*)"', section))
 
 
-def trace_lines(program):
-    path = program.path("trace_Lumivex.txt")
-    return open(path, errors="replace").read().splitlines() if os.path.exists(path) else []
-
-
 def exit_program(program):
     program.probe("command 57665")
     check(program.wait(10) == 0, "exit: " + program.stderr)
@@ -87,7 +82,7 @@ def main():
         x, y, w, h = view["rect"]
         display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
         display.xdotool("click", "1")
-        wait_for(lambda: any("button 33001" in l for l in trace_lines(program)), what="33001 from the bitmap button")
+        wait_for(lambda: any("button 33001" in l for l in program.trace_lines()), what="33001 from the bitmap button")
         # The module answers the command with its image dialog.
         found = wait_for(lambda: display.windows_named("^Open$"), what="the module's image dialog")
         display.xdotool("windowfocus", "--sync", found[-1])

@@ -8,21 +8,7 @@ import re
 
 from PIL import Image
 
-from lvgui import Display, Program, check, wait_for
-
-
-def trace_lines(program):
-    path = program.path("trace_Lumivex.txt")
-    return open(path, errors="replace").read().splitlines() if os.path.exists(path) else []
-
-
-def file_box(program):
-    windows = program.windows()
-    for w in windows:
-        parent = w.get("parent", -1)
-        if w.get("class") == "wxTextCtrl" and parent >= 0 and windows[parent].get("id") == 1120 and w.get("shown"):
-            return w
-    return None
+from lvgui import Display, Program, image_dialog_file_box, check, wait_for
 
 
 def focus(display, pattern):
@@ -46,15 +32,15 @@ def main():
         display.key("ctrl+n")
         wait_for(lambda: program.window(id=110, shown=True), what="dialog 110 after Ctrl+N")
         check(program.window(id=110, shown=True)["label"] == "Open", "the dialog's caption")
-        box = wait_for(lambda: file_box(program), what="the file box")
+        box = wait_for(lambda: image_dialog_file_box(program), what="the file box")
         check(box.get("value") == "IMG_0012.JPG", "the file box starts with %r" % box.get("value"))
         check(program.window(id=1188)["label"] == "160x120x24", "the information: %r" % program.window(id=1188)["label"])
         focus(display, "^Open$")
         display.key("Return")
-        wait_for(lambda: (file_box(program) or {}).get("value") == "IMG_0012#9.JPG", what="the numbered set name")
+        wait_for(lambda: (image_dialog_file_box(program) or {}).get("value") == "IMG_0012#9.JPG", what="the numbered set name")
         display.key("Return")
         wait_for(lambda: not program.window(id=110, shown=True), what="the dialog to close")
-        loaded = lambda: [l for l in trace_lines(program) if re.search(r"\d+\. Load image .*IMG_00\d\d\.JPG", l)]
+        loaded = lambda: [l for l in program.trace_lines() if re.search(r"\d+\. Load image .*IMG_00\d\d\.JPG", l)]
         wait_for(lambda: len(loaded()) == 9, what="nine images loaded (%d)" % len(loaded()))
         stored = program.read_profile()
         check("IMG_0012#9.JPG" in stored, "the set name is kept as the last one")
@@ -63,7 +49,7 @@ def main():
         # F3 and F9 as the frame's accelerators send them.
         program.probe("command 33017")
         focus(display, "^Panorama Info$")
-        wait_for(lambda: any("Images number" in l and ":  9" in l for l in trace_lines(program)),
+        wait_for(lambda: any("Images number" in l and ":  9" in l for l in program.trace_lines()),
                  what="the info box's lines in the trace")
         display.key("Return")
 

@@ -6,27 +6,13 @@ import os
 
 from PIL import Image
 
-from lvgui import Display, Program, check, wait_for
-
-
-def file_box(program):
-    windows = program.windows()
-    for w in windows:
-        parent = w.get("parent", -1)
-        if w.get("class") == "wxTextCtrl" and parent >= 0 and windows[parent].get("id") == 1120 and w.get("shown"):
-            return w
-    return None
+from lvgui import Display, Program, image_dialog_file_box, check, wait_for
 
 
 def click(display, window):
     x, y, w, h = window["rect"]
     display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
     display.xdotool("click", "1")
-
-
-def trace_lines(program):
-    path = program.path("trace_Lumivex.txt")
-    return open(path, errors="replace").read().splitlines() if os.path.exists(path) else []
 
 
 def main():
@@ -44,7 +30,7 @@ def main():
         dialog = wait_for(lambda: program.window(id=110, shown=True), what="dialog 110 in save mode")
         check(dialog["label"] == "Save", "the caption: %r" % dialog["label"])
         check(program.window(id=1195)["label"] == "Panorama Files", "the title: %r" % program.window(id=1195)["label"])
-        box = wait_for(lambda: file_box(program), what="the file box")
+        box = wait_for(lambda: image_dialog_file_box(program), what="the file box")
         check(box.get("value") == "pair.qxr", "the offered name: %r" % box.get("value"))
         click(display, program.window(id=1, shown=True))
         wait_for(lambda: not program.window(id=110, shown=True), what="the dialog to close")
@@ -58,7 +44,7 @@ def main():
         click(display, program.window(id=0x3021, shown=True))
         # The preview is rendered with its page (whether a browser starts is the desktop
         # layer's concern).
-        wait_for(lambda: any("saveHTML preview.html" in l for l in trace_lines(program)), what="the preview page")
+        wait_for(lambda: any("saveHTML preview.html" in l for l in program.trace_lines()), what="the preview page")
         check(program.window(label="Options", shown=True) is not None, "Preview keeps the sheet open")
         program.probe("command 57665")
         check(program.wait(20) == 0, "exit: " + program.stderr)
