@@ -32,7 +32,7 @@ from test_language import LANGUAGE_FILE
 from test_navigation import check_navigation, paint_quarters
 from test_scanner import centre, window_with_item
 from test_scene_tree import PANE, click, tree_window, visible
-from test_image_dialog import file_box
+from lvgui import image_dialog_file_box
 from test_view_scene import SOURCE, tool_frame
 
 CONFIG = "auto play mode = 0\ntrace mode = 1\n"  # a still scene (frames settle), a trace file
@@ -140,14 +140,14 @@ class Journey:
         self.focus()
         self.display.key("ctrl+n")
         wait_for(lambda: self.program.window(id=110, shown=True), what="dialog 110 after Ctrl+N")
-        box = wait_for(lambda: file_box(self.program), what="the file box")
+        box = wait_for(lambda: image_dialog_file_box(self.program), what="the file box")
         self.display.xdotool("windowfocus", "--sync", self.program.x_window(self.display, "^Open$")[-1])
         self.display.xdotool("mousemove", "--sync", *centre(box["rect"]))
         self.display.xdotool("click", "1")
         self.display.xdotool("key", "ctrl+a")
         series = os.path.join(self.ring, "IMG_0001#12.jpg")
         self.display.xdotool("type", series)
-        wait_for(lambda: (file_box(self.program) or {}).get("value") == series, what="the series typed")
+        wait_for(lambda: (image_dialog_file_box(self.program) or {}).get("value") == series, what="the series typed")
         self.display.key("Return")
         wait_for(lambda: not self.program.window(id=110, shown=True), what="the dialog to close on OK")
         self.trace_mark = 0
@@ -242,14 +242,14 @@ class Journey:
         self.display.xdotool("keyup", "ctrl")
         check(self.program.window(id=110)["label"] == "Save", "the prompt is not in save mode: %r"
               % self.program.window(id=110)["label"])
-        box = wait_for(lambda: file_box(self.program), what="the file box")
+        box = wait_for(lambda: image_dialog_file_box(self.program), what="the file box")
         self.display.xdotool("windowfocus", "--sync", self.program.x_window(self.display, "^Save$")[-1])
         self.display.xdotool("mousemove", "--sync", *centre(box["rect"]))
         self.display.xdotool("click", "1")
         self.display.xdotool("key", "ctrl+a")
         saved = os.path.join(self.out, "room2.qxr")
         self.display.xdotool("type", saved)
-        wait_for(lambda: (file_box(self.program) or {}).get("value") == saved, what="the name typed")
+        wait_for(lambda: (image_dialog_file_box(self.program) or {}).get("value") == saved, what="the name typed")
         self.display.key("Return")
         wait_for(lambda: not self.program.window(id=110, shown=True), what="the prompt to close on Return")
         wait_for(lambda: os.path.exists(os.path.join(saved, "main.xql")), timeout=60, what="room2.qxr written")

@@ -8,7 +8,7 @@ import subprocess
 import time
 
 from lvgui import BIN, Display, Program, check, crop, mean_difference, wait_for, wait_for_settled_frames
-from test_documents import exit_program, trace_lines
+from test_documents import exit_program
 from test_view_scene import make_room
 
 CONFIG = "intro show = 0\nauto play mode = 0\n"
@@ -38,7 +38,7 @@ def node_tree(path):
 
 
 def pasted(program, count):
-    return sum("End Pasting Base" in l for l in trace_lines(program)) >= count
+    return sum("End Pasting Base" in l for l in program.trace_lines()) >= count
 
 
 def main():
@@ -94,7 +94,7 @@ def main():
                                   stderr=subprocess.PIPE, text=True)
         try:
             check(server.stdout.readline().startswith("copied"), "lvtool scene copy did not copy")
-            earlier = sum("End Pasting Base" in l for l in trace_lines(program))
+            earlier = sum("End Pasting Base" in l for l in program.trace_lines())
             program.start(display, "/paste")
             wait_for(lambda: pasted(program, earlier + 1) and program.presents() >= 2, what="the served scene pasted")
             check(mean_difference(view_shot(program, display, "served.png"), empty) > 1, "the served scene is not shown")
