@@ -44,10 +44,7 @@ STITCH = 33019
 
 # Steps that need what the program does not have yet, or stop at a fault not mended yet;
 # each is reported as left out.
-LEFT_OUT = {
-    4: "the stitching ends as it should, but in about half of the runs the view shows only its grey "
-       "background after it, and the Select Image drag then moves nothing",
-}
+LEFT_OUT = {}
 
 
 class Journey:
