@@ -5,10 +5,9 @@ shows no W of its own and the picture stays as it was. A plain W, pressed twice,
 that the engine does take the key (wire frame on and off again)."""
 import os
 import re
-import subprocess
 
 from lvgui import Display, Program, check, crop, mean_difference, wait_for, wait_for_settled_frames
-from test_view_scene import SOURCE
+from test_status import start_on_ring
 
 CONFIG = "intro show = 0\nauto play mode = 0\ntrace mode = 1\n"
 ENGINE_W = "ID3DRender::systemMessage WM_KEYDOWN 57(W)"
@@ -21,12 +20,7 @@ def engine_ws(program):
 
 def main():
     with Display() as display, Program("ctrl_keys", config=CONFIG) as program:
-        ring = program.path("ring")
-        subprocess.run(["/usr/bin/python3", os.path.join(SOURCE, "tools/ringgen/ringgen.py"), "--count", "6",
-                        "--width", "160", "--height", "120", "--seed", "3", ring], check=True, capture_output=True)
-        program.set_profile('[Settings]\n"Trace"=dword:00000001\n"AutoStitch"=dword:00000000\n'
-                            '"AutoPreview"=dword:00000000\n')
-        program.start(display, os.path.join(ring, "IMG_0001#6.jpg"))
+        start_on_ring(display, program, settings='"Trace"=dword:00000001\n')
         view = wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
         wait_for(lambda: program.presents() >= 2, what="frames of the ring")
         wait_for_settled_frames(program)
