@@ -8,6 +8,7 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS aui core base)
 lv_library(lv_viewer_logic
   ${LV_VIEWER_APP_DIR}/view.cpp ${LV_VIEWER_APP_DIR}/doc.cpp ${LV_VIEWER_APP_DIR}/mainwnd_commands.cpp
   ${LV_VIEWER_APP_DIR}/dlg_engine_list.cpp ${LV_VIEWER_APP_DIR}/app_engine.cpp
+  ${LV_VIEWER_APP_DIR}/engine_settings.cpp
   ${LV_VIEWER_APP_DIR}/recentfiles.cpp ${LV_VIEWER_APP_DIR}/doc_bitmap.cpp ${LV_VIEWER_APP_DIR}/clipboard_doc.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_menu_table.cpp ${LV_VIEWER_APP_DIR}/mainwnd_play.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_placement.cpp ${LV_VIEWER_APP_DIR}/mainwnd_prompts.cpp)

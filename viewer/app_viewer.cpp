@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "viewer/app_events.h"
 #include "viewer/dlg_engine.h"
+#include "viewer/engine_settings.h"
 #include "viewer/lang_frame.h"
 #include "viewer/mainwnd.h"
 #include "viewer/mainwnd_commands.h"
@@ -253,19 +254,8 @@ void ViewerShell::showLoadStatus(const std::string& text) {
 
 void ViewerShell::removeLoadStatus() { loadStatus_.reset(); }
 
-// The engine's full-screen state and mode, for the next start.
-void ViewerShell::saveEngineSettings() {
-  IRender* engine = engine_.engine();
-  if (!engine || !engine->IsValid()) return;
-  lv::Profile& profile = lv::appProfile();
-  profile.setDword("Display", "Fullscreen", engine->IsFullscreen() ? 1 : 0);
-  uint32_t width = 0, height = 0, bitsPerPixel = 0;
-  if (engine->GetFullModeInfo(width, height, bitsPerPixel) == 0) {
-    profile.setDword("Fullscreen", "Width", width);
-    profile.setDword("Fullscreen", "Height", height);
-    profile.setDword("Fullscreen", "BPP", bitsPerPixel);
-  }
-}
+// The engine's full-screen state, mode and device, for the next start.
+void ViewerShell::saveEngineSettings() { SaveEngineSettings(engine_.engine(), engine_.engine2(), lv::appProfile()); }
 
 void ViewerShell::destroyWindows() {
   removeEventFilter();
