@@ -1,5 +1,7 @@
 #include "viewer/app_viewer.h"
 
+#include <wx/utils.h>
+
 #include "bus.h"
 #include "core/app.h"
 #include "core/config.h"
@@ -240,7 +242,11 @@ QXRManager* ViewerShell::bus() const { return app_.bus(); }
 
 CViewWnd* ViewerShell::view() const { return frame_ ? &frame_->viewWindow()->view() : nullptr; }
 
-void ViewerShell::showError(const std::string& text) { showBox(text, lv::MB_ICONWARNING); }
+void ViewerShell::showError(const std::string& text) {
+  // A box in the middle of a paste (its port failed) is answered with the ordinary cursor.
+  wxBusyCursorSuspender ordinaryCursor;
+  showBox(text, lv::MB_ICONWARNING);
+}
 
 void ViewerShell::activateView() {
   if (frame_) frame_->viewWindow()->view().OnActivate(true);
@@ -253,6 +259,13 @@ void ViewerShell::showLoadStatus(const std::string& text) {
 }
 
 void ViewerShell::removeLoadStatus() { loadStatus_.reset(); }
+
+void ViewerShell::waitCursor(bool on) {
+  if (on)
+    wxBeginBusyCursor();
+  else if (wxIsBusy())
+    wxEndBusyCursor();
+}
 
 // The engine's full-screen state, mode and device, for the next start.
 void ViewerShell::saveEngineSettings() { SaveEngineSettings(engine_.engine(), engine_.engine2(), lv::appProfile()); }
