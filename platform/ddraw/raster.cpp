@@ -319,6 +319,8 @@ struct Span {
   int64_t c[3], cStep[3];
   TextureWalk walk;
   bool narrow;  // the colours fit in 32 bits, the depth stays inside (0, 1)
+  const uint8_t* bayer;  // a dithered 16-bit target: the row's line of the ordered dither
+  int64_t left;          // the span's first column
 };
 
 // Each edge bounds the span of a row: inside when -dy * Px + (dx * (Py - ay) + dy * ax)
@@ -425,7 +427,7 @@ inline __m128i weightSteps(int64_t du, int64_t dv) {
 // any pixel store as far as the compiler knows, so it would reload them for every row.
 struct SpanRules {
   int depthBits;
-  bool modulate, lessEqual, depthWrite;
+  bool modulate, lessEqual, depthWrite, dither;
 };
 
 template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
@@ -507,7 +509,15 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
         const uint32_t t = packLanes(lanes);
         if constexpr (Rgb565) {
           const uint32_t r = channel(t, 16), g = channel(t, 8), b = channel(t, 0);
-          const uint16_t pv = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+          uint32_t r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+          if (rules.dither) {
+            // As writeTarget dithers: the threshold of the pixel's place in the 4 x 4 pattern.
+            const uint32_t d = s.bayer[(s.left + i) & 3];
+            r5 = std::min<uint32_t>(31, (r + (d >> 1)) >> 3);
+            g6 = std::min<uint32_t>(63, (g + (d >> 2)) >> 2);
+            b5 = std::min<uint32_t>(31, (b + (d >> 1)) >> 3);
+          }
+          const uint16_t pv = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
           std::memcpy(cp, &pv, 2);
         } else {
           const uint32_t pv = t & 0x00FFFFFF;
@@ -546,7 +556,7 @@ void triangleRows(const RasterContext& rc, const TextureSetup& ts, const FastPat
   const LevelView tex = ts.levels[0];
   MipChain mip{};
   if constexpr (S == Sampler::Mip || S == Sampler::MipLinear) mip = mipChainOf(rc, ts);
-  const SpanRules rules{rc.depthBits, fp.modulate, fp.lessEqual, rc.depthWrite};
+  const SpanRules rules{rc.depthBits, fp.modulate, fp.lessEqual, rc.depthWrite, Rgb565 && rc.dither};
   uint8_t* const colour = rc.colour;
   uint8_t* const depth = rc.depth;
   const int64_t colourPitch = rc.colourPitch, depthPitch = rc.depthPitch;
@@ -563,6 +573,8 @@ void triangleRows(const RasterContext& rc, const TextureSetup& ts, const FastPat
       span.c[k] = Narrow ? static_cast<int64_t>((t.colour[k].at(sx, sy) + 0.5) * kColourScale) : rowColour(t.colour[k], sx, sy);
     if constexpr (S != Sampler::None) startWalk(span.walk, t, sx, sy);
     span.count = right - left + 1;
+    span.left = left;
+    if constexpr (Rgb565) span.bayer = kBayer[py & 3];
     span.cp = colour + py * colourPitch + left * (Rgb565 ? 2 : 4);
     if constexpr (D != DepthMode::None) span.zp = depth + py * depthPitch + left * (D == DepthMode::Z16 ? 2 : 4);
     spanPixels<D, S, Rgb565, Narrow, Usual>(rules, tex, mip, span);
@@ -635,7 +647,7 @@ bool isDiffuseArgument(DWORD a) { return a == D3DTA_DIFFUSE || a == D3DTA_CURREN
 FastPath fastPathFor(const RasterContext& rc, const TextureSetup& ts, const ScreenVertex* const* v) {
   FastPath fp;
   if (rc.blend || rc.alphaTest) return fp;
-  if (rc.colourKind != PixelKind::XRGB8888 && !(rc.colourKind == PixelKind::RGB565 && !rc.dither)) return fp;
+  if (rc.colourKind != PixelKind::XRGB8888 && rc.colourKind != PixelKind::RGB565) return fp;
   for (int i = 0; i < 3; ++i) {
     if (rc.fog && v[i]->a[kFog] != 1.0f) return fp;
     if (rc.specular && (v[i]->a[kSpecRed] != 0.0f || v[i]->a[kSpecGreen] != 0.0f || v[i]->a[kSpecBlue] != 0.0f)) return fp;

@@ -192,6 +192,13 @@ const Setting kSettings[] = {
    0xAE154608AAA503C5ull, 0xC59EB9DD266809BFull},
   {"trilinearaffine565z24", 16, 24, kLinear, D3DFILTER_LINEARMIPLINEAR,  7,  false, false, false, false, false, true,  false,
    0xCA5A94248944EC21ull, 0x4B8F69FCEDA668EAull},
+  // Dithered 16-bit targets without blending, as a 16-bit full-screen mode draws them.
+  {"dither565z16",         16, 16, kLinear, kLinear,                     1,  false, false, false, false, true,  false, true,
+   0x4BE931E2B02C349Bull, 0xC59EB9DD266809BFull},
+  {"dithertrilinear565z32", 16, 32, kLinear, D3DFILTER_LINEARMIPLINEAR,  7,  false, false, false, false, true,  false, false,
+   0xB0A692A937A9D39Full, 0xB93BF032118C1BABull},
+  {"ditheruntextured565z16", 16, 16, kPoint, kPoint,                     0,  false, false, false, false, true,  false, true,
+   0xB0202CFBA94ECB9Aull, 0xC59EB9DD266809BFull},
 };
 // clang-format on
 
