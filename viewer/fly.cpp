@@ -149,6 +149,7 @@ int IFlyController::systemMessage(MSG* message) {
   if (!message || message->message != lv::WM_KEYDOWN) return 0;
   if (site_ && site_->keyDown(lv::VK_CONTROL)) return 0;
   ConfigSettings& cfg = configSettings();
+  static const ConfigSettings defaults;
   switch (static_cast<uint32_t>(message->wParam)) {
     case lv::VK_TAB: motionMode_ = motionMode_ >= 2 ? 0 : motionMode_ + 1; return 1;
     case 'H': cfg.horizontalMove = cfg.horizontalMove ? 0 : 1; setCursor(); return 1;
@@ -158,10 +159,10 @@ int IFlyController::systemMessage(MSG* message) {
       if (cfg.mouseVisible) setCursor();
       if (site_) site_->showCursor(cfg.mouseVisible != 0);
       return 1;
-    case kNumpad2: cfg.mouseSensitivity = scaledSetting(cfg.mouseSensitivity, 0.5f); return 1;
-    case kNumpad8: cfg.mouseSensitivity = scaledSetting(cfg.mouseSensitivity, 2.0f); return 1;
-    case kNumpad4: cfg.inertia = scaledSetting(cfg.inertia, 0.5f); return 1;
-    case kNumpad6: cfg.inertia = scaledSetting(cfg.inertia, 2.0f); return 1;
+    case kNumpad2: cfg.mouseSensitivity = scaledSetting(cfg.mouseSensitivity, 0.5f, defaults.mouseSensitivity); return 1;
+    case kNumpad8: cfg.mouseSensitivity = scaledSetting(cfg.mouseSensitivity, 2.0f, defaults.mouseSensitivity); return 1;
+    case kNumpad4: cfg.inertia = scaledSetting(cfg.inertia, 0.5f, defaults.inertia); return 1;
+    case kNumpad6: cfg.inertia = scaledSetting(cfg.inertia, 2.0f, defaults.inertia); return 1;
     default: return 0;
   }
 }

@@ -15,10 +15,22 @@ float exponent(float e) { return std::exp(std::clamp(e, -kMaxScaleExponent, kMax
 
 CVector times(const CVector& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
 
+const ConfigSettings& defaults() {
+  static const ConfigSettings settings;
+  return settings;
+}
+
+// A sensitivity or inertia as the configuration gave it: 0 stays 0 (no turning) until a
+// key changes it, but one beyond the keys' limit or not a number would put infinity
+// or NaN into the scene.
+float settingInUse(float value, float byDefault) {
+  return std::isnan(value) ? byDefault : std::clamp(value, -kSettingMax, kSettingMax);
+}
+
 // Step 8: Ctrl scales, Alt moves, a plain drag turns.
 void modifierMotion(FlyMotion& m, CVector& abc, const FlyInput& in, const ConfigSettings& cfg, float step) {
   const float dx = static_cast<float>(in.dx), dy = static_cast<float>(in.dy);
-  const float sens = cfg.mouseSensitivity;
+  const float sens = settingInUse(cfg.mouseSensitivity, defaults().mouseSensitivity);
   if (in.ctrl) {
     const float a = dx * sens * step * 0.002f, b = -dy * sens * step * 0.002f;
     if (in.shift) {
@@ -46,23 +58,27 @@ float scaledSpeedStep(float step, float factor) {
   return std::clamp(next, kSpeedStepMin, kSpeedStepMax);
 }
 
-float scaledSetting(float value, float factor) {
+float scaledSetting(float value, float factor, float byDefault) {
   const float next = value * factor;
-  return next == 0.0f ? 0.001f : next;
+  if (std::isnan(next)) return byDefault;
+  if (next == 0.0f) return 0.001f;
+  // A negative value (the mouse turned round) keeps its sign.
+  return std::copysign(std::clamp(std::fabs(next), kSettingMin, kSettingMax), next);
 }
 
 FlyMotion flyStep(FlyState& s, const FlyInput& in, const ConfigSettings& cfg) {
   FlyMotion m;
-  const float step = std::clamp(cfg.velocityStep, kSpeedStepMin, kSpeedStepMax);
+  const float step = scaledSpeedStep(cfg.velocityStep, 1.0f);
   m.move = std::exchange(s.dmovMove, CVector());
   m.turn = std::exchange(s.dmovTurn, CVector());
   CVector abc{s.keyTurn + m.turn.x, s.keyMove + m.turn.y, m.turn.z};
-  float k = cfg.inertia;
+  const float inertia = settingInUse(cfg.inertia, defaults().inertia);
+  float k = inertia;
   if (cfg.horizontalMove && (s.keyTurn != 0.0f || s.keyMove != 0.0f)) {
     if (s.keyMove > 0.0f) s.height += step;
     if (s.keyMove < 0.0f) s.height -= step;
     s.keyMove = 0.0f;
-    k = cfg.inertia * 0.1f;
+    k = inertia * 0.1f;
   }
   m.move.y += s.height * 0.25f;
   modifierMotion(m, abc, in, cfg, step);

@@ -12,8 +12,13 @@ constexpr float kSpeedStepMin = 1.0f / 1024.0f;
 constexpr float kSpeedStepMax = 1024.0f;
 float scaledSpeedStep(float step, float factor);
 
-// A sensitivity or inertia that becomes 0 (or was 0 already) is taken as 0.001.
-float scaledSetting(float value, float factor);
+// A sensitivity or inertia that becomes 0 (or was 0 already) is taken as 0.001. Like
+// the speed step, the two stay between 1/1024 and 1024 (by size), and one that is not a number
+// any more starts again from its default (byDefault): doubled without end they would
+// reach infinity and put NaN into the scene.
+constexpr float kSettingMin = 1.0f / 1024.0f;
+constexpr float kSettingMax = 1024.0f;
+float scaledSetting(float value, float factor, float byDefault);
 
 // What the controller carries from cycle to cycle.
 struct FlyState {

@@ -112,6 +112,9 @@ void ViewWindow::onCaptureLost(wxMouseCaptureLostEvent&) { ports_.PortHost::setC
 void ViewWindow::onPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (traceLevel() > 2) traceLog("OnDraw\n");
+  // A paint reaches only the part that was uncovered (a closing drop-down list, a menu):
+  // a change made just before it must still reach the rest of the window.
+  const bool changed = view_->IsChanged() != 0;
   view_->Redraw();
   if (!view_->CanDraw()) {
     drawPaused(dc);
@@ -121,6 +124,12 @@ void ViewWindow::onPaint(wxPaintEvent&) {
   ErrorStatus status = view_->DrawFrame();
   paintDC_ = nullptr;
   if (status.code != 0) traceLog("%s\n", status.text.c_str());
+  if (changed && !paintsWholeClient()) view_->Redraw();
+}
+
+bool ViewWindow::paintsWholeClient() const {
+  const wxSize size = GetClientSize();
+  return GetUpdateRegion().Contains(wxRect(0, 0, size.x, size.y)) == wxInRegion;
 }
 
 void ViewWindow::drawPaused(wxDC& dc) {

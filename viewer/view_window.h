@@ -70,6 +70,7 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
   };
 
   void onPaint(wxPaintEvent& event);
+  bool paintsWholeClient() const;
   void onSize(wxSizeEvent& event);
   void onMove(wxMoveEvent& event);
   void onFocus(wxFocusEvent& event);

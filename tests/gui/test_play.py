@@ -1,13 +1,14 @@
 """Play commands on a scene with a moving door: 205 starts the track, the frame slider
 advances and the picture changes, 201-204 are disabled while it plays and 205 pressed;
-205 again stops (200 pressed); the camera selector lists the scene's cameras and takes
-a choice of the second one."""
+205 again stops (200 pressed); the camera selector lists the scene's cameras, and
+choosing the second one and then the first again shows what "lvtool view frame" draws
+through each of them."""
 import os
 import subprocess
 import sys
 import time
 
-from lvgui import BIN, Display, Program, check, crop, mean_difference, wait_for, wait_for_settled_frames
+from lvgui import BIN, Display, Program, check, crop, fail, mean_difference, wait_for, wait_for_settled_frames
 from test_documents import exit_program
 
 sys.path.insert(0, os.path.join(os.environ.get("LV_SOURCE_DIR", ""), "scene", "tests"))
@@ -57,6 +58,44 @@ def shot(program, display, name):
     return crop(display.screenshot(program.path(name)), program.window(type="ViewWindow")["rect"])
 
 
+def tool_frame(program, scene, size, camera=None):
+    """The scene's first frame as "lvtool view frame" draws it, through the camera named."""
+    out = program.path("tool-%s.png" % (camera or "default"))
+    command = [os.path.join(BIN, "lvtool"), "view", "frame", scene, out, "--size", "%dx%d" % size]
+    if camera:
+        script = program.path("camera-%s.txt" % camera)
+        with open(script, "w") as f:
+            f.write('DATA.CURRENT.CAMERA = "%s"\n' % camera)
+        command += ["--script", script]
+    run = subprocess.run(command, capture_output=True, text=True, timeout=60)
+    check(run.returncode == 0, "lvtool view frame: " + run.stdout + run.stderr)
+    from PIL import Image
+    return Image.open(out).convert("RGB")
+
+
+def choose_camera(program, display, key, index):
+    x, y, w, h = program.window(id=120)["rect"]
+    # No --sync: it waits for a motion that never comes when the pointer is there already.
+    display.xdotool("mousemove", str(x + w // 2), str(y + h // 2))
+    display.xdotool("click", "1")
+    time.sleep(0.5)
+    display.key(key)
+    display.key("Return")
+    wait_for(lambda: program.window(id=120)["selection"] == index, what="camera %d chosen in the selector" % index)
+
+
+def wait_for_picture(program, display, reference, what):
+    """Waits until the view shows the reference (at most 2 grey levels apart)."""
+    end = time.monotonic() + 10
+    while True:
+        difference = mean_difference(shot(program, display, "camera.png"), reference)
+        if difference <= 2.0:
+            return
+        if time.monotonic() > end:
+            fail("%s: the view stays %.2f levels from the tool's frame" % (what, difference))
+        time.sleep(0.2)
+
+
 def main():
     with Display() as display, Program("play", config=CONFIG) as program:
         script = program.path("door.txt")
@@ -92,13 +131,17 @@ def main():
         time.sleep(0.5)
         check(program.window(id=32817)["value"] == stopped, "the slider moves after stopping")
 
-        x, y, w, h = program.window(id=120)["rect"]
-        display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-        display.xdotool("click", "1")
-        time.sleep(0.5)
-        display.key("Down")
-        display.key("Return")
-        wait_for(lambda: program.window(id=120)["selection"] == 1, what="Side chosen in the selector")
+        # Back at the first frame, each camera shows what the tool draws through it; the
+        # drop-down list closes over the view, which must not keep the old picture around it.
+        program.probe("command 203")
+        wait_for(lambda: program.window(id=32817)["value"] == 0, what="the slider at the start")
+        size = tuple(program.window(type="ViewWindow")["rect"][2:])
+        through_side, through_cam = tool_frame(program, door, size, "Side"), tool_frame(program, door, size)
+        check(mean_difference(through_side, through_cam) > 20, "the tool draws the same through both cameras")
+        choose_camera(program, display, "Down", 1)
+        wait_for_picture(program, display, through_side, "the picture through Side")
+        choose_camera(program, display, "Up", 0)
+        wait_for_picture(program, display, through_cam, "the picture through Cam again")
         exit_program(program)
     print("ok")
 

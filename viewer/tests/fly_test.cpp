@@ -216,9 +216,57 @@ TEST(FlyStep, SpeedStepAndSettingsStayUsable) {
   for (int i = 0; i < 2000; ++i) step = scaledSpeedStep(step, 0.5f);
   EXPECT_EQ(step, kSpeedStepMin);
   EXPECT_EQ(scaledSpeedStep(NAN, 2.0f), 1.0f);
-  EXPECT_FLOAT_EQ(scaledSetting(0.0f, 0.5f), 0.001f);
-  EXPECT_FLOAT_EQ(scaledSetting(0.0f, 2.0f), 0.001f);
-  EXPECT_FLOAT_EQ(scaledSetting(3.0f, 2.0f), 6.0f);
+}
+
+// Numeric 2 and 8 (sensitivity), 4 and 6 (inertia): the same limits as the speed step,
+// by size; 0 becomes 0.001, and NaN the setting's default.
+TEST(FlyStep, SensitivityAndInertiaStayWithinTheirLimits) {
+  const float inf = INFINITY;
+  struct Case {
+    const char* what;
+    float value, factor;
+    int presses;
+    float expected;
+  } cases[] = {
+      {"doubled", 3.0f, 2.0f, 1, 6.0f},
+      {"halved", 3.0f, 0.5f, 1, 1.5f},
+      {"0 halved", 0.0f, 0.5f, 1, 0.001f},
+      {"0 doubled", 0.0f, 2.0f, 1, 0.001f},
+      {"doubled 2000 times", 1.0f, 2.0f, 2000, kSettingMax},
+      {"halved 2000 times", 1.0f, 0.5f, 2000, kSettingMin},
+      {"0.001 halved", 0.001f, 0.5f, 1, kSettingMin},
+      {"1000 doubled", 1000.0f, 2.0f, 1, kSettingMax},
+      {"infinite", inf, 0.5f, 1, kSettingMax},
+      {"negative doubled", -3.0f, 2.0f, 1, -6.0f},
+      {"negative doubled 2000 times", -1.0f, 2.0f, 2000, -kSettingMax},
+      {"NaN", NAN, 2.0f, 1, 7.0f},
+  };
+  for (const Case& c : cases) {
+    float v = c.value;
+    for (int i = 0; i < c.presses; ++i) v = scaledSetting(v, c.factor, 7.0f);
+    EXPECT_FLOAT_EQ(v, c.expected) << c.what;
+  }
+}
+
+// A sensitivity or inertia from the configuration beyond the limit, or not a number
+// (and a speed step that is not a number), turns the camera by a finite angle.
+TEST(FlyStep, ConfiguredSettingsOutOfRangeTurnByFiniteAngles) {
+  const float inf = INFINITY;
+  for (float sens : {1.0f, inf, -inf, NAN})
+    for (float inertia : {4.0f, inf, NAN}) {
+      ConfigSettings cfg;
+      cfg.mouseSensitivity = sens;
+      cfg.inertia = inertia;
+      cfg.velocityStep = NAN;
+      FlyState state;
+      FlyMotion m{};
+      for (int i = 0; i < 3; ++i) m = flyStep(state, {10, 10, false, false, false, true}, cfg);
+      EXPECT_TRUE(std::isfinite(m.turn.x) && std::isfinite(m.turn.y) && std::isfinite(m.turn.z))
+          << "sensitivity " << sens << ", inertia " << inertia;
+      EXPECT_NE(m.turn.x, 0.0f);
+      const FlyMotion moved = flyStep(state, {10, 10, false, false, true, true}, cfg);  // Alt
+      EXPECT_TRUE(std::isfinite(moved.move.x) && std::isfinite(moved.move.z)) << "sensitivity " << sens;
+    }
 }
 
 TEST(FlyCursorNames, UnknownNamesGiveTheArrow) {
@@ -413,6 +461,13 @@ TEST_F(FlyTest, ShortcutsAndTheWheel) {
   key.wParam = 0x62;  // numeric 2
   EXPECT_EQ(fly->systemMessage(&key), 1);
   EXPECT_FLOAT_EQ(configSettings().mouseSensitivity, 0.001f);
+  // Numeric 8 and 6 held down double sensitivity and inertia only up to the limit.
+  for (uint32_t numeric : {0x68u, 0x66u}) {
+    key.wParam = numeric;
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(fly->systemMessage(&key), 1);
+  }
+  EXPECT_FLOAT_EQ(configSettings().mouseSensitivity, kSettingMax);
+  EXPECT_FLOAT_EQ(configSettings().inertia, kSettingMax);
   key.wParam = lv::VK_TAB;
   for (int i = 0; i < 2; ++i) fly->systemMessage(&key);
   EXPECT_EQ(fly->motionMode(), 0);
