@@ -388,6 +388,7 @@ struct FastPath {
   Sampler sampler = Sampler::None;
   bool modulate = false;
   bool lessEqual = true;
+  bool white = false;  // every vertex's diffuse colour is exactly white
 };
 
 // Weights for bilinearMix stepped along a run instead of found per pixel: a pair of 16-bit
@@ -423,6 +424,9 @@ inline __m128i weightSteps(int64_t du, int64_t dv) {
 // them gives exactly clampByte of the 64-bit sums, and the depth needs no clamping.
 // Usual: the texture modulates, the depth test is LESSEQUAL and depth is written, the
 // defaults, known when compiled.
+// White: every vertex is white, so every pixel's diffuse colour is 255 in each channel;
+// modulating by it gives the texel unchanged (mul255(x, 255) == x), so neither the colour
+// nor the modulation is worked out.
 // The settings a span reads, held in the row loop's locals: rc and fp could be changed by
 // any pixel store as far as the compiler knows, so it would reload them for every row.
 struct SpanRules {
@@ -430,7 +434,7 @@ struct SpanRules {
   bool modulate, lessEqual, depthWrite, dither;
 };
 
-template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
+template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool White>
 [[gnu::always_inline]] inline void spanPixels(const SpanRules& rules, const LevelView& tex, const MipChain& mip,
                                               Span& s) {
   constexpr bool mipMapped = S == Sampler::Mip || S == Sampler::MipLinear;
@@ -485,8 +489,9 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
         visible = lessEqual ? zv <= stored : zv < stored;
       }
       if (visible) {
-        __m128i lanes;
-        if constexpr (Narrow) {
+        __m128i lanes = byteMax;
+        if constexpr (White) {
+        } else if constexpr (Narrow) {
           const __m128i whole = _mm_srai_epi32(colour, 16);
           lanes = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(whole, whole), zero), byteMax);
         } else {
@@ -504,7 +509,7 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
           } else {
             texel = nearestLanes(tex, u, v);
           }
-          lanes = modulate ? modulateLanes(texel, lanes) : texel;
+          lanes = White || !modulate ? texel : modulateLanes(texel, lanes);
         }
         const uint32_t t = packLanes(lanes);
         if constexpr (Rgb565) {
@@ -538,10 +543,12 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
       if constexpr (S == Sampler::Bilinear) weights = _mm_add_epi16(weights, weightStep);
       if constexpr (mipMapped) lod += dlod;
       z += zStep;
-      if constexpr (Narrow)
+      if constexpr (White) {
+      } else if constexpr (Narrow) {
         colour = _mm_add_epi32(colour, colourStep);
-      else
+      } else {
         cr += rStep, cg += gStep, cb += bStep;
+      }
       cp += Rgb565 ? 2 : 4;
       if constexpr (D == DepthMode::Z16) zp += 2;
       if constexpr (D == DepthMode::Z32) zp += 4;
@@ -551,7 +558,7 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
 
 // The row loop of a triangle taking the fast spans, compiled with each span form so that
 // the call, the texture views and the span's constants are set up once per triangle.
-template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
+template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool White = false>
 void triangleRows(const RasterContext& rc, const TextureSetup& ts, const FastPath& fp, TriangleRows& t) {
   const LevelView tex = ts.levels[0];
   MipChain mip{};
@@ -569,7 +576,7 @@ void triangleRows(const RasterContext& rc, const TextureSetup& ts, const FastPat
     // Narrow: the planes stay far inside the clamps over the box, which then change nothing.
     if constexpr (D != DepthMode::None)
       span.z = Narrow ? static_cast<int64_t>(t.pz.at(sx, sy) * kDepthScale) : rowDepth(t.pz, sx, sy);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3 && !White; ++k)
       span.c[k] = Narrow ? static_cast<int64_t>((t.colour[k].at(sx, sy) + 0.5) * kColourScale) : rowColour(t.colour[k], sx, sy);
     if constexpr (S != Sampler::None) startWalk(span.walk, t, sx, sy);
     span.count = right - left + 1;
@@ -577,13 +584,15 @@ void triangleRows(const RasterContext& rc, const TextureSetup& ts, const FastPat
     if constexpr (Rgb565) span.bayer = kBayer[py & 3];
     span.cp = colour + py * colourPitch + left * (Rgb565 ? 2 : 4);
     if constexpr (D != DepthMode::None) span.zp = depth + py * depthPitch + left * (D == DepthMode::Z16 ? 2 : 4);
-    spanPixels<D, S, Rgb565, Narrow, Usual>(rules, tex, mip, span);
+    spanPixels<D, S, Rgb565, Narrow, Usual, White>(rules, tex, mip, span);
   }
 }
 
 template <DepthMode D, Sampler S, bool Rgb565>
 void fastTriangle(const RasterContext& rc, const TextureSetup& ts, const FastPath& fp, TriangleRows& t) {
-  if (!t.span.narrow)
+  if (fp.white && fp.lessEqual && rc.depthWrite && t.span.narrow)
+    triangleRows<D, S, Rgb565, true, true, true>(rc, ts, fp, t);
+  else if (!t.span.narrow)
     triangleRows<D, S, Rgb565, false, false>(rc, ts, fp, t);
   else if (fp.modulate && fp.lessEqual && rc.depthWrite)
     triangleRows<D, S, Rgb565, true, true>(rc, ts, fp, t);
@@ -670,6 +679,9 @@ FastPath fastPathFor(const RasterContext& rc, const TextureSetup& ts, const Scre
     else
       fp.sampler = rc.magFilter == D3DTFG_LINEAR ? Sampler::Bilinear : Sampler::Point;
   }
+  fp.white = true;
+  for (int i = 0; i < 3; ++i)
+    if (v[i]->a[kRed] != 1.0f || v[i]->a[kGreen] != 1.0f || v[i]->a[kBlue] != 1.0f) fp.white = false;
   fp.usable = true;
   return fp;
 }
