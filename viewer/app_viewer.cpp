@@ -14,6 +14,7 @@
 #include "viewer/app_events.h"
 #include "viewer/dlg_engine.h"
 #include "viewer/engine_settings.h"
+#include "viewer/focus_return.h"
 #include "viewer/lang_frame.h"
 #include "viewer/mainwnd.h"
 #include "viewer/mainwnd_commands.h"
@@ -92,6 +93,7 @@ bool ViewerShell::createWindows() {
   setFileStreamHost(document_.get());
   installEventFilter(app_.messages(), [] { return g_shell ? g_shell->viewHandle() : 0u; });
   if (!frame_->viewWindow()) return false;
+  installFocusReturn(frame_, frame_->viewWindow());
   // The language: dialogs translate from now on; the file is read and a language chosen.
   attachLanguage(frame_);
   SelectLanguage("");
@@ -272,6 +274,7 @@ void ViewerShell::saveEngineSettings() { SaveEngineSettings(engine_.engine(), en
 
 void ViewerShell::destroyWindows() {
   removeEventFilter();
+  removeFocusReturn();
   detachLanguage();
   loadStatus_.reset();
   saveEngineSettings();
