@@ -3,7 +3,7 @@ port definitions, reads the side file and loads the scene, so the view shows two
 viewports, the left one through the camera "Cam", the right one through "Side", as
 "lvtool view frame" draws the scene with that ".ini"; the next document without side
 files shows one viewport again, and so does one whose ".cfg" (read after the ".ini")
-defines no windows."""
+defines no windows; the two viewports follow a smaller view."""
 import os
 import shutil
 
@@ -65,6 +65,18 @@ def main():
                      what="a frame of " + name)
             wait_for_settled_frames(program)
             same_picture(program, display, reference, name.replace(".3d", ".png"), what)
+
+        # door.3d again (the list is overridden, plain, door now), then a smaller window:
+        # both viewports follow the view's new size.
+        frames = program.presents()
+        program.probe("command 57618")
+        wait_for(lambda: program.presents() > frames, what="a frame of door.3d again")
+        program.probe("command 31002")
+        wait_for(lambda: program.window(type="CMainWnd")["rect"][2:] == [640, 480], what="the frame at 640 x 480")
+        wait_for_settled_frames(program)
+        size = tuple(program.window(type="ViewWindow")["rect"][2:])
+        same_picture(program, display, tool_frame(program, door, size, ini=ini), "smaller.png",
+                     "two viewports in a smaller view")
         exit_program(program)
     print("ok")
 
