@@ -154,6 +154,9 @@ struct PortFrames {
 
   PortFrames(QXRManager& b, CDskTbl& table, int width = kWidth, int height = kHeight)
       : bus(b), view(width, height), host({0, 0, width, height}) {
+    // The screen is the main window's size, as on a desktop: every view size fits on it, so
+    // the window reads the frame in place as the program's window does.
+    setenv("LUMIVEX_DISPLAY_MODE", "1920x1200x32", 0);
     lv::render::ID3DRender& e = engine();
     bus.addStream("RENDER", &e, "DLR");
     if (e.Create(mainWindow.handle(), view.handle(), 0, 0, 0, 0)) {

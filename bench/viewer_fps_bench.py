@@ -5,7 +5,12 @@ the program on one core (taskset -c 0), counted by the probe's presented-frame c
 over a stretch of seconds, for each view size asked for (the main frame sized so that
 its view has that client area). Prints one line per size: "W x H: F frames/s".
 
-usage: viewer_fps_bench.py [--seconds S] [--size WxH]... [--screen WxH] [--fullscreen] [--check]
+usage: viewer_fps_bench.py [--seconds S] [--size WxH]... [--screen WxH] [--fullscreen] [--full-screen WxH]
+                           [--tree] [--info] [--table] [--core N] [--perf PREFIX] [--check]
+--tree: the tree pane beside the view ("split screen = 1"); --info: the info overlay on ("ShowInfo").
+--table: every figure issue 36 asks for: bare, with the tree pane, with the info overlay, each at
+1024 x 768, 1280 x 1024 and full screen, then the table of them.
+--perf PREFIX: a perf profile of each figure (the figure itself then drops by perf's cost).
 --check: fail unless frames keep coming all the time (at least one every 100 ms), as
 "activity = 2" asks; the figures are printed, never judged (the ctest entry viewer_fps).
 (run with PYTHONPATH=tests/gui and the gui tests' environment, as ctest gives it)
@@ -49,46 +54,104 @@ def size_view(display, program, width, height):
     return tuple(view["rect"][2:]) == (width, height)
 
 
-def measure(program, seconds):
+def measure(program, seconds, perf=None):
+    """Frames a second over seconds; with perf, a profile of the program meanwhile
+    (user-space call graphs from perf's cpu-clock, which needs no kernel privileges)."""
+    recorder = None
+    if perf:
+        recorder = subprocess.Popen(["perf", "record", "-e", "cpu-clock", "--call-graph", "dwarf,16384", "-o", perf,
+                                     "-p", str(program.process.pid), "--", "sleep", str(seconds)],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     start = program.probe("frames")
     time.sleep(seconds)
     end = program.probe("frames")
+    if recorder:
+        recorder.wait(timeout=seconds + 120)
     elapsed = (end["time"] - start["time"]) / 1000.0
     return (end["presents"] - start["presents"]) / elapsed if elapsed > 0 else 0.0
+
+
+# The tree pane beside the view, as the configuration's "split screen" asks for it.
+TREE_PANE = "split screen = 1\nsplit width = 160\n"
+# The info overlay on from the start: the back-quote key's setting, as the profile keeps it.
+INFO_PROFILE = '[Settings]\n"ShowInfo"=dword:00000001\n'
+
+
+def run(args, sizes, fullscreen, tree, info, label=""):
+    """One program session: the view at each size (or full screen), one line per figure."""
+    config = "activity = 2\n"
+    rates = []
+    with Display(args.screen + "x24" if not fullscreen else args.full_screen + "x24") as display, \
+            Program("fps_bench", config=config) as program, \
+            (WindowManager(display) if fullscreen else _Nothing()):
+        if info:
+            program.set_profile(INFO_PROFILE)
+        room = make_room(program)
+        if tree:
+            # Only now: a batch job under a configuration with the tree pane fails ("Invalid QXR!").
+            with open(program.path("Lumivex.ini")) as f:
+                program.write("Lumivex.ini", TREE_PANE + f.read())
+        program.start(display, room)
+        wait_for(lambda: program.presents() >= 2, timeout=20, what="frames of the scene")
+        if tree:
+            wait_for(lambda: any("tree" in w and w["shown"] for w in program.windows()), what="the tree pane")
+        subprocess.run(["taskset", "-a", "-cp", str(args.core), str(program.process.pid)], check=True,
+                       capture_output=True)
+        if fullscreen:
+            window = program.x_window(display, "^Lumivex$")[-1]
+            display.xdotool("windowactivate", "--sync", window)
+            display.key("alt+Return")
+            wait_for(lambda: tuple(program.window(type="ViewWindow", shown=True)["rect"][2:]) ==
+                     tuple(int(v) for v in args.full_screen.split("x")), what="the view covering the screen")
+            time.sleep(1.0)
+            view = program.window(type="ViewWindow", shown=True)
+            rate = measure(program, args.seconds, args.perf and args.perf + "-full.data")
+            rates.append(rate)
+            print("%sfull screen, view %d x %d: %.1f frames/s" % (label, view["rect"][2], view["rect"][3], rate),
+                  flush=True)
+        else:
+            for width, height in sizes:
+                check(size_view(display, program, width, height), "the view did not take %d x %d" % (width, height))
+                time.sleep(0.5)
+                rate = measure(program, args.seconds, args.perf and "%s-%dx%d.data" % (args.perf, width, height))
+                rates.append(rate)
+                print("%s%d x %d: %.1f frames/s" % (label, width, height, rate), flush=True)
+                check(not args.check or rate >= 10.0, "frames do not keep coming: %.1f a second" % rate)
+        display.key("alt+x")
+        program.wait(15)
+    return rates
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--size", action="append", default=[])
-    parser.add_argument("--screen", default="1280x1024")
+    parser.add_argument("--screen", default="1280x1024", help="the X screen of the windowed sizes")
+    parser.add_argument("--full-screen", default="1920x1080", help="the X screen of --fullscreen")
     parser.add_argument("--fullscreen", action="store_true", help="Alt+Enter first: the engine's full-screen mode")
+    parser.add_argument("--tree", action="store_true", help="the tree pane shown beside the view")
+    parser.add_argument("--info", action="store_true", help="the info overlay shown (the back-quote key)")
+    parser.add_argument("--table", action="store_true",
+                        help="bare, with the tree pane and with the info overlay, each at 1024 x 768 and "
+                             "1280 x 1024 (on a 1920 x 1200 screen unless --screen says otherwise) and full screen")
+    parser.add_argument("--core", type=int, default=0, help="the one core the program runs on")
+    parser.add_argument("--perf", help="record a perf profile of each figure into PREFIX-<size>.data")
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
     sizes = [tuple(int(v) for v in s.split("x")) for s in (args.size or ["1024x768"])]
-    with Display(args.screen + "x24") as display, Program("fps_bench", config="activity = 2\n") as program, \
-            (WindowManager(display) if args.fullscreen else _Nothing()):
-        room = make_room(program)
-        program.start(display, room)
-        wait_for(lambda: program.presents() >= 2, timeout=20, what="frames of the scene")
-        subprocess.run(["taskset", "-a", "-cp", "0", str(program.process.pid)], check=True, capture_output=True)
-        if args.fullscreen:
-            window = program.x_window(display, "^Lumivex$")[-1]
-            display.xdotool("windowactivate", "--sync", window)
-            display.key("alt+Return")
-            time.sleep(1.0)
-            view = program.window(type="ViewWindow", shown=True)
-            print("full screen, view %d x %d: %.1f frames/s" % (view["rect"][2], view["rect"][3],
-                                                               measure(program, args.seconds)))
-        else:
-            for width, height in sizes:
-                check(size_view(display, program, width, height), "the view did not take %d x %d" % (width, height))
-                time.sleep(0.5)
-                rate = measure(program, args.seconds)
-                print("%d x %d: %.1f frames/s" % (width, height, rate))
-                check(not args.check or rate >= 10.0, "frames do not keep coming: %.1f a second" % rate)
-        display.key("alt+x")
-        program.wait(15)
+    if not args.table:
+        run(args, sizes, args.fullscreen, args.tree, args.info)
+        return
+    if "--screen" not in sys.argv:
+        args.screen = "1920x1200"
+    table = []
+    for name, tree, info in (("bare", False, False), ("tree pane", True, False), ("info overlay", False, True)):
+        rates = run(args, [(1024, 768), (1280, 1024)], False, tree, info, name + ": ")
+        rates += run(args, [], True, tree, info, name + ": ")
+        table.append((name, rates))
+    print("%-14s %10s %10s %10s" % ("frames/s", "1024x768", "1280x1024", "full " + args.full_screen))
+    for name, rates in table:
+        print("%-14s %10.1f %10.1f %10.1f" % (name, rates[0], rates[1], rates[2]))
 
 
 if __name__ == "__main__":

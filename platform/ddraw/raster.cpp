@@ -319,6 +319,8 @@ struct Span {
   int64_t c[3], cStep[3];
   TextureWalk walk;
   bool narrow;  // the colours fit in 32 bits, the depth stays inside (0, 1)
+  const uint8_t* bayer;  // a dithered 16-bit target: the row's line of the ordered dither
+  int64_t left;          // the span's first column
 };
 
 // Each edge bounds the span of a row: inside when -dy * Px + (dx * (Py - ay) + dy * ax)
@@ -386,6 +388,7 @@ struct FastPath {
   Sampler sampler = Sampler::None;
   bool modulate = false;
   bool lessEqual = true;
+  bool white = false;  // every vertex's diffuse colour is exactly white
 };
 
 // Weights for bilinearMix stepped along a run instead of found per pixel: a pair of 16-bit
@@ -421,14 +424,17 @@ inline __m128i weightSteps(int64_t du, int64_t dv) {
 // them gives exactly clampByte of the 64-bit sums, and the depth needs no clamping.
 // Usual: the texture modulates, the depth test is LESSEQUAL and depth is written, the
 // defaults, known when compiled.
+// White: every vertex is white, so every pixel's diffuse colour is 255 in each channel;
+// modulating by it gives the texel unchanged (mul255(x, 255) == x), so neither the colour
+// nor the modulation is worked out.
 // The settings a span reads, held in the row loop's locals: rc and fp could be changed by
 // any pixel store as far as the compiler knows, so it would reload them for every row.
 struct SpanRules {
   int depthBits;
-  bool modulate, lessEqual, depthWrite;
+  bool modulate, lessEqual, depthWrite, dither;
 };
 
-template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
+template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool White>
 [[gnu::always_inline]] inline void spanPixels(const SpanRules& rules, const LevelView& tex, const MipChain& mip,
                                               Span& s) {
   constexpr bool mipMapped = S == Sampler::Mip || S == Sampler::MipLinear;
@@ -483,8 +489,9 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
         visible = lessEqual ? zv <= stored : zv < stored;
       }
       if (visible) {
-        __m128i lanes;
-        if constexpr (Narrow) {
+        __m128i lanes = byteMax;
+        if constexpr (White) {
+        } else if constexpr (Narrow) {
           const __m128i whole = _mm_srai_epi32(colour, 16);
           lanes = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(whole, whole), zero), byteMax);
         } else {
@@ -502,12 +509,20 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
           } else {
             texel = nearestLanes(tex, u, v);
           }
-          lanes = modulate ? modulateLanes(texel, lanes) : texel;
+          lanes = White || !modulate ? texel : modulateLanes(texel, lanes);
         }
         const uint32_t t = packLanes(lanes);
         if constexpr (Rgb565) {
           const uint32_t r = channel(t, 16), g = channel(t, 8), b = channel(t, 0);
-          const uint16_t pv = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+          uint32_t r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+          if (rules.dither) {
+            // As writeTarget dithers: the threshold of the pixel's place in the 4 x 4 pattern.
+            const uint32_t d = s.bayer[(s.left + i) & 3];
+            r5 = std::min<uint32_t>(31, (r + (d >> 1)) >> 3);
+            g6 = std::min<uint32_t>(63, (g + (d >> 2)) >> 2);
+            b5 = std::min<uint32_t>(31, (b + (d >> 1)) >> 3);
+          }
+          const uint16_t pv = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
           std::memcpy(cp, &pv, 2);
         } else {
           const uint32_t pv = t & 0x00FFFFFF;
@@ -528,10 +543,12 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
       if constexpr (S == Sampler::Bilinear) weights = _mm_add_epi16(weights, weightStep);
       if constexpr (mipMapped) lod += dlod;
       z += zStep;
-      if constexpr (Narrow)
+      if constexpr (White) {
+      } else if constexpr (Narrow) {
         colour = _mm_add_epi32(colour, colourStep);
-      else
+      } else {
         cr += rStep, cg += gStep, cb += bStep;
+      }
       cp += Rgb565 ? 2 : 4;
       if constexpr (D == DepthMode::Z16) zp += 2;
       if constexpr (D == DepthMode::Z32) zp += 4;
@@ -541,12 +558,12 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
 
 // The row loop of a triangle taking the fast spans, compiled with each span form so that
 // the call, the texture views and the span's constants are set up once per triangle.
-template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual>
+template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool White = false>
 void triangleRows(const RasterContext& rc, const TextureSetup& ts, const FastPath& fp, TriangleRows& t) {
   const LevelView tex = ts.levels[0];
   MipChain mip{};
   if constexpr (S == Sampler::Mip || S == Sampler::MipLinear) mip = mipChainOf(rc, ts);
-  const SpanRules rules{rc.depthBits, fp.modulate, fp.lessEqual, rc.depthWrite};
+  const SpanRules rules{rc.depthBits, fp.modulate, fp.lessEqual, rc.depthWrite, Rgb565 && rc.dither};
   uint8_t* const colour = rc.colour;
   uint8_t* const depth = rc.depth;
   const int64_t colourPitch = rc.colourPitch, depthPitch = rc.depthPitch;
@@ -559,19 +576,23 @@ void triangleRows(const RasterContext& rc, const TextureSetup& ts, const FastPat
     // Narrow: the planes stay far inside the clamps over the box, which then change nothing.
     if constexpr (D != DepthMode::None)
       span.z = Narrow ? static_cast<int64_t>(t.pz.at(sx, sy) * kDepthScale) : rowDepth(t.pz, sx, sy);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3 && !White; ++k)
       span.c[k] = Narrow ? static_cast<int64_t>((t.colour[k].at(sx, sy) + 0.5) * kColourScale) : rowColour(t.colour[k], sx, sy);
     if constexpr (S != Sampler::None) startWalk(span.walk, t, sx, sy);
     span.count = right - left + 1;
+    span.left = left;
+    if constexpr (Rgb565) span.bayer = kBayer[py & 3];
     span.cp = colour + py * colourPitch + left * (Rgb565 ? 2 : 4);
     if constexpr (D != DepthMode::None) span.zp = depth + py * depthPitch + left * (D == DepthMode::Z16 ? 2 : 4);
-    spanPixels<D, S, Rgb565, Narrow, Usual>(rules, tex, mip, span);
+    spanPixels<D, S, Rgb565, Narrow, Usual, White>(rules, tex, mip, span);
   }
 }
 
 template <DepthMode D, Sampler S, bool Rgb565>
 void fastTriangle(const RasterContext& rc, const TextureSetup& ts, const FastPath& fp, TriangleRows& t) {
-  if (!t.span.narrow)
+  if (fp.white && fp.lessEqual && rc.depthWrite && t.span.narrow)
+    triangleRows<D, S, Rgb565, true, true, true>(rc, ts, fp, t);
+  else if (!t.span.narrow)
     triangleRows<D, S, Rgb565, false, false>(rc, ts, fp, t);
   else if (fp.modulate && fp.lessEqual && rc.depthWrite)
     triangleRows<D, S, Rgb565, true, true>(rc, ts, fp, t);
@@ -635,7 +656,7 @@ bool isDiffuseArgument(DWORD a) { return a == D3DTA_DIFFUSE || a == D3DTA_CURREN
 FastPath fastPathFor(const RasterContext& rc, const TextureSetup& ts, const ScreenVertex* const* v) {
   FastPath fp;
   if (rc.blend || rc.alphaTest) return fp;
-  if (rc.colourKind != PixelKind::XRGB8888 && !(rc.colourKind == PixelKind::RGB565 && !rc.dither)) return fp;
+  if (rc.colourKind != PixelKind::XRGB8888 && rc.colourKind != PixelKind::RGB565) return fp;
   for (int i = 0; i < 3; ++i) {
     if (rc.fog && v[i]->a[kFog] != 1.0f) return fp;
     if (rc.specular && (v[i]->a[kSpecRed] != 0.0f || v[i]->a[kSpecGreen] != 0.0f || v[i]->a[kSpecBlue] != 0.0f)) return fp;
@@ -658,6 +679,9 @@ FastPath fastPathFor(const RasterContext& rc, const TextureSetup& ts, const Scre
     else
       fp.sampler = rc.magFilter == D3DTFG_LINEAR ? Sampler::Bilinear : Sampler::Point;
   }
+  fp.white = true;
+  for (int i = 0; i < 3; ++i)
+    if (v[i]->a[kRed] != 1.0f || v[i]->a[kGreen] != 1.0f || v[i]->a[kBlue] != 1.0f) fp.white = false;
   fp.usable = true;
   return fp;
 }

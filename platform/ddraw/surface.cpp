@@ -7,6 +7,7 @@
 #include "platform/ddraw/gdi.h"
 #include "platform/ddraw/hostwindow.h"
 #include "platform/ddraw/palette.h"
+#include "platform/ddraw/presentframe.h"
 #include "platform/ddraw/textureimage.h"
 
 namespace lv::dd {
@@ -516,20 +517,8 @@ void SurfaceImpl::present() {
     window->present(reinterpret_cast<const uint32_t*>(first), cw, ch, static_cast<int>(pitch_ / 4));
     return;
   }
-  std::vector<uint32_t> frame(static_cast<size_t>(cw) * ch, 0);
-  const uint32_t bpp = bytesPerPixel(kind_);
-  const PALETTEENTRY* palette = paletteEntries();
-  for (int y = 0; y < ch; ++y) {
-    int64_t sy = scaled ? static_cast<int64_t>(y) * height_ / ch : int64_t{origin.y} + y;
-    if (sy < 0 || sy >= height_) continue;
-    for (int x = 0; x < cw; ++x) {
-      int64_t sx = scaled ? static_cast<int64_t>(x) * width_ / cw : int64_t{origin.x} + x;
-      if (sx < 0 || sx >= width_) continue;
-      const uint8_t* p = memory_.get() + static_cast<size_t>(sy) * pitch_ + static_cast<size_t>(sx) * bpp;
-      frame[static_cast<size_t>(y) * cw + x] = readARGB(kind_, p, palette) & 0xFFFFFFu;
-    }
-  }
-  window->present(frame.data(), cw, ch, cw);
+  composeFrame(FrameSource{memory_.get(), pitch_, width_, height_, kind_, paletteEntries()}, scaled, origin, cw, ch, frame_);
+  window->present(frame_.data(), cw, ch, cw);
 }
 
 HRESULT SurfaceImpl::GetHandle(IDirect3DDevice2* device, D3DTEXTUREHANDLE* handle) {

@@ -104,6 +104,7 @@ class SurfaceImpl final : public IDirectDrawSurface4, public IDirect3DTexture2, 
   D3DTEXTUREHANDLE handle_ = 0;
   std::shared_ptr<const TextureImage> textureImage_;
   uint64_t textureImageVersion_ = ~0ull;
+  std::vector<uint32_t> frame_;  // the converted frame present hands over, kept from frame to frame
 };
 
 }  // namespace lv::dd

@@ -25,6 +25,7 @@ struct Setting {
   bool oddTexture;       // a 48 x 40 texture instead: not a power of two
   bool fog, specular, blend, dither, affine, pointLight;
   uint64_t colourHash, depthHash;
+  bool white = false;  // self-lit white, as a panorama's sheets are: every vertex exactly white
 };
 
 // FNV-1a over the visible bytes of every row.
@@ -55,6 +56,7 @@ class FrameChecksum : public lvtest::DeviceFixture, public ::testing::WithParamI
     m.ambient = {1, 1, 1, 1};
     m.specular = {1, 1, 1, 1};
     m.power = s.specular ? 12.0f : 0.0f;
+    if (s.white) m.emissive = {1, 1, 1, 1};
     ASSERT_EQ(material->SetMaterial(&m), D3D_OK);
     device->SetLightState(D3DLIGHTSTATE_MATERIAL, materialHandle);
     device->SetLightState(D3DLIGHTSTATE_AMBIENT, 0x00202020);
@@ -192,6 +194,24 @@ const Setting kSettings[] = {
    0xAE154608AAA503C5ull, 0xC59EB9DD266809BFull},
   {"trilinearaffine565z24", 16, 24, kLinear, D3DFILTER_LINEARMIPLINEAR,  7,  false, false, false, false, false, true,  false,
    0xCA5A94248944EC21ull, 0x4B8F69FCEDA668EAull},
+  // Dithered 16-bit targets without blending, as a 16-bit full-screen mode draws them.
+  {"dither565z16",         16, 16, kLinear, kLinear,                     1,  false, false, false, false, true,  false, true,
+   0x4BE931E2B02C349Bull, 0xC59EB9DD266809BFull},
+  {"dithertrilinear565z32", 16, 32, kLinear, D3DFILTER_LINEARMIPLINEAR,  7,  false, false, false, false, true,  false, false,
+   0xB0A692A937A9D39Full, 0xB93BF032118C1BABull},
+  {"ditheruntextured565z16", 16, 16, kPoint, kPoint,                     0,  false, false, false, false, true,  false, true,
+   0xB0202CFBA94ECB9Aull, 0xC59EB9DD266809BFull},
+  // Self-lit white sheets: the texture as it is, through every sampler and depth buffer.
+  {"whitebilinear32z32",   32, 32, kLinear, kLinear,                     1,  false, false, false, false, false, false, false,
+   0xD559B95BA4136473ull, 0xB93BF032118C1BABull, true},
+  {"whitetrilinear565z16", 16, 16, kLinear, D3DFILTER_LINEARMIPLINEAR,   7,  false, false, false, false, true,  false, false,
+   0xCE3DF9AD579FF89Full, 0xC59EB9DD266809BFull, true},
+  {"whitepoint32z16",      32, 16, kPoint,  kPoint,                      1,  false, false, false, false, false, true,  true,
+   0xC3FE8AEF3662196Cull, 0xC59EB9DD266809BFull, true},
+  {"whiteuntextured32z24", 32, 24, kPoint,  kPoint,                      0,  false, false, false, false, false, false, false,
+   0xFC24F65A4926B37Cull, 0x4B8F69FCEDA668EAull, true},
+  {"whitemipnearest32z32", 32, 32, kPoint,  D3DFILTER_MIPNEAREST,        7,  false, false, false, false, false, false, false,
+   0x045097D3A6E441D4ull, 0xB93BF032118C1BABull, true},
 };
 // clang-format on
 

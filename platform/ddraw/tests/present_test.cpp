@@ -1,6 +1,10 @@
 // The present path from the engine's surfaces to the window: blits one to one copy whole
 // rows, the window reads an unscaled 32-bit primary in place, and what reaches the
 // window is the same pixel for pixel whichever way it went.
+#include <random>
+#include <vector>
+
+#include "platform/ddraw/presentframe.h"
 #include "platform/ddraw/tests/ddrawfixture.h"
 
 namespace {
@@ -74,6 +78,50 @@ TEST_F(Present, OneToOneBlitsCopyTheRectangleExactly) {
   EXPECT_EQ(rawPixel(dst, 15, 7) & 0xFFFFFFu, rawPixel(src, 3, 2) & 0xFFFFFFu);
   src->Release();
   dst->Release();
+}
+
+// The frames built for the window when it cannot read the surface in place (scaled in
+// full screen, another pixel format, partly off the screen) against the pixel reader
+// applied one pixel at a time.
+TEST(PresentFrame, ComposedFramesMatchThePixelReaderPixelForPixel) {
+  using lv::dd::PixelKind;
+  constexpr uint32_t kW = 13, kH = 9;
+  std::mt19937 random(5);
+  PALETTEENTRY palette[256];
+  for (PALETTEENTRY& e : palette) e = PALETTEENTRY{uint8_t(random()), uint8_t(random()), uint8_t(random()), 0};
+  struct Shape {
+    const char* what;
+    bool scaled;
+    POINT origin;
+    int width, height;
+  } shapes[] = {{"scaled up", true, {0, 0}, 31, 20}, {"scaled down", true, {0, 0}, 7, 4},
+                {"scaled to the same size", true, {0, 0}, int(kW), int(kH)},
+                {"past the right and the bottom", false, {6, 4}, 12, 8},
+                {"past the left and the top", false, {-4, -2}, 10, 6},
+                {"wholly outside", false, {20, 0}, 5, 5}};
+  for (PixelKind kind : {PixelKind::XRGB8888, PixelKind::ARGB8888, PixelKind::RGB565, PixelKind::ARGB4444,
+                         PixelKind::RGB888, PixelKind::Pal8}) {
+    const uint32_t bpp = lv::dd::bytesPerPixel(kind);
+    const int32_t pitch = static_cast<int32_t>(kW * bpp + 6);
+    std::vector<uint8_t> pixels(static_cast<size_t>(pitch) * kH);
+    for (uint8_t& b : pixels) b = static_cast<uint8_t>(random());
+    const lv::dd::FrameSource source{pixels.data(), pitch, kW, kH, kind, kind == PixelKind::Pal8 ? palette : nullptr};
+    for (const Shape& c : shapes) {
+      std::vector<uint32_t> frame(3, 0xDEADBEEF);  // what was there before is replaced
+      lv::dd::composeFrame(source, c.scaled, c.origin, c.width, c.height, frame);
+      ASSERT_EQ(frame.size(), static_cast<size_t>(c.width) * c.height) << c.what;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          const int64_t sx = c.scaled ? int64_t{x} * kW / c.width : int64_t{c.origin.x} + x;
+          const int64_t sy = c.scaled ? int64_t{y} * kH / c.height : int64_t{c.origin.y} + y;
+          uint32_t want = 0;
+          if (sx >= 0 && sy >= 0 && sx < kW && sy < kH)
+            want = lv::dd::readARGB(kind, pixels.data() + sy * pitch + sx * bpp, source.palette) & 0xFFFFFFu;
+          ASSERT_EQ(frame[static_cast<size_t>(y) * c.width + x], want)
+              << c.what << ", kind " << static_cast<int>(kind) << " at " << x << "," << y;
+        }
+    }
+  }
 }
 
 }  // namespace
