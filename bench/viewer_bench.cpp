@@ -362,11 +362,23 @@ BENCHMARK(BM_ScenePortPanoramaPresented)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond);
 
-// Draw and present per frame: the ring of 12 textured quads at the same three sizes.
+// The engine's mip-mapping option through its own message; the option outlives Destroy.
+void setMipMaps(QXRManager& bus, bool on) {
+  bus.addStream("RENDER", &engine(), "DLR");
+  bus.writePath(":RENDER.MIPMAP");
+  bus.writeChar(on ? 1 : 0);
+  bus.handleMessage();
+  bus.deleteStream(&engine());
+}
+
+// Draw and present per frame: the ring of 12 textured quads at the same three sizes, without
+// mip levels, as the program draws a panorama's images (the panorama module turns them off).
 void BM_ScenePortRingPresented(benchmark::State& state) {
   QuadRing ring;
   QXRManager bus;
+  setMipMaps(bus, false);
   runFrames(state, bus, ring.table, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+  setMipMaps(bus, true);
 }
 BENCHMARK(BM_ScenePortRingPresented)
     ->Args({1024, 768})
