@@ -1,5 +1,7 @@
 #include "viewer/app_viewer.h"
 
+#include <wx/utils.h>
+
 #include "bus.h"
 #include "core/app.h"
 #include "core/config.h"
@@ -11,6 +13,8 @@
 #include "platform/profile.h"
 #include "viewer/app_events.h"
 #include "viewer/dlg_engine.h"
+#include "viewer/engine_settings.h"
+#include "viewer/focus_return.h"
 #include "viewer/lang_frame.h"
 #include "viewer/mainwnd.h"
 #include "viewer/mainwnd_commands.h"
@@ -89,6 +93,7 @@ bool ViewerShell::createWindows() {
   setFileStreamHost(document_.get());
   installEventFilter(app_.messages(), [] { return g_shell ? g_shell->viewHandle() : 0u; });
   if (!frame_->viewWindow()) return false;
+  installFocusReturn(frame_, frame_->viewWindow());
   // The language: dialogs translate from now on; the file is read and a language chosen.
   attachLanguage(frame_);
   SelectLanguage("");
@@ -239,7 +244,11 @@ QXRManager* ViewerShell::bus() const { return app_.bus(); }
 
 CViewWnd* ViewerShell::view() const { return frame_ ? &frame_->viewWindow()->view() : nullptr; }
 
-void ViewerShell::showError(const std::string& text) { showBox(text, lv::MB_ICONWARNING); }
+void ViewerShell::showError(const std::string& text) {
+  // A box in the middle of a paste (its port failed) is answered with the ordinary cursor.
+  wxBusyCursorSuspender ordinaryCursor;
+  showBox(text, lv::MB_ICONWARNING);
+}
 
 void ViewerShell::activateView() {
   if (frame_) frame_->viewWindow()->view().OnActivate(true);
@@ -253,22 +262,19 @@ void ViewerShell::showLoadStatus(const std::string& text) {
 
 void ViewerShell::removeLoadStatus() { loadStatus_.reset(); }
 
-// The engine's full-screen state and mode, for the next start.
-void ViewerShell::saveEngineSettings() {
-  IRender* engine = engine_.engine();
-  if (!engine || !engine->IsValid()) return;
-  lv::Profile& profile = lv::appProfile();
-  profile.setDword("Display", "Fullscreen", engine->IsFullscreen() ? 1 : 0);
-  uint32_t width = 0, height = 0, bitsPerPixel = 0;
-  if (engine->GetFullModeInfo(width, height, bitsPerPixel) == 0) {
-    profile.setDword("Fullscreen", "Width", width);
-    profile.setDword("Fullscreen", "Height", height);
-    profile.setDword("Fullscreen", "BPP", bitsPerPixel);
-  }
+void ViewerShell::waitCursor(bool on) {
+  if (on)
+    wxBeginBusyCursor();
+  else if (wxIsBusy())
+    wxEndBusyCursor();
 }
+
+// The engine's full-screen state, mode and device, for the next start.
+void ViewerShell::saveEngineSettings() { SaveEngineSettings(engine_.engine(), engine_.engine2(), lv::appProfile()); }
 
 void ViewerShell::destroyWindows() {
   removeEventFilter();
+  removeFocusReturn();
   detachLanguage();
   loadStatus_.reset();
   saveEngineSettings();

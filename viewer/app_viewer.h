@@ -70,6 +70,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   void refreshFrame() override;
   void showLoadStatus(const std::string& text) override;
   void removeLoadStatus() override;
+  void waitCursor(bool on) override;
 
   void showBox(const std::string& text, uint32_t icon);
   bool handleAccelerator(const lv::MSG& message);

@@ -33,10 +33,15 @@ bool PrintJob::Fetch(bool preview) {
   const CImage* image = askModuleForImage(bus_, preview ? 57609 : 57607);
   image_ = nullptr;
   if (!image || !image->pixels || image->bytesPerPixel != 3) return false;
-  if (image->width != width_ || image->height != height_) return false;
+  // The preview's image is composed smaller than the one the pages were laid out for;
+  // the image to print has that size.
+  if (!preview && (image->width != width_ || image->height != height_)) return false;
   if (!printImageFits(image->width, image->height, image->PixelBytes())) return false;
   image_ = image;
   return true;
 }
 
-PrintSlice PrintJob::slice(int page) const { return printSlice(layout_, page, width_); }
+PrintSlice PrintJob::slice(int page) const {
+  const PrintSlice laidOut = printSlice(layout_, page, width_);
+  return image_ ? scaledSlice(laidOut, width_, image_->width) : laidOut;
+}

@@ -24,14 +24,15 @@ class PrintJob {
   // page in pixels (HORZRES x VERTRES).
   Result Prepare(bool haveDefaultPrinter, int64_t pageWidth, int64_t pageHeight);
   // Before the first page: the image to print (57607, or 57609 in preview); false, and
-  // printing is cancelled, without one of the prepared size or when its buffer cannot
-  // hold width x height pixels of 3 bytes.
+  // printing is cancelled, without one, when its buffer cannot hold width x height
+  // pixels of 3 bytes, or, when printing, when it is not of the prepared size (the
+  // preview's image is smaller: its pages show the same parts of it).
   bool Fetch(bool preview);
 
   int pages() const { return layout_.pages; }
   const PrintLayout& layout() const { return layout_; }
   const CImage* image() const { return image_; }
-  // The image columns page shows (1 = the first).
+  // The columns of the fetched image that page shows (1 = the first).
   PrintSlice slice(int page) const;
 
  private:

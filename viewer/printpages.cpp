@@ -19,6 +19,17 @@ PrintSlice printSlice(const PrintLayout& layout, int page, int64_t width) {
   return PrintSlice{left, std::min(width, left + layout.sliceWidth)};
 }
 
+PrintSlice scaledSlice(const PrintSlice& slice, int64_t fromWidth, int64_t toWidth) {
+  if (fromWidth <= 0 || toWidth <= 0) return PrintSlice{};
+  if (fromWidth == toWidth) return slice;
+  // In 128 bits: a printer's columns times a panorama's width can leave 64.
+  const auto scale = [&](int64_t x) {
+    const auto scaled = static_cast<__int128>(std::clamp<int64_t>(x, 0, fromWidth)) * toWidth / fromWidth;
+    return static_cast<int64_t>(scaled);
+  };
+  return PrintSlice{scale(slice.left), scale(slice.right)};
+}
+
 bool printImageFits(int64_t width, int64_t height, uint64_t bytes) {
   if (width <= 0 || height <= 0) return false;
   const uint64_t w = static_cast<uint64_t>(width), h = static_cast<uint64_t>(height);

@@ -23,5 +23,10 @@ struct PrintSlice {
 };
 PrintSlice printSlice(const PrintLayout& layout, int page, int64_t width);
 
+// The same columns in an image of toWidth columns that shows the whole panorama at
+// another size (the module composes its preview smaller than the image the pages were
+// laid out for): the bounds scaled in proportion, so neighbouring pages still meet.
+PrintSlice scaledSlice(const PrintSlice& slice, int64_t fromWidth, int64_t toWidth);
+
 // An image buffer of that many bytes holds width x height pixels of 3 bytes.
 bool printImageFits(int64_t width, int64_t height, uint64_t bytes);

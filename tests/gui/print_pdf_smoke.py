@@ -28,17 +28,17 @@ COLOURS = [(255, 0, 0), (255, 255, 0), (0, 255, 0), (0, 255, 255), (0, 0, 255), 
 SELECTED = (53, 132, 228)
 
 
-def make_panorama(path):
+def make_panorama(path, width=WIDTH, height=HEIGHT):
     """A whole panorama (wider than 1.7 times its height, loaded alone): bands of BAND
     columns in six full colours, whose order differs between the upper and the lower half
     and from page to page. Channels of only 0 and 255 keep their values through the
     module's tone correction."""
-    image = Image.new("RGB", (WIDTH, HEIGHT))
+    image = Image.new("RGB", (width, height))
     draw = ImageDraw.Draw(image)
-    for band in range(WIDTH // BAND):
+    for band in range(width // BAND):
         left = band * BAND
-        draw.rectangle((left, 0, left + BAND - 1, HEIGHT // 2 - 1), fill=COLOURS[band % 6])
-        draw.rectangle((left, HEIGHT // 2, left + BAND - 1, HEIGHT - 1), fill=COLOURS[(band + 3) % 6])
+        draw.rectangle((left, 0, left + BAND - 1, height // 2 - 1), fill=COLOURS[band % 6])
+        draw.rectangle((left, height // 2, left + BAND - 1, height - 1), fill=COLOURS[(band + 3) % 6])
     image.save(path, quality=95)
 
 

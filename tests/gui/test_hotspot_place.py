@@ -57,9 +57,9 @@ def drag_in_view(display, view, start, end):
 
 
 def save_from_window(display, program):
-    """The module's Save (33010) through its save prompt: the Save button takes the name it
-    offers, the set's own, in the set's folder. Returns the file once it is written."""
-    program.probe("command 33010")
+    """Ctrl+S (the module's Save, 33010) through its save prompt: the Save button takes the
+    name it offers, the set's own, in the set's folder. Returns the file once it is written."""
+    display.key("ctrl+s")
     wait_for(lambda: program.window(id=110, shown=True), what="the save prompt")
     button = wait_for(lambda: program.window(label="Save", type="wxButton"), what="the Save button")
     display.xdotool("mousemove", "--sync", str(button["rect"][0] + button["rect"][2] // 2),

@@ -1,8 +1,8 @@
 """The image dialog in the program's window: Ctrl+N opens dialog 110 on the folder of the
 last recent file, IMG_0012 of a numbered series; OK offers the whole series in the file
-box ("IMG_0012#9.JPG") and a second OK loads its nine images. The frame's F3 command
-then shows "Panorama Info" with the set's count; its F9 command opens "Options", whose OK writes the pages'
-values to the settings and closes it."""
+box ("IMG_0012#9.JPG") and a second OK loads its nine images. F3 then shows "Panorama
+Info" with the set's count; F9 opens "Options", whose OK writes the pages' values to the
+settings and closes it; Alt+X ends the program."""
 import os
 import re
 
@@ -46,14 +46,15 @@ def main():
         check("IMG_0012#9.JPG" in stored, "the set name is kept as the last one")
         wait_for(lambda: program.presents() >= 1, what="a frame of the set")
 
-        # F3 and F9 as the frame's accelerators send them.
-        program.probe("command 33017")
+        # The keys go on reaching the frame once the modal dialog has closed (its Ctrl was
+        # let go while the dialog ran).
+        display.key("F3")
         focus(display, "^Panorama Info$")
         wait_for(lambda: any("Images number" in l and ":  9" in l for l in program.trace_lines()),
                  what="the info box's lines in the trace")
         display.key("Return")
 
-        program.probe("command 33018")
+        display.key("F9")
         sheet = wait_for(lambda: program.window(label="Options", shown=True), what="the Options sheet after F9")
         check(program.window(id=1023, shown=True).get("value") == "380", "Save Panel shows the panel width")
         display.xdotool("windowactivate", "--sync", focus(display, "^Options$"))
@@ -65,8 +66,8 @@ def main():
         stored = program.read_profile()
         check(re.search(r'"ActivePage"=dword:0+\b', stored) is not None, "OK remembers the page: %s" % stored)
         check('"InitialPosX"' in stored and '"SaveFormat"' in stored, "OK writes the settings")
-        program.probe("command 57665")
-        check(program.wait(15) == 0, "exit: " + program.stderr)
+        display.key("alt+x")
+        check(program.wait(15) == 0, "Alt+X: " + program.stderr)
     print("ok")
 
 

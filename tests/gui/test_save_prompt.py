@@ -26,7 +26,8 @@ def main():
         wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
         wait_for(lambda: program.presents() >= 1, what="a frame of the set")
 
-        program.probe("command 33010")  # Ctrl+S
+        display.xdotool("windowfocus", "--sync", program.x_window(display, "^Lumivex$")[-1])
+        display.key("ctrl+s")
         dialog = wait_for(lambda: program.window(id=110, shown=True), what="dialog 110 in save mode")
         check(dialog["label"] == "Save", "the caption: %r" % dialog["label"])
         check(program.window(id=1195)["label"] == "Panorama Files", "the title: %r" % program.window(id=1195)["label"])
@@ -39,15 +40,16 @@ def main():
         wait_for(lambda: any(n.lower().endswith(".jpg") for n in os.listdir(written)), what="the panorama image in the folder")
         check('"Path.qxr"="%s"' % written in program.read_profile(), "the path remembered")
 
-        program.probe("command 33018")  # F9
+        display.key("F9")
         wait_for(lambda: program.window(label="Options", shown=True), what="the Options sheet")
         click(display, program.window(id=0x3021, shown=True))
         # The preview is rendered with its page (whether a browser starts is the desktop
         # layer's concern).
         wait_for(lambda: any("saveHTML preview.html" in l for l in program.trace_lines()), what="the preview page")
         check(program.window(label="Options", shown=True) is not None, "Preview keeps the sheet open")
-        program.probe("command 57665")
-        check(program.wait(20) == 0, "exit: " + program.stderr)
+        display.xdotool("windowfocus", "--sync", program.x_window(display, "^Lumivex$")[-1])
+        display.key("alt+x")
+        check(program.wait(20) == 0, "Alt+X: " + program.stderr)
     print("ok")
 
 

@@ -68,8 +68,11 @@ def main():
         check(lines[:10] == expected, "loaded: %s" % lines)
         check(sorted(os.listdir(folder)) == ["$$$Twain%02d.bmp" % i for i in range(1, 11)],
               "files: %s" % os.listdir(folder))
-        program.probe("command 57665")
-        check(program.wait(15) == 0, "exit: " + program.stderr)
+        # The keyboard is back with the frame once the scan dialog has closed, wherever the
+        # pointer is.
+        display.xdotool("mousemove", "--sync", "5", "5")
+        display.key("alt+x")
+        check(program.wait(15) == 0, "Alt+X after the scan dialog: " + program.stderr)
     print("ok")
 
 

@@ -39,6 +39,33 @@ TEST(PrintLayout, EachPageShowsItsSliceAndTheLastIsClipped) {
   for (const Case& c : cases) EXPECT_EQ(printSlice(layout, c.page, 4000), c.slice) << "page " << c.page;
 }
 
+TEST(PrintLayout, ASmallerImageShowsTheSamePartsOnEachPage) {
+  struct Case {
+    const char* what;
+    PrintSlice slice;
+    int64_t from, to;
+    PrintSlice scaled;
+  } cases[] = {
+      {"the same size", {363, 726}, 4000, 4000, {363, 726}},
+      {"half the size", {363, 726}, 4000, 2000, {181, 363}},
+      {"the clipped last page", {3993, 4000}, 4000, 2000, {1996, 2000}},
+      {"a preview of 2048 columns", {3993, 4000}, 4000, 2048, {2044, 2048}},
+      {"larger", {0, 363}, 4000, 8000, {0, 726}},
+      {"widths in 64 bits", {1500000000LL, 3000000000LL}, 3000000000LL, 4000000000LL, {2000000000LL, 4000000000LL}},
+      {"no image", {0, 363}, 4000, 0, {0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scaledSlice(c.slice, c.from, c.to), c.scaled) << c.what;
+  // Neighbouring pages meet: no column is lost or shown twice.
+  const PrintLayout layout = printLayout(4000, 1000, 2400, 3300);
+  int64_t right = 0;
+  for (int page = 1; page <= layout.pages; ++page) {
+    const PrintSlice s = scaledSlice(printSlice(layout, page, 4000), 4000, 2048);
+    EXPECT_EQ(s.left, right) << "page " << page;
+    right = s.right;
+  }
+  EXPECT_EQ(right, 2048);
+}
+
 TEST(PrintLayout, TheImageBufferMustHoldEveryPixel) {
   EXPECT_TRUE(printImageFits(4000, 500, 4000ull * 500 * 3));
   EXPECT_FALSE(printImageFits(4000, 500, 4000ull * 500 * 3 - 1));
@@ -100,6 +127,20 @@ TEST_F(PrintJobTest, TwelvePagesOfTheModulesPanorama) {
   EXPECT_EQ(module.asked.back(), 57607);
 }
 
+// The module composes its preview (57609) smaller than the image of 57606: the pages
+// stay as prepared and show the same parts of the smaller image.
+TEST_F(PrintJobTest, ThePreviewsSmallerImageFillsThePreparedPages) {
+  PrintJob job(bus);
+  ASSERT_EQ(job.Prepare(true, 2400, 3300), PrintJob::Result::Ok);
+  module.image.width = 2000, module.image.height = 250;
+  ASSERT_TRUE(job.Fetch(true));
+  EXPECT_EQ(job.pages(), 12);
+  EXPECT_EQ(job.slice(1), (PrintSlice{0, 181}));
+  EXPECT_EQ(job.slice(12), (PrintSlice{1996, 2000}));
+  // Printing itself takes only the prepared size.
+  EXPECT_FALSE(job.Fetch(false));
+}
+
 TEST_F(PrintJobTest, WhatCancelsPrinting) {
   struct Case {
     const char* what;
@@ -118,7 +159,9 @@ TEST_F(PrintJobTest, WhatCancelsPrinting) {
     module.image.width = c.width, module.image.height = c.height, module.image.bytesPerPixel = c.bytesPerPixel;
     PrintJob job(bus);
     EXPECT_EQ(job.Prepare(c.printer, 2400, 3300), c.prepared) << c.what;
-    if (c.prepared == PrintJob::Result::Ok) EXPECT_EQ(job.Fetch(false), c.fetched) << c.what;
+    if (c.prepared == PrintJob::Result::Ok) {
+      EXPECT_EQ(job.Fetch(false), c.fetched) << c.what;
+    }
   }
   // An image that changed its size between preparing and printing is not printed.
   module.answer = true;
