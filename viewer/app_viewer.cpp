@@ -177,19 +177,22 @@ ErrorStatus ViewerShell::drawFrame() {
 bool ViewerShell::handleAccelerator(const lv::MSG& message) {
   if (message.message != lv::WM_KEYDOWN && message.message != lv::WM_SYSKEYDOWN) return false;
   ViewWindow* window = frame_->viewWindow();
-  KeyModifiers modifiers{modifiers_.ctrl() || window->keyDown(lv::VK_CONTROL),
+  KeyModifiers modifiers{window->keyDown(lv::VK_CONTROL),
                          message.message == lv::WM_SYSKEYDOWN || window->keyDown(lv::VK_MENU),
-                         modifiers_.shift() || window->keyDown(lv::VK_SHIFT)};
+                         window->keyDown(lv::VK_SHIFT)};
   int command = acceleratorCommand(static_cast<uint32_t>(message.wParam), modifiers);
   if (command == 0) return false;
   frame_->PostCommand(command);
   return true;
 }
 
+void ViewerShell::takeMessage(const lv::MSG& message) {
+  if (frame_) frame_->viewWindow()->noteKeyMessage(message.message, message.wParam);
+}
+
 void ViewerShell::offerToView(lv::MSG& message) {
   CViewWnd* v = view();
   if (!v) return;
-  modifiers_.note(message.message, message.wParam);
   frame_->PreTranslateMessage(message);
   if (handleAccelerator(message)) return;
   if (message.message == lv::WM_KEYDOWN && v->OnKeyDown(message)) return;
