@@ -6,10 +6,12 @@ over a stretch of seconds, for each view size asked for (the main frame sized so
 its view has that client area). Prints one line per size: "W x H: F frames/s".
 
 usage: viewer_fps_bench.py [--seconds S] [--size WxH]... [--screen WxH] [--fullscreen] [--full-screen WxH]
-                           [--tree] [--info] [--table] [--core N] [--perf PREFIX] [--check]
+                           [--full-mode WxHxBPP] [--tree] [--info] [--table] [--core N] [--perf PREFIX] [--check]
 --tree: the tree pane beside the view ("split screen = 1"); --info: the info overlay on ("ShowInfo").
 --table: every figure issue 36 asks for: bare, with the tree pane, with the info overlay, each at
 1024 x 768, 1280 x 1024 and full screen, then the table of them.
+--full-mode WxHxBPP: full screen in that saved mode (e.g. 1920x1080x32, the screen's own) instead of
+the engine's default 800 x 600 x 16, which is drawn at that size and scaled up to the screen.
 --perf PREFIX: a perf profile of each figure (the figure itself then drops by perf's cost).
 --check: fail unless frames keep coming all the time (at least one every 100 ms), as
 "activity = 2" asks; the figures are printed, never judged (the ctest entry viewer_fps).
@@ -84,8 +86,13 @@ def run(args, sizes, fullscreen, tree, info, label=""):
     with Display(args.screen + "x24" if not fullscreen else args.full_screen + "x24") as display, \
             Program("fps_bench", config=config) as program, \
             (WindowManager(display) if fullscreen else _Nothing()):
-        if info:
-            program.set_profile(INFO_PROFILE)
+        profile = INFO_PROFILE if info else ""
+        if fullscreen and args.full_mode:
+            # The engine's saved full-screen mode (else its default, 800 x 600 x 16, scaled up).
+            w, h, bpp = (int(v) for v in args.full_mode.split("x"))
+            profile += '[Fullscreen]\n"Width"=dword:%08x\n"Height"=dword:%08x\n"BPP"=dword:%08x\n' % (w, h, bpp)
+        if profile:
+            program.set_profile(profile)
         room = make_room(program)
         if tree:
             # Only now: a batch job under a configuration with the tree pane fails ("Invalid QXR!").
@@ -107,8 +114,8 @@ def run(args, sizes, fullscreen, tree, info, label=""):
             view = program.window(type="ViewWindow", shown=True)
             rate = measure(program, args.seconds, args.perf and args.perf + "-full.data")
             rates.append(rate)
-            print("%sfull screen, view %d x %d: %.1f frames/s" % (label, view["rect"][2], view["rect"][3], rate),
-                  flush=True)
+            print("%sfull screen (%s), view %d x %d: %.1f frames/s" % (label, args.full_mode or "800x600x16",
+                                                                     view["rect"][2], view["rect"][3], rate), flush=True)
         else:
             for width, height in sizes:
                 check(size_view(display, program, width, height), "the view did not take %d x %d" % (width, height))
@@ -129,6 +136,8 @@ def main():
     parser.add_argument("--screen", default="1280x1024", help="the X screen of the windowed sizes")
     parser.add_argument("--full-screen", default="1920x1080", help="the X screen of --fullscreen")
     parser.add_argument("--fullscreen", action="store_true", help="Alt+Enter first: the engine's full-screen mode")
+    parser.add_argument("--full-mode", help="WxHxBPP: the saved full-screen mode the engine switches to "
+                                            "(default: none saved, so the engine's own 800x600x16)")
     parser.add_argument("--tree", action="store_true", help="the tree pane shown beside the view")
     parser.add_argument("--info", action="store_true", help="the info overlay shown (the back-quote key)")
     parser.add_argument("--table", action="store_true",

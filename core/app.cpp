@@ -82,6 +82,7 @@ void CVistrelApp::handleWindowMessage(lv::MSG& message) {
   // Without a view nothing receives window messages: the bus and the streams see them
   // only through the view.
   if (!hasView() || !bus_) return;
+  viewer_->takeMessage(message);
   bool keyDown = message.message == lv::WM_KEYDOWN;
   if (keyDown) viewer_->redraw();
   bus_->handleMessage();

@@ -51,6 +51,9 @@ class AppViewer {
   virtual bool playing() = 0;
   virtual void updateFrameSlider() = 0;
   virtual ErrorStatus drawFrame() = 0;
+  // A window message just taken from the queue, before the streams see it: what key state
+  // its handlers read follows the key messages taken so far.
+  virtual void takeMessage(const lv::MSG& message) { (void)message; }
   // A window message no stream consumed: the view's own handling (keys, accelerators).
   virtual void offerToView(lv::MSG& message) = 0;
 

@@ -150,18 +150,29 @@ class IRenderDesc {
 
 // The optional second interface (shadows, device information, full-screen device choice).
 // This engine declares it only: it offers no second descriptor.
+// The full-screen device as the second interface describes it: its name (the host keeps
+// it for the next start) and its origin on the desktop (where full screen places the view).
+struct RenderDeviceInfo {
+  char name[64] = {};
+  int32_t left = 0;
+  int32_t top = 0;
+};
+
 class IRender2 {
  public:
   IRender2() = default;
   IRender2(const IRender2&) = default;
   IRender2& operator=(const IRender2&) = default;
-  // The three operations the scene stream calls; the other four belong to the host's
-  // engine choice and stay unnamed until it defines them.
+  // The three operations the scene stream calls, the two of the host's engine choice;
+  // the last two stay unnamed until something defines them.
   virtual int ShadowsOn() = 0;                                                 // slot 0
   virtual int32_t CastShadow(int group, unsigned short object, double far) = 0;  // slot 1
   virtual int32_t DrawShadows(int group) = 0;                                  // slot 2
-  virtual int32_t Operation3() = 0;                                            // slot 3
-  virtual int32_t Operation4() = 0;                                            // slot 4
+  // The selected full-screen device; 0 when info was filled.
+  virtual int32_t GetDeviceInfo(RenderDeviceInfo* info) = 0;                   // slot 3
+  // Selects the full-screen device by name (an empty or unknown name leaves the
+  // engine's own choice); 0 when selected.
+  virtual int32_t SelectFullscreenDevice(const char* name) = 0;                // slot 4
   virtual int32_t Operation5() = 0;                                            // slot 5
   virtual int32_t Operation6() = 0;                                            // slot 6
 

@@ -8,6 +8,7 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS aui core base)
 lv_library(lv_viewer_logic
   ${LV_VIEWER_APP_DIR}/view.cpp ${LV_VIEWER_APP_DIR}/doc.cpp ${LV_VIEWER_APP_DIR}/mainwnd_commands.cpp
   ${LV_VIEWER_APP_DIR}/dlg_engine_list.cpp ${LV_VIEWER_APP_DIR}/app_engine.cpp
+  ${LV_VIEWER_APP_DIR}/engine_settings.cpp
   ${LV_VIEWER_APP_DIR}/recentfiles.cpp ${LV_VIEWER_APP_DIR}/doc_bitmap.cpp ${LV_VIEWER_APP_DIR}/clipboard_doc.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_menu_table.cpp ${LV_VIEWER_APP_DIR}/mainwnd_play.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_placement.cpp ${LV_VIEWER_APP_DIR}/mainwnd_prompts.cpp)
@@ -23,6 +24,7 @@ lv_library(lv_viewer_app
   ${LV_VIEWER_APP_DIR}/app_viewer.cpp ${LV_VIEWER_APP_DIR}/app_events.cpp ${LV_VIEWER_APP_DIR}/app_pictures.cpp
   ${LV_VIEWER_APP_DIR}/focus_return.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd.cpp ${LV_VIEWER_APP_DIR}/mainwnd_bars.cpp ${LV_VIEWER_APP_DIR}/mainwnd_bar_images.cpp
+  ${LV_VIEWER_APP_DIR}/mainwnd_bar_art.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_menu.cpp ${LV_VIEWER_APP_DIR}/mainwnd_frame_commands.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_placement_wx.cpp ${LV_VIEWER_APP_DIR}/view_window.cpp ${LV_VIEWER_APP_DIR}/statusdlg.cpp
   ${LV_VIEWER_APP_DIR}/dlg_engine.cpp)

@@ -5,6 +5,7 @@
 #include "irender.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/profile.h"
+#include "viewer/engine_settings.h"
 
 bool deviceLayerStarts() {
   LPDIRECTDRAW directDraw = nullptr;
@@ -39,7 +40,7 @@ ErrorStatus RenderEngineBinding::create(uint32_t mainWindow, uint32_t viewWindow
   uint32_t width = profile.getDword("Fullscreen", "Width").value_or(0);
   uint32_t height = profile.getDword("Fullscreen", "Height").value_or(0);
   uint32_t bitsPerPixel = profile.getDword("Fullscreen", "BPP").value_or(0);
-  return create(mainWindow, viewWindow, width, height, bitsPerPixel);
+  return create(mainWindow, viewWindow, width, height, bitsPerPixel, SavedDeviceName(profile));
 }
 
 void RenderEngineBinding::swap(RenderEngineBinding& other) {
@@ -51,9 +52,9 @@ void RenderEngineBinding::swap(RenderEngineBinding& other) {
 }
 
 ErrorStatus RenderEngineBinding::create(uint32_t mainWindow, uint32_t viewWindow, uint32_t width, uint32_t height,
-                                        uint32_t bitsPerPixel) {
+                                        uint32_t bitsPerPixel, const std::string& device) {
   lv::Profile& profile = lv::appProfile();
-  // The device name would go to the second interface, which no engine here offers.
+  SelectDevice(engine2_, device);
   int32_t result = engine_->Create(mainWindow, viewWindow, 0, width, height, bitsPerPixel);
   if (result == 0) {
     // Saved only now: an engine that cannot start must not be taken again without asking.

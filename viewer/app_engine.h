@@ -25,12 +25,15 @@ class RenderEngineBinding {
   // usable descriptor or instance.
   bool load(const std::string& path);
   // Creates the device windowed on the frame and the view, with the saved full-screen
-  // mode ("Fullscreen": Width, Height, BPP; 0 lets the engine choose). On failure the
+  // mode ("Fullscreen": Width, Height, BPP; 0 lets the engine choose) and, through the
+  // second interface, the saved full-screen device ("Device"). On failure the
   // status holds "Render Creation failed\n" and the engine's text, and the engine is
   // destroyed and forgotten. On success the path becomes the saved engine.
   ErrorStatus create(uint32_t mainWindow, uint32_t viewWindow);
-  // The same in a given full-screen mode (0 lets the engine choose).
-  ErrorStatus create(uint32_t mainWindow, uint32_t viewWindow, uint32_t width, uint32_t height, uint32_t bitsPerPixel);
+  // The same in a given full-screen mode (0 lets the engine choose) on the full-screen
+  // device of that name (empty: the engine's choice).
+  ErrorStatus create(uint32_t mainWindow, uint32_t viewWindow, uint32_t width, uint32_t height, uint32_t bitsPerPixel,
+                     const std::string& device);
   // Exchanges everything with another binding (the engine switch adopts its candidate).
   void swap(RenderEngineBinding& other);
   // Destroys the engine and unloads its file.

@@ -1,5 +1,7 @@
 #include "viewer/app_viewer.h"
 
+#include <wx/utils.h>
+
 #include "bus.h"
 #include "core/app.h"
 #include "core/config.h"
@@ -11,6 +13,7 @@
 #include "platform/profile.h"
 #include "viewer/app_events.h"
 #include "viewer/dlg_engine.h"
+#include "viewer/engine_settings.h"
 #include "viewer/focus_return.h"
 #include "viewer/lang_frame.h"
 #include "viewer/mainwnd.h"
@@ -174,19 +177,22 @@ ErrorStatus ViewerShell::drawFrame() {
 bool ViewerShell::handleAccelerator(const lv::MSG& message) {
   if (message.message != lv::WM_KEYDOWN && message.message != lv::WM_SYSKEYDOWN) return false;
   ViewWindow* window = frame_->viewWindow();
-  KeyModifiers modifiers{modifiers_.ctrl() || window->keyDown(lv::VK_CONTROL),
+  KeyModifiers modifiers{window->keyDown(lv::VK_CONTROL),
                          message.message == lv::WM_SYSKEYDOWN || window->keyDown(lv::VK_MENU),
-                         modifiers_.shift() || window->keyDown(lv::VK_SHIFT)};
+                         window->keyDown(lv::VK_SHIFT)};
   int command = acceleratorCommand(static_cast<uint32_t>(message.wParam), modifiers);
   if (command == 0) return false;
   frame_->PostCommand(command);
   return true;
 }
 
+void ViewerShell::takeMessage(const lv::MSG& message) {
+  if (frame_) frame_->viewWindow()->noteKeyMessage(message.message, message.wParam);
+}
+
 void ViewerShell::offerToView(lv::MSG& message) {
   CViewWnd* v = view();
   if (!v) return;
-  modifiers_.note(message.message, message.wParam);
   frame_->PreTranslateMessage(message);
   if (handleAccelerator(message)) return;
   if (message.message == lv::WM_KEYDOWN && v->OnKeyDown(message)) return;
@@ -241,7 +247,11 @@ QXRManager* ViewerShell::bus() const { return app_.bus(); }
 
 CViewWnd* ViewerShell::view() const { return frame_ ? &frame_->viewWindow()->view() : nullptr; }
 
-void ViewerShell::showError(const std::string& text) { showBox(text, lv::MB_ICONWARNING); }
+void ViewerShell::showError(const std::string& text) {
+  // A box in the middle of a paste (its port failed) is answered with the ordinary cursor.
+  wxBusyCursorSuspender ordinaryCursor;
+  showBox(text, lv::MB_ICONWARNING);
+}
 
 void ViewerShell::activateView() {
   if (frame_) frame_->viewWindow()->view().OnActivate(true);
@@ -255,19 +265,15 @@ void ViewerShell::showLoadStatus(const std::string& text) {
 
 void ViewerShell::removeLoadStatus() { loadStatus_.reset(); }
 
-// The engine's full-screen state and mode, for the next start.
-void ViewerShell::saveEngineSettings() {
-  IRender* engine = engine_.engine();
-  if (!engine || !engine->IsValid()) return;
-  lv::Profile& profile = lv::appProfile();
-  profile.setDword("Display", "Fullscreen", engine->IsFullscreen() ? 1 : 0);
-  uint32_t width = 0, height = 0, bitsPerPixel = 0;
-  if (engine->GetFullModeInfo(width, height, bitsPerPixel) == 0) {
-    profile.setDword("Fullscreen", "Width", width);
-    profile.setDword("Fullscreen", "Height", height);
-    profile.setDword("Fullscreen", "BPP", bitsPerPixel);
-  }
+void ViewerShell::waitCursor(bool on) {
+  if (on)
+    wxBeginBusyCursor();
+  else if (wxIsBusy())
+    wxEndBusyCursor();
 }
+
+// The engine's full-screen state, mode and device, for the next start.
+void ViewerShell::saveEngineSettings() { SaveEngineSettings(engine_.engine(), engine_.engine2(), lv::appProfile()); }
 
 void ViewerShell::destroyWindows() {
   removeEventFilter();

@@ -7,7 +7,6 @@
 #include "core/app_viewer.h"
 #include "viewer/app_engine.h"
 #include "viewer/doc.h"
-#include "viewer/mainwnd_commands.h"
 #include "viewer/recentfiles.h"
 
 class CVistrelApp;
@@ -40,6 +39,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   bool playing() override;
   void updateFrameSlider() override;
   ErrorStatus drawFrame() override;
+  void takeMessage(const lv::MSG& message) override;
   void offerToView(lv::MSG& message) override;
 
   bool hasMainWindow() const override { return frame_ != nullptr; }
@@ -70,6 +70,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   void refreshFrame() override;
   void showLoadStatus(const std::string& text) override;
   void removeLoadStatus() override;
+  void waitCursor(bool on) override;
 
   void showBox(const std::string& text, uint32_t icon);
   bool handleAccelerator(const lv::MSG& message);
@@ -81,6 +82,5 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   CMainWnd* frame_ = nullptr;
   std::unique_ptr<CViewDoc> document_;
   std::unique_ptr<RecentFileList> recent_;
-  QueuedModifiers modifiers_;
   std::unique_ptr<StatusWindow> loadStatus_;
 };

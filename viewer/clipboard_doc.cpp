@@ -27,6 +27,25 @@ std::string clipboardFailure(const char* step) {
   return std::string(step) + "\n" + ErrorStatus(RenderError::ProgrammerCheck).text;
 }
 
+// The site's wait cursor from construction until end() or the end of the scope.
+class WaitCursor {
+ public:
+  explicit WaitCursor(DocumentSite& site) : site_(site) { site_.waitCursor(true); }
+  ~WaitCursor() { end(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+  // Before a box: the user answers it with the ordinary cursor.
+  void end() {
+    if (!on_) return;
+    on_ = false;
+    site_.waitCursor(false);
+  }
+
+ private:
+  DocumentSite& site_;
+  bool on_ = true;
+};
+
 // A chunk block freed when it goes out of scope.
 struct Block {
   uint32_t handle = 0;
@@ -46,15 +65,18 @@ int CViewDoc::OnEditCopy() {
   CDskTbl* table = CurrentScene();
   if (!table) return 0;
   traceLog("CDoc::On%s(%s)\n", "EditCopy", path_.c_str());
+  WaitCursor wait(site_);
   Block block;
   if (table->Save(nullptr, &block.handle) != 1) return 0;  // a failed save shows nothing
   SceneClipboard& clipboard = site_.clipboard();
   if (!clipboard.open()) {
+    wait.end();
     site_.showError(clipboardFailure("Open Clipboard failed"));
     return 0;
   }
   const bool written = clipboard.put(dskLock(block.handle), static_cast<size_t>(dskSize(block.handle)));
   clipboard.close();
+  wait.end();
   if (!written) {
     site_.showError(clipboardFailure("Write Data to Clipboard failed!"));
     return 0;
@@ -79,11 +101,13 @@ bool CViewDoc::CanPaste() { return site_.clipboard().present(); }
 int CViewDoc::OnEditPaste() {
   sceneFolder.clear();
   sceneFileName.clear();
+  WaitCursor wait(site_);
   const int slot = current_ < 0 ? 0 : current_;
   site_.showLoadStatus("Pasting from Clipboard...");
   SceneClipboard& clipboard = site_.clipboard();
   int result = 0;
   if (!clipboard.open()) {
+    wait.end();
     site_.showError(clipboardFailure("Open Clipboard failed"));
   } else {
     std::vector<uint8_t> bytes;

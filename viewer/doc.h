@@ -42,6 +42,8 @@ class DocumentSite {
   // The modeless status popup (template 153) while a file loads.
   virtual void showLoadStatus(const std::string& text) { (void)text; }
   virtual void removeLoadStatus() {}
+  // The wait cursor on and off around the clipboard's longer steps.
+  virtual void waitCursor(bool on) { (void)on; }
 };
 
 class CViewDoc final : public FileStreamHost {

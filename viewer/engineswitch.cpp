@@ -6,7 +6,8 @@
 
 namespace {
 
-// The running engine's own mode when it is valid, else the saved one.
+// The running engine's own mode when it is valid (a device name of one engine means
+// nothing to another), else the saved one.
 EngineMode modeToRecreate(EngineHost& host) {
   IRender* engine = host.engine();
   if (!engine || !engine->IsValid()) return host.savedMode();

@@ -13,6 +13,8 @@ class IRender;
 struct EngineMode {
   uint32_t width = 0, height = 0, bitsPerPixel = 0;
   bool fullScreen = false;
+  // The full-screen device by name (empty: the engine's own choice).
+  std::string device;
 };
 
 class EngineHost {
@@ -34,7 +36,7 @@ class EngineHost {
   virtual void releaseEngine() = 0;
   // The program's engine is bound to the view and gives the strip callbacks.
   virtual void bindEngine() = 0;
-  // The saved mode (registry: Display/Fullscreen, Fullscreen/Width, Height, BPP).
+  // The saved mode (registry: Display/Fullscreen, Fullscreen/Width, Height, BPP, Device).
   virtual EngineMode savedMode() const = 0;
   virtual void showStatus(const std::string& text) = 0;
   virtual void hideStatus() = 0;

@@ -10,6 +10,7 @@
 #include "platform/profile.h"
 #include "viewer/app_viewer.h"
 #include "viewer/dlg_engine.h"
+#include "viewer/engine_settings.h"
 #include "viewer/engineswitch.h"
 #include "viewer/fullscreen.h"
 #include "viewer/mainwnd.h"
@@ -59,7 +60,7 @@ class ShellEngineHost final : public EngineHost {
   bool loadCandidate(const std::string& path) override { return candidate_.load(path); }
   ErrorStatus createCandidate(const EngineMode& mode) override {
     ErrorStatus status = candidate_.create(frame_.handle(), frame_.viewWindow()->handle(), mode.width, mode.height,
-                                           mode.bitsPerPixel);
+                                           mode.bitsPerPixel, mode.device);
     if (status.code != 0) candidate_.release();
     return status;
   }
@@ -83,6 +84,7 @@ class ShellEngineHost final : public EngineHost {
     mode.width = profile.getDword("Fullscreen", "Width").value_or(0);
     mode.height = profile.getDword("Fullscreen", "Height").value_or(0);
     mode.bitsPerPixel = profile.getDword("Fullscreen", "BPP").value_or(0);
+    mode.device = SavedDeviceName(profile);
     return mode;
   }
   void showStatus(const std::string& text) override {
@@ -141,7 +143,7 @@ void ViewerShell::runEngineCommand(int id) {
       // of a full-screen engine, drawn only while the view is active) go to the view.
       frame_->viewWindow()->SetFocus();
       break;
-    case 40022: fullScreen().SetScreenOptions(engine_.engine(), site); break;
+    case 40022: fullScreen().SetScreenOptions(engine_.engine(), site, engine_.engine2()); break;
     case 40021: fullScreen().SetRenderOptions(engine_.engine(), site); break;
     default: break;
   }

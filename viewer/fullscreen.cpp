@@ -29,7 +29,7 @@ ScreenRect frameRectForClient(const ScreenRect& client, const ScreenRect& frame,
                     client.right + (frame.right - viewClient.right), client.bottom + (frame.bottom - viewClient.bottom)};
 }
 
-void FullScreenSwitch::FitFrameToMode(IRender* engine, FrameSite& frame) {
+void FullScreenSwitch::FitFrameToMode(IRender* engine, FrameSite& frame, IRender2* engine2) {
   if (!valid(engine)) return;
   if (!engine->IsFullscreen()) {
     if (haveRemembered_) frame.placeFrame(remembered_);
@@ -37,8 +37,12 @@ void FullScreenSwitch::FitFrameToMode(IRender* engine, FrameSite& frame) {
   }
   uint32_t width = 0, height = 0, bits = 0;
   if (engine->GetModeInfo(width, height, bits) != 0 || width == 0 || height == 0) return;
-  // The engines here name no device of their own: the mode starts at the screen's origin.
-  const ScreenRect wanted{0, 0, static_cast<int>(width), static_cast<int>(height)};
+  // The mode starts at the device's origin on the desktop (the screen's without a
+  // second interface that reports it).
+  RenderDeviceInfo device;
+  if (!engine2 || engine2->GetDeviceInfo(&device) != 0) device = RenderDeviceInfo();
+  const ScreenRect wanted{device.left, device.top, device.left + static_cast<int>(width),
+                          device.top + static_cast<int>(height)};
   frame.placeFrame(frameRectForClient(wanted, frame.frameRect(), frame.viewClientRect()));
 }
 
@@ -59,7 +63,7 @@ void FullScreenSwitch::Toggle(IRender* engine, CViewWnd& view, FrameSite& frame)
       status = ErrorStatus(r);
       failure = engineText(engine) + (status.text.empty() ? "" : "\nCAUSE: " + status.text);
     }
-    FitFrameToMode(engine, frame);
+    FitFrameToMode(engine, frame, view.engine2());
     ErrorStatus off = view.SetGdiMode(0);
     if (status.code == 0 && off.code != 0) status = off, failure = off.text;
   } else {
@@ -78,7 +82,7 @@ void FullScreenSwitch::Leave(IRender* engine, CViewWnd& view, FrameSite& frame) 
   if (valid(engine) && engine->IsFullscreen()) Toggle(engine, view, frame);
 }
 
-void FullScreenSwitch::SetScreenOptions(IRender* engine, FrameSite& frame) {
+void FullScreenSwitch::SetScreenOptions(IRender* engine, FrameSite& frame, IRender2* engine2) {
   if (!valid(engine)) return;
   uint32_t w0 = 0, h0 = 0, b0 = 0, w1 = 0, h1 = 0, b1 = 0;
   engine->GetModeInfo(w0, h0, b0);
@@ -87,7 +91,7 @@ void FullScreenSwitch::SetScreenOptions(IRender* engine, FrameSite& frame) {
     return;
   }
   engine->GetModeInfo(w1, h1, b1);
-  if (w0 != w1 || h0 != h1) FitFrameToMode(engine, frame);
+  if (w0 != w1 || h0 != h1) FitFrameToMode(engine, frame, engine2);
 }
 
 void FullScreenSwitch::SetRenderOptions(IRender* engine, FrameSite& frame) {

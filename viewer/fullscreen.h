@@ -9,6 +9,7 @@
 #include "core/errorstatus.h"
 
 class IRender;
+class IRender2;
 class CViewWnd;
 
 struct ScreenRect {
@@ -39,10 +40,11 @@ class FullScreenSwitch {
   // Command 32826: the toggle, only while the engine is valid and full screen.
   void Leave(IRender* engine, CViewWnd& view, FrameSite& frame);
   // Windowed: back to the rectangle remembered on entering; full screen: the view's
-  // client area covers the mode from the screen's origin.
-  void FitFrameToMode(IRender* engine, FrameSite& frame);
+  // client area covers the mode from the full-screen device's origin (the second
+  // interface reports it; the screen's origin without one).
+  void FitFrameToMode(IRender* engine, FrameSite& frame, IRender2* engine2 = nullptr);
   // 40022 and 40021; a failure without a text reads "<name>: Memory problems...".
-  void SetScreenOptions(IRender* engine, FrameSite& frame);
+  void SetScreenOptions(IRender* engine, FrameSite& frame, IRender2* engine2 = nullptr);
   void SetRenderOptions(IRender* engine, FrameSite& frame);
 
   const ScreenRect& remembered() const { return remembered_; }

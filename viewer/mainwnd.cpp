@@ -16,6 +16,7 @@
 #include "viewer/mainwnd_bars.h"
 #include "viewer/mainwnd_commands.h"
 #include "viewer/mainwnd_menu.h"
+#include "viewer/mainwnd_placement.h"
 #include "viewer/sceneopt_sheet.h"
 #include "viewer/tree_window.h"
 #include "viewer/twain.h"
@@ -45,7 +46,7 @@ CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*sc
     const int width = lv::appProfile().getProfileInt("TreeView", "Width", configSettings().splitWidth);
     bars_->addTreePane(*tree->window(), width);
   }
-  SetMinSize(wxSize(256, 256));
+  applyTrackingLimits(false);
   // The view has its size before the engine is created on it, hidden as the frame is.
   restorePlacement();
   handle_ = lvHandleCreate(static_cast<lv::HostWindow*>(this), LV_HANDLE_WINDOW);
@@ -84,9 +85,16 @@ CMainWnd* CMainWnd::current() { return g_frame; }
 bool CMainWnd::ShowFullScreen(bool show, long style) {
   // The bars go first, so the toolkit lays the view out over the whole screen at once.
   if (show && bars_) bars_->coverForFullScreen(true);
+  if (show) applyTrackingLimits(true);
   const bool changed = wxFrame::ShowFullScreen(show, style);
+  if (!show) applyTrackingLimits(false);
   if (!show && bars_) bars_->coverForFullScreen(false);
   return changed;
+}
+
+void CMainWnd::applyTrackingLimits(bool fullScreen) {
+  const TrackingLimits limits = trackingLimits(fullScreen);
+  SetSizeHints(wxSize(limits.minWidth, limits.minHeight), wxSize(limits.maxWidth, limits.maxHeight));
 }
 
 void CMainWnd::PostCommand(int id) {

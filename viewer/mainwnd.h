@@ -97,6 +97,7 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void onActivate(wxActivateEvent& event);
   void onMove(wxMoveEvent& event);
   void onDropFiles(wxDropFilesEvent& event);
+  void applyTrackingLimits(bool fullScreen);
   void writeInt(const char* path, int value);
   void fileOpen();
   void onUpdateTwain(wxUpdateUIEvent& event);

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "platform/handles.h"
 #include "platform/profile.h"
+#include "viewer/mainwnd_bar_art.h"
 #include "viewer/mainwnd_bar_images.h"
 #include "viewer/mainwnd_play.h"
 #include "viewer/mainwnd_prompts.h"
@@ -85,6 +86,7 @@ void FrameBars::release() {
 void FrameBars::buildMainBar() {
   mainBar_ = new wxAuiToolBar(&frame_, kMainBarId, wxDefaultPosition, wxDefaultSize, wxAUI_TB_DEFAULT_STYLE);
   mainBar_->SetName(paneName(kMainBarId));
+  mainBar_->SetArtProvider(new MainBarArt());
   mainBar_->SetToolBitmapSize(wxSize(55, 38));
   for (int id : kMainButtons) {
     if (id == 0) {

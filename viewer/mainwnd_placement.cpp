@@ -35,6 +35,16 @@ WindowRect presetRect(const WindowRect& window, int w, int h, int screenWidth, i
   return r;
 }
 
+TrackingLimits trackingLimits(bool fullScreen) {
+  TrackingLimits limits;
+  if (fullScreen) {
+    limits.maxWidth = 1280, limits.maxHeight = 1024;
+  } else {
+    limits.minWidth = limits.minHeight = kSmallestSavedSide;
+  }
+  return limits;
+}
+
 bool presetSize(int id, int& w, int& h) {
   switch (id) {
     case 31001: w = 400, h = 300; return true;

@@ -75,7 +75,11 @@ void* ViewWindow::dialogParent() const { return frame_; }
 
 bool ViewWindow::isIconic() const { return frame_->IsIconized(); }
 
+// The live state alone misses a quick Ctrl+key: its message is handled after both keys
+// are up again, and the key would then count as a plain one.
 bool ViewWindow::keyDown(uint32_t virtualKey) const {
+  if (virtualKey == lv::VK_CONTROL && taken_.ctrl()) return true;
+  if (virtualKey == lv::VK_SHIFT && taken_.shift()) return true;
   int key = toolkitKeyOf(virtualKey);
   return key != 0 && wxGetKeyState(static_cast<wxKeyCode>(key));
 }

@@ -10,6 +10,7 @@
 
 #include "platform/ddraw/hostwindow.h"
 #include "viewer/flysite.h"
+#include "viewer/mainwnd_commands.h"
 #include "viewer/portparent.h"
 #include "viewer/view.h"
 
@@ -41,6 +42,9 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
   int clientHeight() const override { return GetClientSize().y; }
   bool isIconic() const override;
   bool keyDown(uint32_t virtualKey) const override;
+  // A key message taken from the run loop's queue, before anything handles it: Ctrl and
+  // Shift then count as down for that message's handlers even when the key is already up.
+  void noteKeyMessage(uint32_t message, uintptr_t virtualKey) { taken_.note(message, virtualKey); }
   void postCommand(int id) override;
   void repaintMainWindow() override;
   void showCursor(bool show) override;
@@ -89,4 +93,6 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
   wxCursor portCursor_;
   bool cursorShown_ = true;
   int presents_ = 0;
+  // Ctrl and Shift as the key messages taken so far left them.
+  QueuedModifiers taken_;
 };

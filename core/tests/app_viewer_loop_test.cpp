@@ -38,6 +38,7 @@ class FakeViewer final : public AppViewer {
     redraws = 0;
     return frameResult;
   }
+  void takeMessage(const lv::MSG& message) override { taken.push_back(message.message); }
   void offerToView(lv::MSG& message) override { offered.push_back(message.message); }
   bool hasMainWindow() const override { return true; }
   void attachTable(uint32_t) override {}
@@ -50,6 +51,7 @@ class FakeViewer final : public AppViewer {
   ErrorStatus frameResult;
   std::vector<int> commands;
   std::vector<uint32_t> offered;
+  std::vector<uint32_t> taken;
 };
 
 // A stream that consumes the window messages it is told to.
@@ -57,10 +59,14 @@ class ClaimingStream final : public QXRClient {
  public:
   int systemMessage(MSG* message) override {
     seen.push_back(message->message);
+    takenBefore.push_back(viewer ? viewer->taken.size() : 0);
     return message->message == claimed ? 1 : 0;
   }
   uint32_t claimed = 0;
   std::vector<uint32_t> seen;
+  // How many messages the viewer had taken when each one reached the stream.
+  const FakeViewer* viewer = nullptr;
+  std::vector<size_t> takenBefore;
 };
 
 uint32_t g_now = 1000;
@@ -104,6 +110,25 @@ TEST_F(ViewerLoop, MessagesGoToTheStreamsFirstAndUnclaimedOnesToTheView) {
   EXPECT_EQ(viewer_.redraws, 1);
   EXPECT_EQ(stream->seen, (std::vector<uint32_t>{lv::WM_MOUSEMOVE}));
   EXPECT_EQ(viewer_.offered, (std::vector<uint32_t>{lv::WM_MOUSEMOVE}));
+}
+
+// The key state a key message's handlers read (a quick Ctrl+N, whose Ctrl is up again by
+// the time N is handled) follows the messages taken: the viewer takes each one before
+// any stream sees it, the keys of an inactive view too.
+TEST_F(ViewerLoop, TheViewerTakesEveryMessageBeforeTheStreams) {
+  auto bus = std::make_unique<QXRManager>();
+  auto* stream = new ClaimingStream();
+  stream->viewer = &viewer_;
+  bus->addStream("CLAIM", stream, "");
+  app_.useBus(std::move(bus));
+  app_.messages().post(lv::WM_KEYDOWN, lv::VK_CONTROL);
+  app_.messages().post(lv::WM_KEYDOWN, 'N');
+  ASSERT_TRUE(app_.runCycle());
+  viewer_.active = false;
+  app_.messages().post(lv::WM_KEYUP, lv::VK_CONTROL);
+  ASSERT_TRUE(app_.runCycle());
+  EXPECT_EQ(viewer_.taken, (std::vector<uint32_t>{lv::WM_KEYDOWN, lv::WM_KEYDOWN, lv::WM_KEYUP}));
+  EXPECT_EQ(stream->takenBefore, (std::vector<size_t>{1, 2, 3}));
 }
 
 TEST_F(ViewerLoop, ActivityDecidesWhenFramesAreForced) {

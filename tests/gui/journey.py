@@ -5,8 +5,9 @@
 2. "Lumivex out/room.qxr" shows what "lvtool view frame" draws at the same size;
 3. navigation over the room painted in four coloured quarters: drag, undo, Page Up,
    Home, the wheel;
-4. Ctrl+N, the image dialog on the ring's folder, Space stitches, Select Image mode
-   moves an image and undo puts it back;
+4. Ctrl+N, the image dialog on the ring's folder, Space stitches with the Stitch button
+   pressed by the module until the end, the Select Image button and a drag move an
+   image and Ctrl+Z puts it back;
 5. Insert: a hotspot with a URL, placed by a click;
 6. Ctrl+S: the save prompt writes room2.qxr, whose scene lists the link, and the
    program restarted on it shows the link;
@@ -25,13 +26,15 @@ import shutil
 import subprocess
 import time
 
-from PIL import Image
+from PIL import ImageStat
 
 from lvgui import BIN, Display, Program, check, crop, fail, mean_difference, wait_for, wait_for_settled_frames
 from test_language import LANGUAGE_FILE
 from test_navigation import check_navigation, paint_quarters
 from test_scanner import centre, window_with_item
 from test_scene_tree import PANE, click, tree_window, visible
+from test_select_image import check_select_image_drag
+from test_status import stitch_with_space
 from lvgui import image_dialog_file_box
 from test_view_scene import SOURCE, tool_frame
 
@@ -39,15 +42,10 @@ CONFIG = "auto play mode = 0\ntrace mode = 1\n"  # a still scene (frames settle)
 GERMAN = 32103
 EXIT = 57665
 ACQUIRE = 43100
-UNDO = 32706
-STITCH = 33019
 
 # Steps that need what the program does not have yet, or stop at a fault not mended yet;
 # each is reported as left out.
-LEFT_OUT = {
-    4: "the stitching ends as it should, but in about half of the runs the view shows only its grey "
-       "background after it, and the Select Image drag then moves nothing",
-}
+LEFT_OUT = {}
 
 
 class Journey:
@@ -153,47 +151,22 @@ class Journey:
         self.trace_mark = 0
         check(len(self.loaded_images(12)) == 12, "the series did not load as twelve images")
         wait_for(lambda: self.program.presents() >= 1, what="a frame of the set")
-        # Space's command, as its accelerator sends it: once the image dialog has closed
-        # the frame takes no keys (as after the scan dialog).
+        # The ring on screen, not the bare background (Ctrl+N's N once reached the render
+        # engine as its render-off key).
+        wait_for_settled_frames(self.program)
+        spread = ImageStat.Stat(self.screenshot("set").convert("L")).stddev[0]
+        check(spread > 5, "the view shows no ring after the image dialog (spread %.2f levels)" % spread)
+        # Space over the frame: the module presses the Stitch button, its trial lines pass
+        # through pane 1, and the end releases the button and returns to Select Camera.
         stitching_from = len(self.trace())
-        self.program.probe("command %d" % STITCH)
-        # Outside batch mode the end of the stitching saves nothing and reports no file:
-        # the images' trial lines pass through pane 1, the trace notes the end, the Stitch
-        # button comes up again and Select Camera is the mode.
-        images_shown = set()
-
-        def stitched():
-            line = re.match(r"Image (\d+)  : angle ", self.status())
-            if line:
-                images_shown.add(int(line.group(1)))
-            return "end stitching" in self.trace()[stitching_from:]
-        wait_for(stitched, timeout=60, step=0.1, what="\"end stitching\" in the trace")
-        check(len(images_shown) >= 3 and images_shown <= set(range(1, 13)),
-              "pane 1 showed the trial lines of images %s" % sorted(images_shown))
-        wait_for(lambda: self.status() == " Select Camera", what="Select Camera in pane 1 after the stitching")
-        check(not self.stitch_button()["pressed"], "the Stitch button stays pressed after the stitching")
-        # Select Image mode: a drag moves the image under the pointer, undo puts it back.
-        self.program.probe("command 33013")
-        wait_for_settled_frames(self.program)
-        before = self.screenshot("before_move")
-        x, y, w, h = self.view["rect"]
-        self.display.press_move_release(x + w // 2, y + h // 2, dx=40)
-        wait_for_settled_frames(self.program)
-        moved = self.screenshot("moved")
-        check(mean_difference(moved, before) > 3, "the drag in Select Image mode moved nothing")
-        self.program.probe("command %d" % UNDO)
-        wait_for_settled_frames(self.program)
-        back = self.screenshot("moved_back")
-        check(mean_difference(back, before) < 1, "undo did not put the image back (%.2f levels off)"
-              % mean_difference(back, before))
-        self.exit_by_command()  # no keys reach the frame after the image dialog
-
-    def status(self):
-        return self.program.window(id=4000)["panes"][1]
-
-    def stitch_button(self):
-        return next(tool for window in self.program.windows() for tool in window.get("tools", [])
-                    if tool["id"] == STITCH)
+        shown = stitch_with_space(self.display, self.program, self.frame)
+        check(len(shown) >= 3 and shown <= set(range(1, 13)), "pane 1 showed the trial lines of images %s"
+              % sorted(shown))
+        check("end stitching" in self.trace()[stitching_from:], "the trace does not note the end of the stitching")
+        # Select Image mode from the main bar: a drag moves the image under the pointer,
+        # Ctrl+Z puts it back.
+        check_select_image_drag(self.display, self.program, self.frame)
+        self.exit_by_keys()
 
     def step5_hotspot(self):
         shutil.copytree(os.path.join(BIN, "Hotspot"), self.program.path("Hotspot"))

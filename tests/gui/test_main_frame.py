@@ -1,8 +1,10 @@
 """The main frame: menu 128 (labels with their key texts, ids, the three checked View
 items), the keys that detach the menu and hide the bars, the size presets and the status
 bar's size pane, and what the frame keeps for the next start: its rectangle and the dock
-layout; a saved rectangle too small to use gives the default 792 x 546 view, centred."""
-from lvgui import Display, Program, check, wait_for
+layout; a saved rectangle too small to use gives the default 792 x 546 view, centred.
+The main bar paints its own border: highlight above and left, shadow below and right,
+the button face inside."""
+from lvgui import Display, Program, check, crop, wait_for
 
 FILE = [("&New  panorama...\tCtrl+N", 33001), ("&Load panorama...\tCtrl+L", 33002),
         ("&Save panorama...\tCtrl+S", 33010), None, ("&Scanners and Cameras...\tCtrl+I", 43100), None,
@@ -65,11 +67,30 @@ def keys_hide_and_restore(program, display):
     wait_for(lambda: status_panes(program)[0] == " 800 x 600", what="pane 0 reading the size")
 
 
+def check_main_bar_border(program, display):
+    bar = crop(display.screenshot(program.path("main-bar.png")), program.window(id=4001)["rect"])
+    pixels = bar.load()
+    w, h = bar.size
+
+    def colours(points):
+        return {pixels[x, y] for x, y in points}
+    # The corners, where the two lines meet, belong to neither side.
+    top, left = colours((x, 0) for x in range(1, w - 1)), colours((0, y) for y in range(1, h - 1))
+    bottom, right = colours((x, h - 1) for x in range(1, w - 1)), colours((w - 1, y) for y in range(1, h - 1))
+    inside = colours([(x, 1) for x in range(1, w - 1)] + [(1, y) for y in range(1, h - 1)])
+    check(len(top) == 1 and top == left, "the bar's top and left edges: %r, %r" % (top, left))
+    check(len(bottom) == 1 and bottom == right, "the bar's bottom and right edges: %r, %r" % (bottom, right))
+    check(len(inside) == 1 and len(top | bottom | inside) == 3,
+          "the border inside the frame: %r (frame %r, %r)" % (inside, top, bottom))
+    check(sum(next(iter(top))) > sum(next(iter(bottom))), "the highlight is darker than the shadow")
+
+
 def main():
     with Display() as display, Program("main_frame", config=CONFIG) as program:
         program.start(display)
         frame_of(program)
         check_menu(program)
+        check_main_bar_border(program, display)
         keys_hide_and_restore(program, display)
         program.probe("command 31002")  # 640 x 480 about the centre
         wait_for(lambda: frame_of(program)["rect"][2:] == [640, 480], what="the frame at 640 x 480")

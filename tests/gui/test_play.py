@@ -58,15 +58,30 @@ def shot(program, display, name):
     return crop(display.screenshot(program.path(name)), program.window(type="ViewWindow")["rect"])
 
 
-def tool_frame(program, scene, size, camera=None):
-    """The scene's first frame as "lvtool view frame" draws it, through the camera named."""
-    out = program.path("tool-%s.png" % (camera or "default"))
+def write_door(program, name="door.3d"):
+    """The door scene as a ".3d" file in the program's folder; its path."""
+    script = program.path("door.txt")
+    with open(script, "w") as out:
+        out.write(door_scene())
+    door = program.path(name)
+    run = subprocess.run([os.path.join(BIN, "lvtool"), "scene", "import", script, "--save", door, "--plain"],
+                         capture_output=True, text=True, timeout=60)
+    check(run.returncode == 0, "lvtool scene import: " + run.stdout + run.stderr)
+    return door
+
+
+def tool_frame(program, scene, size, camera=None, ini=None):
+    """The scene's first frame as "lvtool view frame" draws it, through the camera named,
+    with the configuration file given."""
+    out = program.path("tool-%s-%s.png" % (os.path.basename(scene), camera or "default"))
     command = [os.path.join(BIN, "lvtool"), "view", "frame", scene, out, "--size", "%dx%d" % size]
     if camera:
         script = program.path("camera-%s.txt" % camera)
         with open(script, "w") as f:
             f.write('DATA.CURRENT.CAMERA = "%s"\n' % camera)
         command += ["--script", script]
+    if ini:
+        command += ["--ini", ini]
     run = subprocess.run(command, capture_output=True, text=True, timeout=60)
     check(run.returncode == 0, "lvtool view frame: " + run.stdout + run.stderr)
     from PIL import Image
@@ -98,13 +113,7 @@ def wait_for_picture(program, display, reference, what):
 
 def main():
     with Display() as display, Program("play", config=CONFIG) as program:
-        script = program.path("door.txt")
-        with open(script, "w") as out:
-            out.write(door_scene())
-        door = program.path("door.3d")
-        run = subprocess.run([os.path.join(BIN, "lvtool"), "scene", "import", script, "--save", door, "--plain"],
-                             capture_output=True, text=True, timeout=60)
-        check(run.returncode == 0, "lvtool scene import: " + run.stdout + run.stderr)
+        door = write_door(program)
         program.set_profile('[Recent File List]\n"File1"="%s"\n' % door)
         program.start(display)
         wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the main frame")

@@ -115,6 +115,36 @@ TEST_F(ClipboardDocTest, ABrokenPasteLeavesTheOpenScene) {
   EXPECT_EQ(doc.CurrentScene(), scene);
 }
 
+// The wait cursor covers the clipboard's work and is gone before any box.
+TEST_F(ClipboardDocTest, TheWaitCursorLastsWhileTheClipboardWorks) {
+  using Events = std::vector<std::string>;
+  CViewDoc doc(site_);
+  openScene(doc);
+  struct Row {
+    const char* what;
+    bool opens, accepts;
+    int (CViewDoc::*command)();
+    Events events;
+  } rows[] = {
+      {"copy", true, true, &CViewDoc::OnEditCopy, {"wait", "put", "ready"}},
+      {"a copy the clipboard refuses", true, false, &CViewDoc::OnEditCopy, {"wait", "put", "ready", "box"}},
+      {"a copy with no clipboard", false, true, &CViewDoc::OnEditCopy, {"wait", "ready", "box"}},
+      {"paste", true, true, &CViewDoc::OnEditPaste, {"wait", "get", "ready"}},
+      {"a paste with no clipboard", false, true, &CViewDoc::OnEditPaste, {"wait", "ready", "box"}},
+  };
+  for (const Row& r : rows) {
+    site_.events.clear();
+    site_.fakeClipboard.opens = r.opens;
+    site_.fakeClipboard.accepts = r.accepts;
+    (doc.*r.command)();
+    EXPECT_EQ(site_.events, r.events) << r.what;
+  }
+  site_.fakeClipboard.opens = site_.fakeClipboard.accepts = true;
+  site_.events.clear();
+  doc.OnEditCut();
+  EXPECT_EQ(site_.events, (Events{"wait", "put", "ready"}));
+}
+
 // A paste over a shown scene replaces it: the old port goes before its table is freed
 // (the sanitizer build catches a port reading a freed table).
 TEST_F(ClipboardDocTest, PasteOverAShownSceneReplacesItsPortFirst) {

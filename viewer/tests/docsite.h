@@ -17,6 +17,7 @@ class FakeClipboard final : public SceneClipboard {
  public:
   bool open() override { return opens; }
   bool put(const uint8_t* data, size_t length) override {
+    if (events) events->push_back("put");
     if (!accepts) return false;
     bytes.assign(data, data + length);
     hasScene = true;
@@ -24,6 +25,7 @@ class FakeClipboard final : public SceneClipboard {
   }
   bool present() override { return hasScene; }
   bool get(std::vector<uint8_t>& out) override {
+    if (events) events->push_back("get");
     if (!hasScene) return false;
     out = bytes;
     return true;
@@ -33,17 +35,22 @@ class FakeClipboard final : public SceneClipboard {
   bool accepts = true;
   bool hasScene = false;
   std::vector<uint8_t> bytes;
+  std::vector<std::string>* events = nullptr;  // "put" and "get" among the site's events
 };
 
 class TestSite final : public DocumentSite {
  public:
-  TestSite() : recent(profile) {}
+  TestSite() : recent(profile) { fakeClipboard.events = &events; }
   SceneClipboard& clipboard() override { return fakeClipboard; }
   RecentFileList* recentFiles() override { return &recent; }
   void titleChanged(const std::string& title) override { titles.push_back(title); }
   QXRManager* bus() const override { return bus_; }
   CViewWnd* view() const override { return view_; }
-  void showError(const std::string& text) override { errors.push_back(text); }
+  void showError(const std::string& text) override {
+    errors.push_back(text);
+    events.push_back("box");
+  }
+  void waitCursor(bool on) override { events.push_back(on ? "wait" : "ready"); }
   void postCommand(int id) override { commands.push_back(id); }
   void showLoadStatus(const std::string& text) override { popups.push_back(text); }
 
@@ -53,6 +60,8 @@ class TestSite final : public DocumentSite {
   RecentFileList recent;
   FakeClipboard fakeClipboard;
   std::vector<std::string> errors, titles, popups;
+  // The wait cursor ("wait", "ready"), the clipboard's "put" and "get" and the boxes, in order.
+  std::vector<std::string> events;
   std::vector<int> commands;
 };
 

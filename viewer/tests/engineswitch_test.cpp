@@ -130,10 +130,14 @@ TEST(EngineSwitch, TheOldEngineComesBackInItsOldMode) {
   viewtest::RecordingEngine& old = host.files["/p/A.dlr"].engine;
   old.fullScreen = true;
   host.files["/p/B.dlr"].createResult = static_cast<int32_t>(0x88762711);
+  host.saved.device = "Second Card";
   EngineSwitch(host, "/p/B.dlr");
   const std::vector<EngineMode>& creates = host.files["/p/A.dlr"].creates;
   ASSERT_EQ(creates.size(), 2u);
   EXPECT_TRUE(creates[1].fullScreen);
+  // A running engine's mode names no device: the saved one belongs to another engine.
+  EXPECT_EQ(creates[1].device, "");
+  EXPECT_EQ(host.files["/p/B.dlr"].creates[0].device, "");
   EXPECT_EQ(host.files["/p/B.dlr"].creates.size(), 1u);
   EXPECT_TRUE(host.files["/p/B.dlr"].creates[0].fullScreen);
   EXPECT_EQ(host.log, (std::vector<std::string>{"load /p/B.dlr", "status Initializing Render Engine B.dlr",
@@ -144,7 +148,7 @@ TEST(EngineSwitch, TheOldEngineComesBackInItsOldMode) {
 
 TEST(EngineSwitch, WithoutAValidEngineTheSavedModeIsUsed) {
   FakeHost host;
-  host.saved = EngineMode{800, 600, 16, true};
+  host.saved = EngineMode{800, 600, 16, true, "Second Card"};
   host.files["/p/B.dlr"];
   EXPECT_EQ(EngineSwitch(host, "/p/B.dlr"), 1);
   const EngineMode& mode = host.files["/p/B.dlr"].creates.at(0);
@@ -152,6 +156,7 @@ TEST(EngineSwitch, WithoutAValidEngineTheSavedModeIsUsed) {
   EXPECT_EQ(mode.height, 600u);
   EXPECT_EQ(mode.bitsPerPixel, 16u);
   EXPECT_TRUE(mode.fullScreen);
+  EXPECT_EQ(mode.device, "Second Card");
   EXPECT_EQ(host.log.back(), "full screen");
   EXPECT_EQ(engineFileName("/a/b/QXRrend.dlr"), "QXRrend.dlr");
 }
@@ -224,6 +229,25 @@ TEST(FullScreen, InCoversTheModeAndOutRestoresTheRectangle) {
   fullScreen.Toggle(&engine, view, frame);
   ASSERT_EQ(frame.boxes.size(), 1u);
   EXPECT_EQ(frame.boxes[0].rfind("no full screen here\nCAUSE: ", 0), 0u) << frame.boxes[0];
+  view.ReleaseRender();
+}
+
+TEST(FullScreen, TheModeStartsAtTheOriginTheSecondInterfaceReports) {
+  viewtest::FakeSurface surface;
+  CViewWnd view(surface);
+  ModeEngine engine;
+  viewtest::DeviceInterface second;
+  second.left = 1280, second.top = 16;
+  view.SetRender(&engine, &second);
+  FakeFrame frame;
+  FullScreenSwitch fullScreen;
+  fullScreen.Toggle(&engine, view, frame);
+  EXPECT_EQ(frame.frame, (ScreenRect{1276, -24, 2308, 804}));
+  fullScreen.Toggle(&engine, view, frame);
+  // An interface that cannot describe its device leaves the screen's origin.
+  second.infoResult = static_cast<int32_t>(0x88762716);
+  fullScreen.Toggle(&engine, view, frame);
+  EXPECT_EQ(frame.frame, (ScreenRect{-4, -40, 1028, 788}));
   view.ReleaseRender();
 }
 

@@ -127,6 +127,11 @@ TEST(PlacementTest, PresetsStayOnTheScreen) {
   EXPECT_FALSE(presetSize(31005, w, h));
 }
 
+TEST(PlacementTest, TrackingLimitsByMode) {
+  EXPECT_EQ(trackingLimits(false), (TrackingLimits{256, 256, -1, -1}));
+  EXPECT_EQ(trackingLimits(true), (TrackingLimits{-1, -1, 1280, 1024}));
+}
+
 TEST(FrameKeysTest, BarsSizesAndScreenKeys) {
   struct Row {
     uint32_t key;

@@ -51,6 +51,33 @@ class RecordingEngine : public IRender {
   std::vector<std::string> calls;
 };
 
+// A second engine interface with one full-screen device: what it reports and the names
+// it was asked to select.
+class DeviceInterface final : public IRender2 {
+ public:
+  int ShadowsOn() override { return 0; }
+  int32_t CastShadow(int, unsigned short, double) override { return 0; }
+  int32_t DrawShadows(int) override { return 0; }
+  int32_t GetDeviceInfo(RenderDeviceInfo* info) override {
+    if (infoResult != 0) return infoResult;
+    *info = RenderDeviceInfo();
+    name.copy(info->name, sizeof(info->name) - 1);
+    info->left = left, info->top = top;
+    return 0;
+  }
+  int32_t SelectFullscreenDevice(const char* wanted) override {
+    selected.push_back(wanted);
+    return selectResult;
+  }
+  int32_t Operation5() override { return 0; }
+  int32_t Operation6() override { return 0; }
+
+  std::string name = "Second Card";
+  int32_t left = 0, top = 0;
+  int32_t infoResult = 0, selectResult = 0;
+  std::vector<std::string> selected;
+};
+
 class FakeSurface final : public ViewSurface {
  public:
   int clientWidth() const override { return width; }

@@ -107,6 +107,8 @@ TEST(RenderContract, DescriptorsAndTheSecondInterface) {
   EXPECT_EQ(slotOf(&IRenderDesc2::name, false), 0);
   EXPECT_EQ(slotOf(&IRenderDesc2::instance, false), 3);
   EXPECT_EQ(slotOf(&IRender2::ShadowsOn, false), 0);
+  EXPECT_EQ(slotOf(&IRender2::GetDeviceInfo, false), 3);
+  EXPECT_EQ(slotOf(&IRender2::SelectFullscreenDevice, false), 4);
   EXPECT_EQ(slotOf(&IRender2::Operation6, false), 6);
   EXPECT_TRUE(std::is_abstract_v<IRender2>);
   EXPECT_TRUE(std::is_abstract_v<IRenderDesc2>);
@@ -115,8 +117,8 @@ TEST(RenderContract, DescriptorsAndTheSecondInterface) {
     int ShadowsOn() override { return 0; }
     int32_t CastShadow(int, unsigned short, double) override { return 0; }
     int32_t DrawShadows(int) override { return 0; }
-    int32_t Operation3() override { return 0; }
-    int32_t Operation4() override { return 0; }
+    int32_t GetDeviceInfo(RenderDeviceInfo*) override { return 0; }
+    int32_t SelectFullscreenDevice(const char*) override { return 0; }
     int32_t Operation5() override { return 0; }
     int32_t Operation6() override { return 0; }
   };

@@ -7,6 +7,7 @@
 //   windows           {"ok":true,"windows":[{class, type, id, label, shown, enabled,
 //                      rect:[x,y,w,h], parent, items, selection, value, tree}...]}
 //                     tree: a tree control's items [{label, image, depth, selected, rect}]
+//                     tools: a tool bar's tools [{id, pressed, enabled, rect}] (rect on the screen)
 //   menus             {"ok":true,"menus":[{"title":..,"items":[{"id","label","checked","enabled"}]}]}
 //   frames            {"ok":true,"presents":N,"time":T}   frames the view has presented
 //   command ID        {"ok":true}  a menu event with that id goes to the main frame
@@ -146,6 +147,17 @@ class Probe final : public QXRClient {
     return nullptr;
   }
 
+  static std::string rectJson(const wxRect& r) {
+    return "[" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+           std::to_string(r.height) + "]";
+  }
+
+  // A rectangle in a window's client coordinates as it lies on the screen.
+  static std::string screenRect(wxWindow* window, wxRect r) {
+    r.SetPosition(window->ClientToScreen(r.GetPosition()));
+    return rectJson(r);
+  }
+
   // The items of a tree control depth first: label, image, depth, selected, and the
   // item's rectangle on the screen ([0,0,0,0] while it is not visible).
   static std::string treeItems(wxTreeCtrl& tree) {
@@ -173,9 +185,7 @@ class Probe final : public QXRClient {
       else r = wxRect();
       out += std::string(first ? "" : ",") + "{\"label\":" + jsonText(tree.GetItemText(item).utf8_string()) +
              ",\"image\":" + std::to_string(tree.GetItemImage(item)) + ",\"depth\":" + std::to_string(depth) +
-             ",\"selected\":" + (tree.IsSelected(item) ? "true" : "false") + ",\"rect\":[" +
-             std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
-             std::to_string(r.height) + "]}";
+             ",\"selected\":" + (tree.IsSelected(item) ? "true" : "false") + ",\"rect\":" + rectJson(r) + "}";
       first = false;
       children(item, depth + 1);
     }
@@ -190,9 +200,8 @@ class Probe final : public QXRClient {
            ",\"type\":" + jsonText(typeName(*window)) + ",\"id\":" + std::to_string(window->GetId()) +
            ",\"label\":" + jsonText(window->GetLabel().utf8_string()) +
            ",\"shown\":" + (window->IsShownOnScreen() ? "true" : "false") +
-           ",\"enabled\":" + (window->IsEnabled() ? "true" : "false") + ",\"rect\":[" + std::to_string(r.x) + "," +
-           std::to_string(r.y) + "," + std::to_string(r.width) + "," + std::to_string(r.height) +
-           "],\"parent\":" + std::to_string(parent);
+           ",\"enabled\":" + (window->IsEnabled() ? "true" : "false") + ",\"rect\":" + rectJson(r) +
+           ",\"parent\":" + std::to_string(parent);
     if (auto* items = dynamic_cast<wxItemContainerImmutable*>(window)) {
       out += ",\"items\":[";
       for (unsigned i = 0; i < items->GetCount(); ++i)
@@ -219,7 +228,8 @@ class Probe final : public QXRClient {
         if (!tool || tool->GetKind() == wxITEM_SEPARATOR) continue;
         out += std::string(out.back() == '[' ? "" : ",") + "{\"id\":" + std::to_string(tool->GetId()) +
                ",\"pressed\":" + (bar->GetToolToggled(tool->GetId()) ? "true" : "false") +
-               ",\"enabled\":" + (bar->GetToolEnabled(tool->GetId()) ? "true" : "false") + "}";
+               ",\"enabled\":" + (bar->GetToolEnabled(tool->GetId()) ? "true" : "false") + ",\"rect\":" +
+               screenRect(bar, bar->GetToolRect(tool->GetId())) + "}";
       }
       out += "]";
     }
