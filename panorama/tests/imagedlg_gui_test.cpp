@@ -48,7 +48,7 @@ void press(wxDialog& dialog, int id) {
 
 wxTextCtrl* fileBox(wxDialog& dialog) {
   for (wxWindow* child : dialog.FindWindow(1120)->GetChildren())
-    if (auto* box = wxDynamicCast(child, wxTextCtrl)) return box;
+    if (auto* box = dynamic_cast<wxTextCtrl*>(child)) return box;
   return nullptr;
 }
 
@@ -171,7 +171,7 @@ TEST_F(ImageDialogOnScreen, ThePromptStartsOnTheEntryOfTheSaveFormat) {
     int entry = -1;
     DialogDriver driver({[&](wxDialog& d) {
       for (wxWindow* child : d.FindWindow(1120)->GetChildren())
-        if (auto* choice = wxDynamicCast(child, wxChoice); choice && choice->GetCount() == 3) entry = choice->GetSelection();
+        if (auto* choice = dynamic_cast<wxChoice*>(child); choice && choice->GetCount() == 3) entry = choice->GetSelection();
       fileBox(d)->ChangeValue(dir_ + "web");
       press(d, 1);
     }});
