@@ -1,7 +1,12 @@
 // A stand-in render engine file for the program's start-up tests: a real descriptor
 // (name, description, version) whose engine draws nothing but answers as a windowed
 // engine would. Built twice: with the version of the engines the program accepts, and
-// (LV_APPTEST_ENGINE_VERSION) with an older one that the chooser must never offer.
+// (LV_APPTEST_ENGINE_VERSION) with an older one that the chooser must never offer; a
+// third build (LV_APPTEST_SECOND_INTERFACE) also offers the second interface with one
+// full-screen device, "Stand-in Card", and appends each device it is asked to select
+// ("select NAME") to the file named by LV_APPTEST_ENGINE_LOG.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "irender.h"
@@ -52,3 +57,46 @@ TestEngineDesc theDesc;
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) IRenderDesc* GetRenderDesc() { return &theDesc; }
+
+#ifdef LV_APPTEST_SECOND_INTERFACE
+namespace {
+
+class TestDevices final : public IRender2 {
+ public:
+  int ShadowsOn() override { return 0; }
+  int32_t CastShadow(int, unsigned short, double) override { return 0; }
+  int32_t DrawShadows(int) override { return 0; }
+  int32_t GetDeviceInfo(RenderDeviceInfo* info) override {
+    *info = RenderDeviceInfo();
+    std::string("Stand-in Card").copy(info->name, sizeof(info->name) - 1);
+    return 0;
+  }
+  int32_t SelectFullscreenDevice(const char* name) override {
+    if (const char* log = std::getenv("LV_APPTEST_ENGINE_LOG"))
+      if (FILE* f = std::fopen(log, "a")) {
+        std::fprintf(f, "select %s\n", name);
+        std::fclose(f);
+      }
+    return std::string(name) == "Stand-in Card" ? 0 : static_cast<int32_t>(0x88762715);  // not found
+  }
+  int32_t Operation5() override { return 0; }
+  int32_t Operation6() override { return 0; }
+};
+
+class TestDevicesDesc final : public IRenderDesc2 {
+ public:
+  const char* name() override { return "Test Engine"; }
+  const char* description() override { return "Stand-in engine with full-screen devices"; }
+  uint16_t version() override { return 0x101; }
+  IRender2* instance() override { return &devices_; }
+
+ private:
+  TestDevices devices_;
+};
+
+TestDevicesDesc theDesc2;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) IRenderDesc2* GetRenderDesc2() { return &theDesc2; }
+#endif

@@ -23,6 +23,9 @@ BIN = os.environ.get("LV_BIN_DIR", "")
 PROBE_MODULE = os.environ.get("LV_PROBE_MODULE", "")
 TEST_ENGINE = os.environ.get("LV_TEST_ENGINE", "")
 OLD_ENGINE = os.environ.get("LV_TEST_OLD_ENGINE", "")
+# The stand-in with a second interface: one full-screen device, "Stand-in Card"; it logs
+# the devices it is asked to select into the file LV_APPTEST_ENGINE_LOG names.
+DEVICE_ENGINE = os.environ.get("LV_TEST_DEVICE_ENGINE", "")
 TEST_MODULE = os.environ.get("LV_TEST_MODULE", "")
 
 

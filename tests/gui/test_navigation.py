@@ -153,9 +153,7 @@ def check_navigation(display, program):
     turned = s.row()
     check(colour_name(turned[width // 2]) == "yellow", "the drag did not bring yellow: %s" % runs(turned)[:4])
     check_near("after the drag", boundary(turned), edge_at(width, 45, angle - 12.5), 3.0)
-    # Ctrl+Z's command, as its accelerator queues it: the toolkit's key state, which
-    # the accelerator reads, does not always see a Ctrl that xdotool holds.
-    program.probe("command 32706")
+    display.key("ctrl+z")
     back = s.row()
     check(colour_name(back[width // 2]) == "red", "undo (Ctrl+Z) did not bring red back: %s" % runs(back)[:4])
     check_near("after undo", boundary(back), start)
