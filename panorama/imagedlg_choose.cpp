@@ -183,9 +183,10 @@ int promptFileName(CQXRmain&, std::string& file, const std::string& filter, cons
   request.open = open;
   request.filter = filterText;
   const std::vector<FilterEntry> entries = parseFilter(filterText);
-  request.filterIndex = filterIndexFor(entries, wanted);
   request.title = title;
   request.fileName = folder + name + wanted;
+  // The entry of the wanted extension (a bare ".jpg" is a file name without one).
+  request.filterIndex = filterIndexFor(entries, request.fileName);
   request.viewMode = profile.getProfileInt(kSettingsSection, "DlgViewMode", 2);
   request.logic = &session;
   const int shown = showImageDialog(request, 0);

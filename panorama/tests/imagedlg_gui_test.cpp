@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -47,7 +48,7 @@ void press(wxDialog& dialog, int id) {
 
 wxTextCtrl* fileBox(wxDialog& dialog) {
   for (wxWindow* child : dialog.FindWindow(1120)->GetChildren())
-    if (auto* box = wxDynamicCast(child, wxTextCtrl)) return box;
+    if (auto* box = dynamic_cast<wxTextCtrl*>(child)) return box;
   return nullptr;
 }
 
@@ -154,6 +155,31 @@ TEST_F(ImageDialogOnScreen, ThePromptSavesUnderTheChosenNameAndRemembersIt) {
   EXPECT_EQ(file, dir_ + "out.qxr");
   EXPECT_EQ(lv::appProfile().getProfileString("Settings", "Path.qxr", ""), dir_ + "out.qxr");
   EXPECT_EQ(lv::appProfile().getProfileInt("Settings", "DlgViewMode", -1), 2);
+}
+
+// The prompt starts on the filter entry of the page format, so that OK keeps the format
+// that the Options chose (its extension decides what the save writes).
+TEST_F(ImageDialogOnScreen, ThePromptStartsOnTheEntryOfTheSaveFormat) {
+  const struct {
+    int32_t format;
+    int entry;
+    const char* extension;
+  } rows[] = {{0, 0, ".qxr"}, {1, 1, ".mov"}, {2, 2, ".jpg"}, {3, 2, ".jpg"}};
+  for (const auto& row : rows) {
+    panoSettings().saveFormat = row.format;
+    std::string file = dir_ + "pair/p1#2.jpg";
+    int entry = -1;
+    DialogDriver driver({[&](wxDialog& d) {
+      for (wxWindow* child : d.FindWindow(1120)->GetChildren())
+        if (auto* choice = dynamic_cast<wxChoice*>(child); choice && choice->GetCount() == 3) entry = choice->GetSelection();
+      fileBox(d)->ChangeValue(dir_ + "web");
+      press(d, 1);
+    }});
+    pano().batch = 0;
+    EXPECT_EQ(promptFileName(qxrMain(), file, "", ".qxr", 0), 1) << row.format;
+    EXPECT_EQ(entry, row.entry) << row.format;
+    EXPECT_EQ(file, dir_ + "web" + row.extension) << row.format;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/slider.h>
 #include <wx/statusbr.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
@@ -210,6 +211,7 @@ class Probe final : public QXRClient {
     if (auto* tree = dynamic_cast<wxTreeCtrl*>(window)) out += ",\"tree\":[" + treeItems(*tree) + "]";
     // Text fields and the edit boxes of combo boxes alike.
     if (auto* text = dynamic_cast<wxTextEntry*>(window)) out += ",\"value\":" + jsonText(text->GetValue().utf8_string());
+    if (auto* box = dynamic_cast<wxCheckBox*>(window)) out += std::string(",\"checked\":") + (box->GetValue() ? "true" : "false");
     if (auto* slider = dynamic_cast<wxSlider*>(window))
       out += ",\"value\":" + std::to_string(slider->GetValue()) + ",\"range\":[" + std::to_string(slider->GetMin()) +
              "," + std::to_string(slider->GetMax()) + "]";
