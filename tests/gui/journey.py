@@ -165,7 +165,7 @@ class Journey:
         check("end stitching" in self.trace()[stitching_from:], "the trace does not note the end of the stitching")
         # Select Image mode from the main bar: a drag moves the image under the pointer,
         # Ctrl+Z puts it back.
-        check_select_image_drag(self.display, self.program, self.frame)
+        check_select_image_drag(self.display, self.program, self.frame, images=12)
         self.exit_by_keys()
 
     def step5_hotspot(self):

@@ -1,8 +1,10 @@
 """Select Image mode on a loaded ring: a click on the main bar's Select Image button
 (33013) sends the command, and the module presses the button and shows " Select Image";
-a drag over the view moves the image under the pointer (the picture changes), after which
-the module goes back to Select Camera; Ctrl+Z puts the image back (the picture as before)."""
+a drag over the view moves the image under the pointer (pane 1 names the image moved
+while the button is held, and the picture changes), after which the module goes back to
+Select Camera; Ctrl+Z puts the image back (the picture as before)."""
 import os
+import re
 import time
 
 from lvgui import Display, Program, check, crop, mean_difference, wait_for, wait_for_settled_frames
@@ -22,8 +24,8 @@ def status(program):
     return program.window(id=4000)["panes"][1]
 
 
-def check_select_image_drag(display, program, frame):
-    """The session above on the frame's view (X window frame), the ring on screen."""
+def check_select_image_drag(display, program, frame, images=6):
+    """The session above on the frame's view (X window frame), a ring of images on screen."""
     view = program.window(type="ViewWindow", shown=True)
     shot = lambda name: crop(display.screenshot(os.path.join(program.dir, name + ".png")), view["rect"])
     display.xdotool("mousemove", "--sync", *centre(tool(program, SELECT_IMAGE)["rect"]))
@@ -35,11 +37,19 @@ def check_select_image_drag(display, program, frame):
     # (Not on the very pixel the drag starts from: xdotool's synchronous move to where the
     # pointer already is waits for a motion that never comes.)
     x, y, w, h = view["rect"]
-    display.xdotool("mousemove", "--sync", str(x + w // 2 - 10), str(y + h // 2))
+    cx, cy = x + w // 2, y + h // 2
+    display.xdotool("mousemove", "--sync", str(cx - 10), str(cy))
     time.sleep(0.2)
     wait_for_settled_frames(program)
     before = shot("before_move")
-    display.press_move_release(x + w // 2, y + h // 2, dx=40)
+    display.xdotool("mousemove", "--sync", str(cx), str(cy))
+    display.xdotool("mousedown", "1")
+    time.sleep(0.1)
+    display.xdotool("mousemove", "--sync", str(cx + 40), str(cy))
+    # While the button is held the module moves its current image and says which.
+    moving = wait_for(lambda: re.match(r"Image (\d+)  : angle ", status(program)), what="the module to move an image")
+    check(1 <= int(moving.group(1)) <= images, "pane 1 names image %s" % moving.group(1))
+    display.xdotool("mouseup", "1")
     wait_for(lambda: tool(program, SELECT_CAMERA)["pressed"] and not tool(program, SELECT_IMAGE)["pressed"],
              what="Select Camera again after the drag")
     wait_for_settled_frames(program)
