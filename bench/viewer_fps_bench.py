@@ -108,8 +108,10 @@ def run(args, sizes, fullscreen, tree, info, label=""):
             window = program.x_window(display, "^Lumivex$")[-1]
             display.xdotool("windowactivate", "--sync", window)
             display.key("alt+Return")
-            wait_for(lambda: tuple(program.window(type="ViewWindow", shown=True)["rect"][2:]) ==
-                     tuple(int(v) for v in args.full_screen.split("x")), what="the view covering the screen")
+            # Full screen hides the bars; the frame covers the screen up to its full-screen
+            # size limit (1280 x 1024).
+            wait_for(lambda: not any(w.get("type") == "wxAuiToolBar" and w.get("shown") for w in program.windows()),
+                     what="the bars to go for full screen")
             time.sleep(1.0)
             view = program.window(type="ViewWindow", shown=True)
             rate = measure(program, args.seconds, args.perf and args.perf + "-full.data")

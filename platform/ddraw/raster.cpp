@@ -454,6 +454,7 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool Whi
       _mm_set_epi32(0, static_cast<int32_t>(rStep), static_cast<int32_t>(gStep), static_cast<int32_t>(bStep));
   const __m128i zero = _mm_setzero_si128(), byteMax = _mm_set1_epi16(255), weightBias = _mm_set1_epi32(1);  // 1 in the (~x) lanes
   TextureWalk& walk = s.walk;
+  [[maybe_unused]] const PowerOfTwoLevel level = powerOfTwoLevel(tex);
   for (int64_t start = 0; start < count; start += 16) {
     if constexpr (S != Sampler::None) walk.segment(start);
     int64_t u = walk.u, v = walk.v;
@@ -504,7 +505,7 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool Whi
             texel = pair.whole ? pairLanes(pair, S == Sampler::MipLinear, u, v, lod) : mipLanes(mip, u, v, lod);
           } else if constexpr (S == Sampler::Bilinear) {
             const __m128i w = _mm_add_epi16(_mm_srli_epi16(weights, 8), weightBias);
-            texel = bilinearMix(tex, static_cast<uint32_t>(u >> 16), static_cast<uint32_t>(v >> 16),
+            texel = bilinearMix(level, static_cast<uint32_t>(u >> 16), static_cast<uint32_t>(v >> 16),
                                 _mm_shuffle_epi32(w, 0x00), _mm_shuffle_epi32(w, 0xAA));
           } else {
             texel = nearestLanes(tex, u, v);

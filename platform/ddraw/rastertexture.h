@@ -67,16 +67,28 @@ struct TextureSetup {
 // (f << 16) + (256 - f), with no borrow as f <= 255.
 [[gnu::always_inline]] inline __m128i weightPairs(int f) { return _mm_set1_epi32(f * 0xFFFF + 256); }
 
+// The power-of-two level's texels with its masks and the shift of its rows, held apart so
+// that a span keeps them in registers.
+struct PowerOfTwoLevel {
+  const uint32_t* texels;
+  uint32_t maskX, maskY;
+  int rowShift;
+};
+
+inline PowerOfTwoLevel powerOfTwoLevel(const LevelView& l) {
+  return PowerOfTwoLevel{l.texels, l.width - 1, l.height - 1, __builtin_ctz(l.width | 0x80000000u)};
+}
+
 // The four texels around texel (x0, y0) of a power-of-two level, weighted as sampleBilinear
 // weights them: across each row by wx, then down by wy, both holding (256 - f, f) pairs.
 // pmaddwd (SSE2, part of every x86-64) adds each channel's two products exactly, as every
 // sum stays below 2^16, and the shifts come in the same order as lerpColour's. The channels
 // come back in 16-bit lanes 0-3, repeated in lanes 4-7.
-[[gnu::always_inline]] inline __m128i bilinearMix(const LevelView& l, uint32_t x0, uint32_t y0, __m128i wx, __m128i wy) {
-  const uint32_t mx = l.width - 1, my = l.height - 1;
-  const uint32_t xa = x0 & mx, xb = (x0 + 1) & mx;
-  const uint32_t* rowA = l.texels + (y0 & my) * l.width;
-  const uint32_t* rowB = l.texels + ((y0 + 1) & my) * l.width;
+[[gnu::always_inline]] inline __m128i bilinearMix(const PowerOfTwoLevel& l, uint32_t x0, uint32_t y0, __m128i wx,
+                                                  __m128i wy) {
+  const uint32_t xa = x0 & l.maskX, xb = (x0 + 1) & l.maskX;
+  const uint32_t* rowA = l.texels + ((y0 & l.maskY) << l.rowShift);
+  const uint32_t* rowB = l.texels + (((y0 + 1) & l.maskY) << l.rowShift);
   const __m128i zero = _mm_setzero_si128();
   // Bytes of the left and the right texel interleaved, the upper row in the low half.
   const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(rowA[xa])), _mm_cvtsi32_si128(static_cast<int>(rowA[xb])));
@@ -87,6 +99,10 @@ struct TextureSetup {
   const __m128i hb = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(both, zero), wx), 8);
   const __m128i mixed = _mm_srli_epi32(_mm_madd_epi16(_mm_or_si128(ha, _mm_slli_epi32(hb, 16)), wy), 8);
   return _mm_packs_epi32(mixed, mixed);
+}
+
+[[gnu::always_inline]] inline __m128i bilinearMix(const LevelView& l, uint32_t x0, uint32_t y0, __m128i wx, __m128i wy) {
+  return bilinearMix(powerOfTwoLevel(l), x0, y0, wx, wy);
 }
 
 // The same samples as sampleBilinear for a power-of-two level, u and v in its own texels,
