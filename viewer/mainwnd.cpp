@@ -227,6 +227,7 @@ void CMainWnd::onMove(wxMoveEvent& event) {
 
 void CMainWnd::onActivate(wxActivateEvent& event) {
   traceLog("CMainWnd::OnActivate(%d)\n", event.GetActive() ? 1 : 0);
+  if (event.GetActive()) view_->forgetKeyMessages();
   view_->view().OnActivate(event.GetActive());
   event.Skip();
 }
