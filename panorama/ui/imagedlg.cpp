@@ -197,7 +197,13 @@ void CDlgImage::build() {
   ok->Bind(wxEVT_BUTTON, &CDlgImage::onOk, this);
   cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kIdImageCancel); });
   preview_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { showImageInfo(); });
-  onSpin(0);
+  // The language's translator sees the dialog first and gives the label its word; the
+  // angle is added after that, and to that word on every spin.
+  Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& e) {
+    e.Skip();
+    if (rotateWord_.empty()) rotateWord_ = rotateLabel_->GetLabel();
+    onSpin(0);
+  });
 }
 
 // The frame remembered under "Dialog"; at first the dialog's own with 100 pixels more at
@@ -312,7 +318,8 @@ void CDlgImage::onSliderRelease(wxScrollEvent&) {
 
 void CDlgImage::onSpin(int delta) {
   logic_.setRotation(spinRotation(logic_.rotation(), delta));
-  rotateLabel_->SetLabel(text(rotateLabel("Rotate", logic_.rotation())));
+  const wxString word = rotateWord_.empty() ? wxString("Rotate") : rotateWord_;
+  rotateLabel_->SetLabel(text(rotateLabel(word.utf8_string(), logic_.rotation())));
   redrawPreview();
 }
 

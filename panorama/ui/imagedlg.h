@@ -78,6 +78,7 @@ class CDlgImage final : public wxDialog {
   wxSlider* slider_ = nullptr;
   wxSpinButton* spin_ = nullptr;
   wxStaticText* rotateLabel_ = nullptr;
+  wxString rotateWord_;  // "Rotate" in the chosen language, once the dialog is initialised
   wxCheckBox* reverse_ = nullptr;
   wxButton* fisheye_ = nullptr;
   wxStaticText* hint_ = nullptr;

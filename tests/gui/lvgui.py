@@ -287,6 +287,13 @@ class Program:
         finally:
             os.close(reply)
 
+    def exit_by_keys(self, display, timeout=15.0):
+        """Alt+X on the main frame (focused first): the program must end with status 0."""
+        display.xdotool("windowfocus", "--sync", self.x_window(display, "^Lumivex$")[-1])
+        display.key("alt+x")
+        status = self.wait(timeout)
+        check(status == 0, "Alt+X: status %s: %s" % (status, self.stderr[-2000:]))
+
     def ensure_running(self, what):
         """Fails the test, with the program's status and standard error, when it ended."""
         if not self.running():

@@ -150,9 +150,7 @@ def main():
         check("QXRview.js" in html and "setLink(" in html and URL in html,
               "the saved page is not the script viewer's with the hotspot:\n" + html)
         check_in_browser(os.path.join(program.dir, "pair"))
-        display.xdotool("windowfocus", "--sync", frame)
-        display.key("alt+x")
-        check(program.wait(15) == 0, "Alt+X: " + program.stderr)
+        program.exit_by_keys(display)
     print("ok")
 
 
