@@ -1,6 +1,7 @@
 #include "viewer/mainwnd.h"
 #include "viewer/print_view.h"
 
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 
@@ -93,7 +94,8 @@ bool CMainWnd::ShowFullScreen(bool show, long style) {
 }
 
 void CMainWnd::applyTrackingLimits(bool fullScreen) {
-  const TrackingLimits limits = trackingLimits(fullScreen);
+  const wxRect screen = wxDisplay(this).GetGeometry();
+  const TrackingLimits limits = trackingLimits(fullScreen, screen.width, screen.height);
   SetSizeHints(wxSize(limits.minWidth, limits.minHeight), wxSize(limits.maxWidth, limits.maxHeight));
 }
 
@@ -225,6 +227,7 @@ void CMainWnd::onMove(wxMoveEvent& event) {
 
 void CMainWnd::onActivate(wxActivateEvent& event) {
   traceLog("CMainWnd::OnActivate(%d)\n", event.GetActive() ? 1 : 0);
+  if (event.GetActive()) view_->forgetKeyMessages();
   view_->view().OnActivate(event.GetActive());
   event.Skip();
 }

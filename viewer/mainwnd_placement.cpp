@@ -35,10 +35,10 @@ WindowRect presetRect(const WindowRect& window, int w, int h, int screenWidth, i
   return r;
 }
 
-TrackingLimits trackingLimits(bool fullScreen) {
+TrackingLimits trackingLimits(bool fullScreen, int screenWidth, int screenHeight) {
   TrackingLimits limits;
   if (fullScreen) {
-    limits.maxWidth = 1280, limits.maxHeight = 1024;
+    limits.maxWidth = std::max(1280, screenWidth), limits.maxHeight = std::max(1024, screenHeight);
   } else {
     limits.minWidth = limits.minHeight = kSmallestSavedSide;
   }

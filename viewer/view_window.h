@@ -45,6 +45,9 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
   // A key message taken from the run loop's queue, before anything handles it: Ctrl and
   // Shift then count as down for that message's handlers even when the key is already up.
   void noteKeyMessage(uint32_t message, uintptr_t virtualKey) { taken_.note(message, virtualKey); }
+  // Back on the frame the live state decides again: a modifier let go while another
+  // program had the keys sent this program no message.
+  void forgetKeyMessages() { taken_ = QueuedModifiers(); }
   void postCommand(int id) override;
   void repaintMainWindow() override;
   void showCursor(bool show) override;

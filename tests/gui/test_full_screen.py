@@ -1,6 +1,8 @@
 """Alt+Enter puts the engine in full screen, whose frames keep arriving: the view alone
 covers the whole screen (the bars go while it lasts; openbox runs on the display, as a
-desktop would have it); Escape returns the frame to the rectangle it had, with its bars."""
+desktop would have it); Escape returns the frame to the rectangle it had, with its bars.
+On a screen of 1280 x 1024 and on a larger one: the frame's largest full-screen size must
+not keep the view from covering a 1920 x 1080 screen."""
 import time
 
 from lvgui import Display, Program, WindowManager, check, wait_for
@@ -10,8 +12,8 @@ def shown_bars(program):
     return [w["id"] for w in program.windows() if w.get("type") == "wxAuiToolBar" and w.get("shown")]
 
 
-def main():
-    with Display("1280x1024x24") as display, WindowManager(display), Program("full_screen", config="activity = 2\n") as program:
+def check_screen(width, height):
+    with Display("%dx%dx24" % (width, height)) as display, WindowManager(display), Program("full_screen_%d" % width, config="activity = 2\n") as program:
         program.start(display)
         frame = wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the main frame")
         wait_for(lambda: program.presents() > 0, what="a frame")
@@ -27,8 +29,8 @@ def main():
             view = program.window(type="ViewWindow", shown=True)
             if not view:
                 return False
-            return view["rect"] == [0, 0, 1280, 1024]
-        wait_for(covers, timeout=10, what="the view to cover the screen")
+            return view["rect"] == [0, 0, width, height]
+        wait_for(covers, timeout=10, what="the view to cover the %d x %d screen" % (width, height))
         check(not shown_bars(program), "tool bars shown in full screen: %s" % shown_bars(program))
         # The full-screen engine presents on the frame; its frames reach the view.
         frames = program.presents()
@@ -42,6 +44,11 @@ def main():
         wait_for(lambda: len(shown_bars(program)) == bars_before, what="the bars back")
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
+
+
+def main():
+    for width, height in ((1280, 1024), (1920, 1080)):
+        check_screen(width, height)
     print("ok")
 
 

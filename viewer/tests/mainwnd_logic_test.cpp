@@ -128,8 +128,20 @@ TEST(PlacementTest, PresetsStayOnTheScreen) {
 }
 
 TEST(PlacementTest, TrackingLimitsByMode) {
-  EXPECT_EQ(trackingLimits(false), (TrackingLimits{256, 256, -1, -1}));
-  EXPECT_EQ(trackingLimits(true), (TrackingLimits{-1, -1, 1280, 1024}));
+  struct Row {
+    const char* what;
+    bool fullScreen;
+    int screenWidth, screenHeight;
+    TrackingLimits limits;
+  } rows[] = {
+      {"windowed", false, 1920, 1080, {256, 256, -1, -1}},
+      {"full screen on a smaller screen", true, 800, 600, {-1, -1, 1280, 1024}},
+      {"full screen on a screen of that size", true, 1280, 1024, {-1, -1, 1280, 1024}},
+      // The frame must still cover the whole of a larger screen.
+      {"full screen on a wider screen", true, 1920, 1080, {-1, -1, 1920, 1080}},
+      {"full screen on a taller screen", true, 1024, 1280, {-1, -1, 1280, 1280}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(trackingLimits(r.fullScreen, r.screenWidth, r.screenHeight), r.limits) << r.what;
 }
 
 TEST(FrameKeysTest, BarsSizesAndScreenKeys) {
