@@ -1,6 +1,8 @@
 #include "viewer/mainwnd.h"
 #include "viewer/print_view.h"
 
+#include <algorithm>
+
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -94,8 +96,13 @@ bool CMainWnd::ShowFullScreen(bool show, long style) {
 }
 
 void CMainWnd::applyTrackingLimits(bool fullScreen) {
-  const wxRect screen = wxDisplay(this).GetGeometry();
-  const TrackingLimits limits = trackingLimits(fullScreen, screen.width, screen.height);
+  // The largest screen: full screen may place the frame on another device's screen.
+  int screenWidth = 0, screenHeight = 0;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+    const wxRect screen = wxDisplay(i).GetGeometry();
+    screenWidth = std::max(screenWidth, screen.width), screenHeight = std::max(screenHeight, screen.height);
+  }
+  const TrackingLimits limits = trackingLimits(fullScreen, screenWidth, screenHeight);
   SetSizeHints(wxSize(limits.minWidth, limits.minHeight), wxSize(limits.maxWidth, limits.maxHeight));
 }
 

@@ -25,7 +25,7 @@ WindowRect presetRect(const WindowRect& window, int w, int h, int screenWidth, i
 bool presetSize(int id, int& w, int& h);
 
 // How far the frame may be sized: windowed at least 256 x 256; full screen at most
-// 1280 x 1024, or the size of the screen it is on where that is larger: a full-screen
+// 1280 x 1024, or the size of the largest screen where that is larger: a full-screen
 // frame covers its whole screen (-1: no limit).
 struct TrackingLimits {
   int minWidth = -1, minHeight = -1, maxWidth = -1, maxHeight = -1;

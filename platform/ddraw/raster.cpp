@@ -223,7 +223,7 @@ inline int64_t clampFixed(double v) {
 
 // A coordinate in texels as 16.16 fixed point, brought into [0, period) first, which the
 // wrapping addressing allows.
-int64_t toFixed(float u, uint32_t period) {
+[[gnu::always_inline]] inline int64_t toFixed(float u, uint32_t period) {
   if (!(u > -4194304.0f && u < 4194304.0f)) return 0;
   const int64_t fixed = floorToInt(static_cast<double>(u) * 65536.0);
   const int64_t span = int64_t{period} << 16;
@@ -434,6 +434,85 @@ struct SpanRules {
   bool modulate, lessEqual, depthWrite, dither;
 };
 
+// A white bilinear run on a 32-bit target, two pixels at a time: both depths are tested
+// and, when both pass (as they nearly always do over a panorama), both pixels are sampled
+// by bilinearPair and stored at once; a pair with a hidden pixel, and an odd last pixel, go
+// one by one. The depth test is LESSEQUAL and depth is written (white spans are Usual), u
+// and v are already half a texel back, and the depths need no clamping (Narrow). The
+// pixels are those the one-by-one loop of spanPixels gives.
+template <DepthMode D>
+[[gnu::always_inline]] inline void whiteBilinearRun(const PowerOfTwoLevel& level, int shift, int64_t n, int64_t u,
+                                                    int64_t v, int64_t du, int64_t dv, int64_t& z, int64_t zStep,
+                                                    uint8_t*& cp, uint8_t*& zp) {
+  constexpr int64_t zBytes = D == DepthMode::Z16 ? 2 : (D == DepthMode::Z32 ? 4 : 0);
+  auto passes = [&](int64_t k, uint32_t& zv) {
+    if constexpr (D == DepthMode::None) {
+      return true;
+    } else {
+      zv = static_cast<uint32_t>((z + k * zStep) >> shift);
+      uint32_t stored;
+      if constexpr (D == DepthMode::Z16) {
+        uint16_t sv;
+        std::memcpy(&sv, zp + 2 * k, 2);
+        stored = sv;
+      } else {
+        std::memcpy(&stored, zp + 4 * k, 4);
+      }
+      return zv <= stored;
+    }
+  };
+  auto keepDepth = [&](int64_t k, uint32_t zv) {
+    if constexpr (D == DepthMode::Z16) {
+      const uint16_t zs = static_cast<uint16_t>(zv);
+      std::memcpy(zp + 2 * k, &zs, 2);
+    } else if constexpr (D == DepthMode::Z32) {
+      std::memcpy(zp + 4 * k, &zv, 4);
+    }
+  };
+  auto one = [&](int64_t k, int64_t uk, int64_t vk) {
+    uint32_t zv = 0;
+    if (!passes(k, zv)) return;
+    const __m128i texel = bilinearMix(level, static_cast<uint32_t>(uk >> 16), static_cast<uint32_t>(vk >> 16),
+                                      weightPairs(static_cast<int>((uk >> 8) & 255)),
+                                      weightPairs(static_cast<int>((vk >> 8) & 255)));
+    const uint32_t pv = packLanes(texel) & 0x00FFFFFF;
+    std::memcpy(cp + 4 * k, &pv, 4);
+    keepDepth(k, zv);
+  };
+  // The low 16 bits of each pixel's u and v in its four lanes: their top byte is the weight.
+  auto lanesOf = [](int64_t a, int64_t b) {
+    const short x = static_cast<short>(static_cast<uint16_t>(a)), y = static_cast<short>(static_cast<uint16_t>(b));
+    return _mm_set_epi16(y, y, y, y, x, x, x, x);
+  };
+  __m128i fu = lanesOf(u, u + du), fv = lanesOf(v, v + dv);
+  const __m128i stepU = _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(2 * du)));
+  const __m128i stepV = _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(2 * dv)));
+  const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+  int64_t i = 0;
+  for (; i + 1 < n; i += 2) {
+    uint32_t zA = 0, zB = 0;
+    const bool a = passes(0, zA), b = passes(1, zB);
+    if (a && b) {
+      const __m128i lanes = bilinearPair(level, static_cast<uint32_t>(u >> 16), static_cast<uint32_t>(v >> 16),
+                                         static_cast<uint32_t>((u + du) >> 16), static_cast<uint32_t>((v + dv) >> 16),
+                                         _mm_srli_epi16(fu, 8), _mm_srli_epi16(fv, 8));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), _mm_and_si128(_mm_packus_epi16(lanes, lanes), rgbMask));
+      keepDepth(0, zA);
+      keepDepth(1, zB);
+    } else {
+      one(0, u, v);
+      one(1, u + du, v + dv);
+    }
+    u += 2 * du, v += 2 * dv, z += 2 * zStep;
+    fu = _mm_add_epi16(fu, stepU), fv = _mm_add_epi16(fv, stepV);
+    cp += 8, zp += 2 * zBytes;
+  }
+  if (i < n) {
+    one(0, u, v);
+    z += zStep, cp += 4, zp += zBytes;
+  }
+}
+
 template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool White>
 [[gnu::always_inline]] inline void spanPixels(const SpanRules& rules, const LevelView& tex, const MipChain& mip,
                                               Span& s) {
@@ -469,6 +548,10 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool Whi
       weights = steppedWeights(u, v), weightStep = weightSteps(du, dv);
       // Half a texel back once, not at every pixel: only the sample reads u and v.
       u -= 32768, v -= 32768;
+    }
+    if constexpr (S == Sampler::Bilinear && White && !Rgb565) {
+      whiteBilinearRun<D>(level, shift, end - start, u, v, du, dv, z, zStep, cp, zp);
+      continue;
     }
     for (int64_t i = start; i < end; ++i) {
       bool visible = true;

@@ -101,6 +101,32 @@ inline PowerOfTwoLevel powerOfTwoLevel(const LevelView& l) {
   return _mm_packs_epi32(mixed, mixed);
 }
 
+// Two pixels' bilinear samples at once, the first's channels in 16-bit lanes 0-3 and the
+// second's in 4-7, fx and fy holding each pixel's weight f in its four lanes. The same sums
+// as bilinearMix, in the same order: every product and sum stays below 2^16 (at most
+// 255 x 256), so 16-bit lanes hold them exactly.
+[[gnu::always_inline]] inline __m128i bilinearPair(const PowerOfTwoLevel& l, uint32_t xA, uint32_t yA, uint32_t xB,
+                                                   uint32_t yB, __m128i fx, __m128i fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const uint32_t* rowA0 = l.texels + ((yA & l.maskY) << l.rowShift);
+  const uint32_t* rowA1 = l.texels + (((yA + 1) & l.maskY) << l.rowShift);
+  const uint32_t* rowB0 = l.texels + ((yB & l.maskY) << l.rowShift);
+  const uint32_t* rowB1 = l.texels + (((yB + 1) & l.maskY) << l.rowShift);
+  const uint32_t a0 = xA & l.maskX, a1 = (xA + 1) & l.maskX, b0 = xB & l.maskX, b1 = (xB + 1) & l.maskX;
+  auto both = [&](uint32_t a, uint32_t b) {
+    return _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))), zero);
+  };
+  const __m128i topLeft = both(rowA0[a0], rowB0[b0]), topRight = both(rowA0[a1], rowB0[b1]);
+  const __m128i bottomLeft = both(rowA1[a0], rowB1[b0]), bottomRight = both(rowA1[a1], rowB1[b1]);
+  const __m128i k256 = _mm_set1_epi16(256);
+  const __m128i gx = _mm_sub_epi16(k256, fx), gy = _mm_sub_epi16(k256, fy);
+  const __m128i top = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(topLeft, gx), _mm_mullo_epi16(topRight, fx)), 8);
+  const __m128i bottom =
+      _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(bottomLeft, gx), _mm_mullo_epi16(bottomRight, fx)), 8);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gy), _mm_mullo_epi16(bottom, fy)), 8);
+}
+
 [[gnu::always_inline]] inline __m128i bilinearMix(const LevelView& l, uint32_t x0, uint32_t y0, __m128i wx, __m128i wy) {
   return bilinearMix(powerOfTwoLevel(l), x0, y0, wx, wy);
 }

@@ -204,6 +204,10 @@ const Setting kSettings[] = {
   // Self-lit white sheets: the texture as it is, through every sampler and depth buffer.
   {"whitebilinear32z32",   32, 32, kLinear, kLinear,                     1,  false, false, false, false, false, false, false,
    0xD559B95BA4136473ull, 0xB93BF032118C1BABull, true},
+  {"whitebilinear32z16",   32, 16, kLinear, kLinear,                     1,  false, false, false, false, false, true,  false,
+   0x0803D66A3ACB1D65ull, 0xC59EB9DD266809BFull, true},
+  {"whiteoddbilinear32z24", 32, 24, kLinear, kLinear,                    1,  true,  false, false, false, false, false, false,
+   0x5A4BAC21ADACD1DEull, 0x4B8F69FCEDA668EAull, true},
   {"whitetrilinear565z16", 16, 16, kLinear, D3DFILTER_LINEARMIPLINEAR,   7,  false, false, false, false, true,  false, false,
    0xCE3DF9AD579FF89Full, 0xC59EB9DD266809BFull, true},
   {"whitepoint32z16",      32, 16, kPoint,  kPoint,                      1,  false, false, false, false, false, true,  true,
