@@ -488,6 +488,9 @@ template <DepthMode D>
   const __m128i stepU = _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(2 * du)));
   const __m128i stepV = _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(2 * dv)));
   const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+  // The depth and colour rows a few runs ahead, which the stores and the depth test reach next.
+  if constexpr (D != DepthMode::None) _mm_prefetch(reinterpret_cast<const char*>(zp) + 512, _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(cp) + 512, _MM_HINT_T0);
   int64_t i = 0;
   for (; i + 1 < n; i += 2) {
     uint32_t zA = 0, zB = 0;

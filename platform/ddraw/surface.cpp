@@ -509,12 +509,16 @@ void SurfaceImpl::present() {
   if (cw <= 0 || ch <= 0) return;
   const bool scaled = context_->exclusive() && (cw != static_cast<int>(width_) || ch != static_cast<int>(height_));
   const POINT origin = context_->exclusive() ? POINT{0, 0} : window->clientOrigin();
-  const bool inside = origin.x >= 0 && origin.y >= 0 && int64_t{origin.x} + cw <= width_ &&
-                      int64_t{origin.y} + ch <= height_;
-  if (!scaled && inside && (kind_ == PixelKind::XRGB8888 || kind_ == PixelKind::ARGB8888) && pitch_ % 4 == 0) {
+  // A client area that reaches past the screen's right or bottom edge shows only the part on
+  // the screen; the rest cannot be seen, so the window gets that part alone.
+  const bool onScreen = origin.x >= 0 && origin.y >= 0 && origin.x < static_cast<LONG>(width_) &&
+                        origin.y < static_cast<LONG>(height_);
+  if (!scaled && onScreen && (kind_ == PixelKind::XRGB8888 || kind_ == PixelKind::ARGB8888) && pitch_ % 4 == 0) {
     // The window reads the surface's own memory: no copy, no conversion.
+    const int w = static_cast<int>(std::min<int64_t>(cw, int64_t{width_} - origin.x));
+    const int h = static_cast<int>(std::min<int64_t>(ch, int64_t{height_} - origin.y));
     const uint8_t* first = memory_.get() + static_cast<size_t>(origin.y) * pitch_ + static_cast<size_t>(origin.x) * 4;
-    window->present(reinterpret_cast<const uint32_t*>(first), cw, ch, static_cast<int>(pitch_ / 4));
+    window->present(reinterpret_cast<const uint32_t*>(first), w, h, static_cast<int>(pitch_ / 4));
     return;
   }
   composeFrame(FrameSource{memory_.get(), pitch_, width_, height_, kind_, paletteEntries()}, scaled, origin, cw, ch, frame_);

@@ -46,7 +46,7 @@ def main():
             program.start(display, path)
             frame_of(program)
             wait_for(lambda: program.presents() >= 2, what="frames of " + path)
-            exit_program(program)
+            program.exit_by_keys(display)
         check(stored_recent(program) == {"File1": names[2], "File2": names[1], "File3": names[0]},
               "the profile keeps %r" % stored_recent(program))
 
@@ -61,7 +61,7 @@ def main():
         wait_for(lambda: stored_recent(program) == moved,
                  what="a.qxr to move up, the others after it")
         wait_for(lambda: recent_items(program)[0][1] == "&1 " + names[0], what="the menu to follow")
-        exit_program(program)
+        program.exit_by_keys(display)
 
         picture = program.path("door.gif")
         Image.new("P", (64, 48), 3).save(picture)
@@ -87,7 +87,7 @@ def main():
         found = wait_for(lambda: display.windows_named("^Open$"), what="the module's image dialog")
         display.xdotool("windowfocus", "--sync", found[-1])
         display.key("Escape")
-        exit_program(program)
+        program.exit_by_keys(display)
     print("ok")
 
 

@@ -16,7 +16,6 @@ CONTROLS = {  # id: label ("" when the control shows none)
     1: "OK", 2: "Cancel", 7: "Delete",
 }
 SPOT_CENTRE = (220, 30, 20)
-UNDO = 32706
 
 
 def dialog_shown(program):
@@ -60,11 +59,10 @@ def main():
         check(dialog["label"] == "Hotspot 2", "OK did not keep the link: %r" % dialog["label"])
         display.key("Escape")
         wait_for(lambda: not dialog_shown(program), what="the dialog to close")
-        # The frame's Undo command (Ctrl+Z): the placed link was recorded as added; one
-        # step back it is gone.
-        for _ in range(1):
-            program.probe("command %d" % UNDO)
-            program.probe("ping")
+        # Ctrl+Z: the placed link was recorded as added; one step back it is gone.
+        display.xdotool("windowfocus", "--sync", main_window)
+        display.key("ctrl+z")
+        # (Insert, pressed after it, comes to the frame after it too.)
         dialog = insert(program, display, main_window)
         check(dialog["label"] == "Hotspot 1", "after one undo step the next link is %r" % dialog["label"])
         display.key("Escape")

@@ -48,8 +48,7 @@ def intro_ends_by_itself(display):
         # Whole seconds of the intro time: one second (the upper bound leaves room for a
         # busy machine's start-up; an intro that never ended would not get here).
         check(0.9 <= elapsed < 15, "the intro took %.1f s" % elapsed)
-        program.probe("command 57665")
-        check(program.wait(10) == 0, "exit command: " + program.stderr)
+        program.exit_by_keys(display)
 
 
 def closing_the_popup_ends_the_program(display):

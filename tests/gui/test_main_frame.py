@@ -97,16 +97,14 @@ def main():
         program.probe("command 4002")  # the play bar hidden: a dock layout of its own
         wait_for(lambda: not shown(program, id=4002), what="the play bar hidden")
         placed = frame_of(program)["rect"]
-        program.probe("command 57665")
-        check(program.wait(10) == 0, "exit: " + program.stderr)
+        program.exit_by_keys(display)
         profile = program.read_profile()
         check("[Bars]" in profile and "Play Toolbar" in profile, "no dock layout kept: " + profile)
 
         program.start(display)
         check(frame_of(program)["rect"] == placed, "not the same rectangle: %r, %r" % (frame_of(program)["rect"], placed))
         check(not shown(program, id=4002) and shown(program, id=4001), "the dock layout was not restored")
-        program.probe("command 57665")
-        check(program.wait(10) == 0, "exit: " + program.stderr)
+        program.exit_by_keys(display)
 
         program.set_profile('[Window]\n"Left"=dword:00000064\n"Top"=dword:00000064\n'
                             '"Right"=dword:0000012c\n"Bottom"=dword:0000012c\n')
@@ -116,8 +114,7 @@ def main():
         check(view["rect"][2:] == [792, 546], "the default view is %r" % view["rect"])
         x, y, w, h = frame["rect"]
         check(abs((x + w // 2) - 640) <= 1 and abs((y + h // 2) - 512) <= 1, "not centred: %r" % frame["rect"])
-        program.probe("command 57665")
-        check(program.wait(10) == 0, "exit: " + program.stderr)
+        program.exit_by_keys(display)
 
     with Display(size="800x600x24") as display, Program("main_frame_small", config=CONFIG) as program:
         program.start(display)
@@ -125,8 +122,7 @@ def main():
         program.probe("command 31004")
         # The rectangle (-1, -1, 800, 600): x, y, width and height (-1, -1, 801, 601).
         wait_for(lambda: frame_of(program)["rect"] == [-1, -1, 801, 601], what="the frame at (-1, -1) to (800, 600)")
-        program.probe("command 57665")
-        check(program.wait(10) == 0, "exit: " + program.stderr)
+        program.exit_by_keys(display)
         profile = program.read_profile()
         check('"Left"=dword:ffffffff' in profile and '"Right"=dword:00000320' in profile
               and '"Bottom"=dword:00000258' in profile, "the rectangle kept: " + profile)

@@ -83,8 +83,7 @@ def run(display, name, env, expect_enabled):
             program.probe("ping")
             check(program.window(label="Select Source", shown=True) is None,
                   "Ctrl+I showed the device list without a library")
-        program.probe("command 57665")
-        check(program.wait(15) == 0, "exit: " + program.stderr)
+        program.exit_by_keys(display)
 
 
 def main():

@@ -51,6 +51,24 @@ TEST_F(Present, TheWindowGetsItsPartOfTheScreenWhereverItLies) {
   s->Release();
 }
 
+TEST_F(Present, AWindowPastTheScreensEdgeGetsThePartOnTheScreen) {
+  build(16, 8);
+  IDirectDrawSurface4* s = offscreen(16, 8, 32);
+  paint(s, 16, 8);
+  DDSURFACEDESC2 screen = lvtest::surfaceDesc();
+  ASSERT_EQ(primary->GetSurfaceDesc(&screen), DD_OK);
+  const LONG right = static_cast<LONG>(screen.dwWidth), bottom = static_cast<LONG>(screen.dwHeight);
+  const POINT origin{right - 10, bottom - 3};
+  window->moveTo(origin);
+  RECT dest{origin.x, origin.y, origin.x + 16, origin.y + 8};
+  ASSERT_EQ(primary->Blt(&dest, s, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  ASSERT_EQ(window->frameWidth(), 10);
+  ASSERT_EQ(window->frameHeight(), 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(window->pixel(x, y), pattern(x, y) & 0xFFFFFFu) << x << "," << y;
+  s->Release();
+}
+
 TEST_F(Present, OneToOneBlitsCopyTheRectangleExactly) {
   build(16, 8);
   IDirectDrawSurface4* src = offscreen(16, 8, 32);
