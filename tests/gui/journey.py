@@ -40,8 +40,6 @@ from test_view_scene import SOURCE, tool_frame
 
 CONFIG = "auto play mode = 0\ntrace mode = 1\n"  # a still scene (frames settle), a trace file
 GERMAN = 32103
-EXIT = 57665
-ACQUIRE = 43100
 
 # Steps that need what the program does not have yet, or stop at a fault not mended yet;
 # each is reported as left out.
@@ -78,11 +76,6 @@ class Journey:
         self.display.key("alt+x")
         status = self.program.wait(15)
         check(status == 0, "Alt+X ended with status %s: %s" % (status, self.program.stderr[-2000:]))
-
-    def exit_by_command(self):
-        self.program.probe("command %d" % EXIT)
-        status = self.program.wait(15)
-        check(status == 0, "the exit command ended with status %s: %s" % (status, self.program.stderr[-2000:]))
 
     def screenshot(self, name):
         return crop(self.display.screenshot(os.path.join(self.program.dir, name + ".png")), self.view["rect"])
@@ -262,26 +255,22 @@ class Journey:
         check(self.loaded_images(10) == [os.path.join(folder, "$$$Twain%02d.bmp" % i) for i in range(1, 11)],
               "the feeder's ten pages did not become a set of ten: %s" % self.loaded_images(10))
         self.close_scan_dialog()
-        # A new acquisition counts its images from 01 again. Once the scan dialog has been
-        # closed the frame takes no more keys, so the command goes as the menu sends it.
-        self.acquire(by_menu=True)
+        # A new acquisition counts its images from 01 again. Ctrl+I goes to the display
+        # without focusing the frame first: the frame must have taken the keyboard back
+        # when the scan dialog closed.
+        self.acquire(focus=False)
         self.scan_from("Flatbed", 4, 0)
         check(self.loaded_images(1) == [os.path.join(folder, "$$$Twain01.bmp")],
               "the flatbed scan did not become a set of one: %s" % self.loaded_images(1))
         self.close_scan_dialog()
-        self.exit_by_command()
+        self.exit_by_keys()
 
-    def acquire(self, by_menu=False):
+    def acquire(self, focus=True):
         """Ctrl+I: the device list, Return for the preselected device, the scan dialog."""
-        if by_menu:
-            self.program.probe("command %d" % ACQUIRE)
-        else:
+        if focus:
             self.focus()
-            # Ctrl held until the key is handled: the frame reads the modifiers when it takes it.
-            self.display.xdotool("keydown", "ctrl")
-            self.display.xdotool("key", "i")
+        self.display.key("ctrl+i")
         wait_for(lambda: self.program.window(label="Select Source", shown=True), what="the device list")
-        self.display.xdotool("keyup", "ctrl")
         self.display.xdotool("windowfocus", "--sync", self.program.x_window(self.display, "^Select Source$")[0])
         self.display.key("Return")
         wait_for(lambda: self.program.window(label="Scan", shown=True, type="TwainScanDialog"), what="the scan dialog")
