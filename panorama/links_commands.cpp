@@ -4,6 +4,8 @@
 
 #include "bus.h"
 #include "panorama/commands.h"
+#include "panorama/imagedlg_filter.h"
+#include "panorama/imagedlg_session.h"
 #include "panorama/links.h"
 #include "panorama/panomessages.h"
 #include "panorama/panomodule.h"
@@ -13,6 +15,7 @@
 #include "scene/dsktbl.h"
 #include "panorama/ui/panoui.h"
 #include "platform/notice.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -62,7 +65,15 @@ void showLinkInfo(CQXRmain& main) {
   if (!link) return;
   resetCorrection();
   linkEditing().before = *link;
-  const int answer = panoui::hotspotDialog(*link, static_cast<uint32_t>(main.windowHandle), panoSettings().webHome);
+  // The link's picture is chosen in the image dialog, one image in the default filter,
+  // over the module's own list of what is selected.
+  ImageDialogSession pictures(false);
+  ImageDialogRequest picture;
+  picture.filter = kDefaultImageFilter;
+  picture.viewMode = lv::appProfile().getProfileInt(kSettingsSection, "DlgViewImage", 2);
+  picture.logic = &pictures;
+  const int answer =
+      panoui::hotspotDialog(*link, static_cast<uint32_t>(main.windowHandle), panoSettings().webHome, picture);
   afterDialog(main, answer == panoui::kNotShown ? lv::IDCANCEL : answer);
 }
 

@@ -25,10 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/scratch.h"
 #include "panorama/commands.h"
 #include "panorama/panomessages.h"
 #include "panorama/panosettings.h"
+#include "panorama/tests/dialogdriver.h"
 #include "panorama/tests/linkscene.h"
+#include "panorama/tests/sets_photos.h"
 #include "panorama/tests/toolkitsession.h"
 #include "panorama/ui/panoui.h"
 #include "platform/ddraw/tests/framewindow.h"
@@ -341,6 +344,77 @@ TEST_F(HotspotDialogOnScreen, ThePreviewShowsThePictureTheColourOrAFrameOfIt) {
     EXPECT_EQ(seen[0] == kColour, row.centreIsColour) << std::hex << seen[0];
     EXPECT_EQ(seen[1] == kColour, row.frameIsColour) << "2 pixels inside: " << std::hex << seen[1];
     if (row.type == kLinkWire || row.switchTo == 1202) EXPECT_NE(seen[2], kColour) << "the frame is one pixel wide";
+  }
+}
+
+// A click on the preview of an IMAGE link opens the image dialog on the link's picture,
+// its hint naming the link and its URL; the picture chosen there is the preview's and,
+// after OK, the link's and its material's; Cancel there keeps the old one.
+TEST_F(HotspotDialogOnScreen, ThePreviewOfAnImageLinkChoosesThePictureInTheImageDialog) {
+  const char* bin = std::getenv("LV_BIN_DIR");
+  ASSERT_TRUE(bin);
+  const std::string spot = std::string(bin) + "/Hotspot/Spot12.tga";
+  const std::string grey = scratchFolder("hotspot_picture").string() + "/grey.jpg";
+  writePhoto(grey, 48, 32, 200);
+  constexpr uint32_t kSpotCentre = 0xDC1E14;
+  struct Row {
+    const char* what;
+    int answer;  // of the image dialog
+    std::string picture;
+  } rows[] = {{"OK on another picture", 1, grey}, {"Cancel", 2, spot}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    qxrMain().links.clear();
+    placedDoor();
+    PanoLink& door = qxrMain().links[0];
+    door.type = kLinkImage;
+    door.imagePath = spot;
+    std::string caption, hint, startName;
+    lvtest::ModalDialogDriver images(110, {[&](wxDialog& d) {
+      caption = d.GetTitle().utf8_string();
+      hint = d.FindWindow(1195)->GetLabel().utf8_string();
+      for (wxWindow* child : d.FindWindow(1120)->GetChildren())
+        if (auto* box = dynamic_cast<wxTextCtrl*>(child)) {
+          startName = box->GetValue().utf8_string();
+          if (row.answer == 1) box->ChangeValue(grey);
+        }
+      press(d, row.answer);
+    }});
+    uint32_t centre = 0;
+    DialogDriver driver({
+        [](wxDialog& d) {
+          wxWindow* preview = d.FindWindow(1207);
+          wxMouseEvent up(wxEVT_LEFT_UP);
+          up.SetEventObject(preview);
+          preview->GetEventHandler()->ProcessEvent(up);
+        },
+        [](wxDialog&) {},
+        [&](wxDialog& d) {
+          wxWindow* preview = d.FindWindow(1207);
+          const wxSize size = preview->GetClientSize();
+          const std::vector<uint32_t> seen =
+              screenPixels({preview->ClientToScreen(wxPoint(0, 0)) + wxPoint(size.x / 2, size.y / 2)});
+          if (!seen.empty()) centre = seen[0];
+          press(d, 1);
+        },
+    });
+    button(33032);
+    ASSERT_TRUE(driver.seen);
+    ASSERT_TRUE(images.seen) << "the click opened dialog 110";
+    EXPECT_EQ(caption, "Open");
+    EXPECT_EQ(hint, "Door Image Selection\nold.html");
+    EXPECT_EQ(startName, "Spot12.tga") << "it starts at the link's picture";
+    EXPECT_EQ(qxrMain().links[0].imagePath, row.picture);
+    if (row.answer == 1) {
+      for (int shift : {16, 8, 0}) EXPECT_NEAR(static_cast<int>(centre >> shift & 0xFF), 200, 6) << std::hex << centre;
+    } else {
+      EXPECT_EQ(centre, kSpotCentre) << std::hex << centre;
+    }
+    std::string mapped;
+    for (const RecordedDelivery& d : recorder_.deliveries)
+      if (d.path.size() > 4 && d.path.compare(d.path.size() - 4, 4, ".MAP") == 0 && !d.payload.empty())
+        mapped.assign(d.payload.begin() + 1, d.payload.begin() + 1 + d.payload[0]);
+    EXPECT_EQ(mapped, row.picture) << "the material maps the link's picture";
   }
 }
 

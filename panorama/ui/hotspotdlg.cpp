@@ -3,13 +3,14 @@
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
 #include <wx/dcbuffer.h>
-#include <wx/filedlg.h>
 #include <wx/radiobut.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "panorama/imagedlg_logic.h"
 #include "panorama/ui/historylogic.h"
+#include "panorama/ui/imagedlg.h"
 #include "platform/profile.h"
 
 namespace panoui {
@@ -79,8 +80,10 @@ class HotspotPreview final : public wxWindow {
   wxBitmap scaled_;
 };
 
-CHotspotDlg::CHotspotDlg(wxWindow* parent, PanoLink& link, const std::string& homePage)
-    : wxDialog(parent, kHotspotDialog, text(link.name)), link_(link), edited_(link), homePage_(homePage) {
+CHotspotDlg::CHotspotDlg(wxWindow* parent, PanoLink& link, const std::string& homePage,
+                         ImageDialogRequest* picture)
+    : wxDialog(parent, kHotspotDialog, text(link.name)), link_(link), edited_(link), homePage_(homePage),
+      picture_(picture) {
   transparency_.Set(static_cast<float>(edited_.transparency), kIdTransparency, kIdLess, kIdMore, 0.0f, 100.0f);
   build();
   transparency_.bind(this, this);
@@ -187,14 +190,20 @@ void CHotspotDlg::chooseColour() {
   if (dialog.ShowModal() == wxID_OK) edited_.colour = colourValue(dialog.GetColourData().GetColour());
 }
 
-// In place of the image selection dialog: a plain file chooser for the picture.
+// The image dialog, one picture at a time, starting at the link's current one; its hint
+// names the link and its URL.
 void CHotspotDlg::chooseImage() {
-  const std::string caption = edited_.name + " Image Selection\n" + edited_.url;
-  wxFileDialog dialog(this, text(caption), "", text(edited_.imagePath),
-                      "Images (*.jpg;*.bmp;*.gif;*.tif;*.tga)|*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.tga|All files|*",
-                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() == wxID_OK) {
-    edited_.imagePath = dialog.GetPath().utf8_string();
+  if (!picture_ || !picture_->logic) return;
+  ImageDialogRequest& request = *picture_;
+  request.open = 1;
+  request.multiSelect = 0;
+  request.title = edited_.name + " Image Selection\n" + edited_.url;
+  request.fileName = edited_.imagePath;
+  request.preselect.clear();
+  request.chosen.clear();
+  CDlgImage dialog(this, request);
+  if (dialog.DoModal() == 1 && !request.chosen.empty()) {
+    edited_.imagePath = request.chosen.front();
     preview_->reloadImage();
   }
 }

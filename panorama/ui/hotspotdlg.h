@@ -8,6 +8,8 @@
 #include "panorama/panolink.h"
 #include "panorama/ui/controls.h"
 
+struct ImageDialogRequest;
+
 namespace panoui {
 
 // Control ids of the dialog.
@@ -33,8 +35,9 @@ class HotspotPreview;
 
 class CHotspotDlg final : public wxDialog, public ControlPage {
  public:
-  // homePage: offered as a URL while no URL history is stored.
-  CHotspotDlg(wxWindow* parent, PanoLink& link, const std::string& homePage);
+  // homePage: offered as a URL while no URL history is stored. picture: the image
+  // dialog's request for the link's picture (null: the picture cannot be changed).
+  CHotspotDlg(wxWindow* parent, PanoLink& link, const std::string& homePage, ImageDialogRequest* picture);
 
   // IDOK, IDCANCEL or 7 (Delete); OK has written the link and the histories.
   int run();
@@ -57,6 +60,7 @@ class CHotspotDlg final : public wxDialog, public ControlPage {
   PanoLink& link_;
   PanoLink edited_;
   std::string homePage_;
+  ImageDialogRequest* picture_;
   CSpinEdit transparency_;
   HotspotPreview* preview_ = nullptr;
 };

@@ -11,6 +11,8 @@
 
 #include "panorama/panolink.h"
 
+struct ImageDialogRequest;
+
 namespace panoui {
 
 // Returned when no dialog could be shown (no toolkit running, library missing).
@@ -22,7 +24,8 @@ constexpr int kDeleteAnswer = 7;
 bool ready();
 // Runs the hotspot dialog modally on link, which it changes only on OK, over the window
 // of the handle owner (the host's main window; 0: the program's top window): IDOK,
-// IDCANCEL, kDeleteAnswer, or kNotShown. homePage is offered while no URL is remembered.
-int hotspotDialog(PanoLink& link, uint32_t owner, const std::string& homePage);
+// IDCANCEL, kDeleteAnswer, or kNotShown. homePage is offered while no URL is remembered;
+// the picture of an IMAGE link is chosen in the image dialog on the request picture.
+int hotspotDialog(PanoLink& link, uint32_t owner, const std::string& homePage, ImageDialogRequest& picture);
 
 }  // namespace panoui

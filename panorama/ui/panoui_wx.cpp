@@ -49,9 +49,10 @@ extern "C" LV_EXPORT int lvPanoUiMessageBox(const std::string& text, const std::
   return lv::noticeAnswer(box.ShowModal());
 }
 
-extern "C" LV_EXPORT int lvPanoUiHotspot(uint32_t mainWindow, PanoLink* link, const char* homePage) {
+extern "C" LV_EXPORT int lvPanoUiHotspot(uint32_t mainWindow, PanoLink* link, const char* homePage,
+                                         ImageDialogRequest* picture) {
   if (!toolkitRunning() || !link) return -1;
   addImageFormats();
-  panoui::CHotspotDlg dialog(ownerOf(mainWindow), *link, homePage ? homePage : "");
+  panoui::CHotspotDlg dialog(ownerOf(mainWindow), *link, homePage ? homePage : "", picture);
   return dialog.run();
 }

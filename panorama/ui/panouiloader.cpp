@@ -58,9 +58,9 @@ const Library* library() {
 
 bool ready() { return library() != nullptr; }
 
-int hotspotDialog(PanoLink& link, uint32_t owner, const std::string& homePage) {
+int hotspotDialog(PanoLink& link, uint32_t owner, const std::string& homePage, ImageDialogRequest& picture) {
   const Library* ui = library();
-  return ui ? ui->hotspot(owner, &link, homePage.c_str()) : kNotShown;
+  return ui ? ui->hotspot(owner, &link, homePage.c_str(), &picture) : kNotShown;
 }
 
 }  // namespace panoui

@@ -1,13 +1,17 @@
 """Hotspots in the program's window: Insert over a loaded set opens the hotspot dialog
-184 with every control and the default picture in its preview; Return (OK) closes it and
-a click in the view places the link, so the next Insert offers "Hotspot 2"; Escape
+184 with every control and the default picture in its preview; a click on the preview
+opens the image dialog 110 on that picture with the link's name in its hint: Cancel there
+keeps the picture, a picture chosen there shows in the preview; Return (OK) closes 184 and
+a click in the view places the link with that picture, so the next Insert offers "Hotspot 2"; Escape
 (Cancel) closes it; the frame's Undo (Ctrl+Z) takes the placing back, so Insert offers
 "Hotspot 1" again."""
 import os
 
 
+from PIL import Image
+
 from hotspots import insert, start_on_pair
-from lvgui import Display, Program, check, crop, wait_for
+from lvgui import Display, Program, check, crop, image_dialog_file_box, wait_for, wait_for_settled_frames
 
 CONTROLS = {  # id: label ("" when the control shows none)
     1197: None, 1198: None, 1131: None, 1023: None, 1207: None,
@@ -16,6 +20,8 @@ CONTROLS = {  # id: label ("" when the control shows none)
     1: "OK", 2: "Cancel", 7: "Delete",
 }
 SPOT_CENTRE = (220, 30, 20)
+# The picture chosen in the image dialog: a colour neither the set nor the spot has.
+CHOSEN = (30, 200, 60)
 
 
 def dialog_shown(program):
@@ -26,9 +32,70 @@ def controls_of(windows, dialog_index):
     return {w["id"]: w for w in windows if w.get("parent") == dialog_index}
 
 
+def near(pixel, colour, tolerance=8):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def click(display, window):
+    x, y, w, h = window["rect"]
+    display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    display.xdotool("click", "1")
+
+
+def preview_centre(display, program, rect, name):
+    x, y, w, h = rect
+    shot = display.screenshot(os.path.join(program.dir, name + ".png"))
+    return crop(shot, (x + w // 2 - 1, y + h // 2 - 1, 3, 3)).getpixel((1, 1))
+
+
+def control_in(program, dialog_id, control_id):
+    """The shown control control_id of the shown dialog dialog_id (184 and 110 share ids)."""
+    windows = program.windows()
+    index = next(i for i, w in enumerate(windows) if w.get("id") == dialog_id and w.get("shown"))
+    found = controls_of(windows, index).get(control_id)
+    check(found is not None and found.get("shown"), "dialog %d shows no control %d" % (dialog_id, control_id))
+    return found
+
+
+def open_picture_choice(display, program, preview):
+    """A click on the preview of an IMAGE link: the image dialog 110 once it shows."""
+    click(display, preview)
+    return wait_for(lambda: program.window(id=110, shown=True), what="dialog 110 after a click on the preview")
+
+
+def choose_picture(display, program, preview, picture):
+    """In dialog 110 over 184: Cancel keeps the picture; a picture typed into its file box
+    and Open makes it the preview's."""
+    dialog = open_picture_choice(display, program, preview)
+    check(dialog["label"] == "Open", "the image dialog's caption: %r" % dialog["label"])
+    hint = program.window(id=1195, shown=True)
+    check(hint and hint["label"] == "Hotspot 1 Image Selection\n",
+          "the hint names the link and its URL: %r" % (hint or {}).get("label"))
+    box = wait_for(lambda: image_dialog_file_box(program), what="the file box")
+    check(box.get("value") == "Spot12.tga", "it starts at the link's picture: %r" % box.get("value"))
+    click(display, control_in(program, 110, 2))
+    wait_for(lambda: not program.window(id=110, shown=True), what="Cancel to close dialog 110")
+    check(near(preview_centre(display, program, preview["rect"], "cancelled"), SPOT_CENTRE),
+          "Cancel in the image dialog kept the default spot")
+
+    open_picture_choice(display, program, preview)
+    box = wait_for(lambda: image_dialog_file_box(program), what="the file box")
+    click(display, box)
+    display.key("ctrl+a")
+    display.xdotool("type", "--delay", "5", picture)
+    wait_for(lambda: (image_dialog_file_box(program) or {}).get("value") == picture, what="the typed name")
+    click(display, control_in(program, 110, 1))
+    wait_for(lambda: not program.window(id=110, shown=True), what="Open to close dialog 110")
+    wait_for(lambda: near(preview_centre(display, program, preview["rect"], "chosen"), CHOSEN),
+             what="the chosen picture in the preview")
+
+
 def main():
-    with Display() as display, Program("hotspot_dialog") as program:
-        start_on_pair(display, program)
+    # A still scene, whose frames settle, so the placed link's picture can be looked for.
+    with Display() as display, Program("hotspot_dialog", config="auto play mode = 0\n") as program:
+        view = start_on_pair(display, program)
+        picture = os.path.join(program.dir, "chosen.jpg")
+        Image.new("RGB", (64, 64), CHOSEN).save(picture, quality=95)
         main_window = program.x_window(display, "^Lumivex$")[-1]
 
         dialog = insert(program, display, main_window)
@@ -47,14 +114,18 @@ def main():
         x, y, w, h = found[1207]["rect"]
         shot = display.screenshot(os.path.join(program.dir, "dialog.png"))
         centre = crop(shot, (x + w // 2 - 1, y + h // 2 - 1, 3, 3)).getpixel((1, 1))
-        check(all(abs(a - b) <= 8 for a, b in zip(centre, SPOT_CENTRE)),
-              "the preview's centre shows the default spot: %r" % (centre,))
+        check(near(centre, SPOT_CENTRE), "the preview's centre shows the default spot: %r" % (centre,))
+        choose_picture(display, program, found[1207], picture)
 
+        display.xdotool("windowfocus", "--sync", program.x_window(display, "^Hotspot 1$")[-1])
         display.key("Return")
         wait_for(lambda: not dialog_shown(program), what="the dialog to close on Return")
-        # After OK the new link waits for the click that places it.
-        view = program.window(type="ViewWindow", shown=True)
+        # After OK the new link waits for the click that places it; it shows the picture.
         display.press_move_release(view["rect"][0] + view["rect"][2] // 2, view["rect"][1] + view["rect"][3] // 2)
+        wait_for_settled_frames(program)
+        shot = crop(display.screenshot(os.path.join(program.dir, "placed.png")), view["rect"])
+        chosen = sum(1 for p in shot.getdata() if near(p, CHOSEN, 40))
+        check(chosen > 50, "the placed link shows the chosen picture: %d pixels" % chosen)
         dialog = insert(program, display, main_window)
         check(dialog["label"] == "Hotspot 2", "OK did not keep the link: %r" % dialog["label"])
         display.key("Escape")
