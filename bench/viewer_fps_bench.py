@@ -81,7 +81,7 @@ INFO_PROFILE = '[Settings]\n"ShowInfo"=dword:00000001\n'
 
 def run(args, sizes, fullscreen, tree, info, label=""):
     """One program session: the view at each size (or full screen), one line per figure."""
-    config = "activity = 2\n"
+    config = "activity = 2\n" + (TREE_PANE if tree else "")
     rates = []
     with Display(args.screen + "x24" if not fullscreen else args.full_screen + "x24") as display, \
             Program("fps_bench", config=config) as program, \
@@ -94,10 +94,6 @@ def run(args, sizes, fullscreen, tree, info, label=""):
         if profile:
             program.set_profile(profile)
         room = make_room(program)
-        if tree:
-            # Only now: a batch job under a configuration with the tree pane fails ("Invalid QXR!").
-            with open(program.path("Lumivex.ini")) as f:
-                program.write("Lumivex.ini", TREE_PANE + f.read())
         program.start(display, room)
         wait_for(lambda: program.presents() >= 2, timeout=20, what="frames of the scene")
         if tree:

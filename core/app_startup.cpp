@@ -164,9 +164,10 @@ bool CVistrelApp::addStreams() {
     for (const std::string& line : unbound) std::fprintf(stderr, "%s\n", line.c_str());
   int result = bus_->addStream("MAIN", new HostMainClient(configSettings().netEnable != 0), "");
   status_ = ErrorStatus(result);
-  if (result == 0 && configSettings().splitScreen) {
-    // The tree pane's window is the stream "TREE"; batch mode has no such window.
-    QXRStream* tree = isBatch() || !viewer_ ? nullptr : viewer_->treeStream();
+  if (result == 0 && configSettings().splitScreen && !isBatch()) {
+    // The tree pane's window is the stream "TREE". The pane is a layout setting of the
+    // main window: batch mode has no window, so a batch job does not depend on it.
+    QXRStream* tree = viewer_ ? viewer_->treeStream() : nullptr;
     result = tree ? bus_->addStream("TREE", tree, "") : -1;
   }
   if (result != 0) {

@@ -236,12 +236,21 @@ TEST_F(BatchRun, AModuleWhoseInitFailsCountsAsUnbound) {
   EXPECT_NE(r.err.find("Initialization failed!"), std::string::npos) << r.err;
 }
 
-TEST_F(BatchRun, TheTreePaneCannotExistInBatchMode) {
-  withTestModule("split screen = 1\n");
+TEST_F(BatchRun, TheWindowsTreePaneSettingsDoNotChangeABatchJob) {
+  // The tree pane belongs to the main window, which a batch job never has: the job runs
+  // exactly as it does without the pane.
+  withTestModule();
+  ProcessResult plain = run({"-o", "out.qxr", "img.jpg"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string plainLog = moduleLog();
+  fs::remove(folder_.path() / "module.log");
+  withTestModule("split screen = 1\nsplit width = 200\ndebug screen = 1\n");
   ProcessResult r = run({"-o", "out.qxr", "img.jpg"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Lumivex ERROR: Invalid QXR!"), std::string::npos) << r.err;
-  EXPECT_EQ(moduleLog(), "init MAIN 0\nclose\n");  // no start-up message was sent
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("Invalid QXR!"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_NE(plainLog.find("MAIN.FILE.LOAD " + in("img.jpg")), std::string::npos) << plainLog;
+  EXPECT_EQ(moduleLog(), plainLog);
 }
 
 TEST_F(BatchRun, ShippedConfigurationWithoutABindableEngineFailsClearly) {

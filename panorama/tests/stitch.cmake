@@ -16,6 +16,9 @@ lv_script_test(pano_stitch_tool /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/sti
 # The generator's truth, checked by its own geometry.
 lv_script_test(ringgen_truth /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/ringgen/check_ringgen.py)
 lv_script_test(pano_stitch_batch /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/stitch_batch.py $<TARGET_FILE:Lumivex>)
+# The main window's tree pane settings leave a batch job as it is.
+lv_script_test(pano_stitch_batch_tree_pane /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/stitch_batch.py
+  $<TARGET_FILE:Lumivex> "split screen = 1" "split width = 200")
 lv_test(pano_print_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/print_test.cpp
   LIBS lv_stitchring)
