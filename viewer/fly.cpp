@@ -117,7 +117,7 @@ int IFlyController::cursorCommand(const char* what) {
 int IFlyController::modify(const char* which) {
   const int value = bus->readInt();
   if (*which == '\0') {
-    pending_ = value;
+    pending_.replace(value, drag_);
   } else if (is(which, "SHIFT")) {
     shiftEnabled_ = value;
   } else if (is(which, "CTRL")) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "stream.h"
+#include "viewer/flyevents.h"
 #include "viewer/flystep.h"
 
 class CDskTbl;
@@ -67,7 +68,7 @@ class IFlyController : public CController {
   bool registered() const { return registered_; }
   bool holdsCapture() const { return captured_; }
   int motionMode() const { return motionMode_; }
-  int pendingEvent() const { return pending_; }
+  int pendingEvent() const { return pending_.next(); }
   const FlyState& state() const { return state_; }
 
  private:
@@ -101,7 +102,8 @@ class IFlyController : public CController {
   int drag_ = 0;
   int wrap_ = 0;
   int moved_ = 0;
-  int pending_ = 0;
+  // The mouse events the next cycles report, one a cycle.
+  FlyEvents pending_;
   int motionMode_ = 1;
   int cursorX_ = 0, cursorY_ = 0;
   int unwrappedX_ = 0, unwrappedY_ = 0;

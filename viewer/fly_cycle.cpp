@@ -16,14 +16,15 @@ void IFlyController::send(const char* path, int a, int b, int c) {
 }
 
 void IFlyController::reportMouse() {
-  switch (pending_) {
-    case 512: send(":MAIN.MOUSE.MOVE", cursorX_, cursorY_, drag_); break;
-    case 513: send(":MAIN.MOUSE.DOWN", cursorX_, cursorY_, drag_); break;
-    case 514: send(":MAIN.MOUSE.UP", cursorX_, cursorY_, drag_); break;
+  const FlyEvent event = pending_.take();
+  switch (event.message) {
+    case 512: send(":MAIN.MOUSE.MOVE", cursorX_, cursorY_, event.drag); break;
+    case 513: send(":MAIN.MOUSE.DOWN", cursorX_, cursorY_, event.drag); break;
+    case 514: send(":MAIN.MOUSE.UP", cursorX_, cursorY_, event.drag); break;
     case 516:
-      send(":MAIN.MOUSE.MOVE", cursorX_, cursorY_, drag_);
+      send(":MAIN.MOUSE.MOVE", cursorX_, cursorY_, event.drag);
       send(":MAIN.MOUSE.DOWN", cursorX_, cursorY_, 2);
-      if (drag_) {
+      if (event.drag) {
         bus->writePath(":TRACK.UNDO.SAVE");
         bus->writeString("");
       }
@@ -31,7 +32,6 @@ void IFlyController::reportMouse() {
     case 517: send(":MAIN.MOUSE.UP", cursorX_, cursorY_, 2); break;
     default: break;
   }
-  pending_ = 0;
 }
 
 void IFlyController::applyTargets() {

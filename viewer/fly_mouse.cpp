@@ -92,7 +92,7 @@ void IFlyController::OnLButtonDown() {
   else
     startDrag();
   setCursor();
-  pending_ = 513;
+  pending_.button(513, drag_);
   moved_ = 0;
 }
 
@@ -109,7 +109,7 @@ void IFlyController::OnLButtonUp() {
     // A click without movement keeps the drag: the view is held until the next click.
     resetMotion();
   }
-  pending_ = 514;
+  pending_.button(514, drag_);
   moved_ = 0;
 }
 
@@ -117,14 +117,14 @@ void IFlyController::OnRButtonDown() {
   if (drag_)
     OnLButtonDown();
   else
-    pending_ = 516;
+    pending_.button(516, drag_);
 }
 
-void IFlyController::OnRButtonUp() { pending_ = 517; }
+void IFlyController::OnRButtonUp() { pending_.button(517, drag_); }
 
 void IFlyController::OnMouseMove() {
   moved_ = 1;
-  if (!pending_) pending_ = 512;
+  pending_.move(drag_);
 }
 
 void IFlyController::OnMouseWheel(int delta) {

@@ -3,7 +3,7 @@
 lv_library(lv_fly
   ${CMAKE_CURRENT_SOURCE_DIR}/fly.cpp ${CMAKE_CURRENT_SOURCE_DIR}/fly_mouse.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/fly_cycle.cpp ${CMAKE_CURRENT_SOURCE_DIR}/flystep.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/flysite.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/flysite.cpp ${CMAKE_CURRENT_SOURCE_DIR}/flyevents.cpp)
 target_link_libraries(lv_fly PUBLIC lv_viewscene lv_core lv_trace lv_platform)
 
 # The view window's side of the controller's seam, in the program's window library.

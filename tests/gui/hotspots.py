@@ -1,11 +1,12 @@
 """What the hotspot window tests share: the program started on a two-photograph set with
-the default spot picture in its folder, and Insert opening dialog 184."""
+the default spot picture in its folder, Insert opening dialog 184, and the view's picture
+compared before and after."""
 import os
 import shutil
 
-from PIL import Image
+from PIL import Image, ImageChops
 
-from lvgui import BIN, wait_for
+from lvgui import BIN, check, crop, wait_for, wait_for_settled_frames
 
 
 def start_on_pair(display, program, settings=""):
@@ -27,3 +28,39 @@ def insert(program, display, main_window):
     display.xdotool("windowfocus", "--sync", main_window)
     display.key("Insert")
     return wait_for(lambda: program.window(id=184, shown=True), what="dialog 184 after Insert")
+
+
+# Grey levels by which a pixel must differ to count as changed.
+CHANGED = 40
+
+
+def view_shot(display, program, view, name):
+    wait_for_settled_frames(program)
+    return crop(display.screenshot(os.path.join(program.dir, name + ".png")), view["rect"]).convert("L")
+
+
+def changed_pixels(before, after):
+    difference = ImageChops.difference(before, after)
+    w, h = difference.size
+    return [(x, y) for y in range(h) for x in range(w) if difference.getpixel((x, y)) > CHANGED]
+
+
+def centre_of(pixels):
+    return (sum(x for x, _ in pixels) / len(pixels), sum(y for _, y in pixels) / len(pixels))
+
+
+def close_dialog(program, display, key):
+    display.key(key)
+    wait_for(lambda: not program.window(id=184, shown=True), what="the dialog to close on " + key)
+
+
+def link_shown_at(before, after, view, target, what):
+    """Checks that the picture after shows a link near target (view coordinates) that the
+    picture before did not; returns its changed pixels and their centre."""
+    w, h = view["rect"][2], view["rect"][3]
+    spot = changed_pixels(before, after)
+    check(len(spot) > 50, "the %s link does not show: %d pixels changed" % (what, len(spot)))
+    cx, cy = centre_of(spot)
+    check(abs(cx - target[0]) < w / 10 and abs(cy - target[1]) < h / 10,
+          "the %s link shows at (%d, %d), the click was at %r" % (what, cx, cy, target))
+    return spot, (cx, cy)

@@ -8,33 +8,8 @@ import os
 import subprocess
 import time
 
-from PIL import ImageChops
-
-from hotspots import insert, start_on_pair
-from lvgui import BIN, Display, Program, check, crop, wait_for, wait_for_settled_frames
-
-# Grey levels by which a pixel must differ to count as changed.
-CHANGED = 40
-
-
-def view_shot(display, program, view, name):
-    wait_for_settled_frames(program)
-    return crop(display.screenshot(os.path.join(program.dir, name + ".png")), view["rect"]).convert("L")
-
-
-def changed_pixels(before, after):
-    difference = ImageChops.difference(before, after)
-    w, h = difference.size
-    return [(x, y) for y in range(h) for x in range(w) if difference.getpixel((x, y)) > CHANGED]
-
-
-def centre_of(pixels):
-    return (sum(x for x, _ in pixels) / len(pixels), sum(y for _, y in pixels) / len(pixels))
-
-
-def close_dialog(program, display, key):
-    display.key(key)
-    wait_for(lambda: not program.window(id=184, shown=True), what="the dialog to close on " + key)
+from hotspots import centre_of, changed_pixels, close_dialog, insert, link_shown_at, start_on_pair, view_shot
+from lvgui import BIN, Display, Program, check, wait_for, wait_for_settled_frames
 
 
 def drag_in_view(display, view, start, end):
@@ -90,11 +65,7 @@ def main():
         target = (w // 2 + w // 5, h // 2)
         drag_in_view(display, view, target, (target[0] + 4, target[1]))
         placed = view_shot(display, program, view, "placed")
-        spot = changed_pixels(before, placed)
-        check(len(spot) > 50, "the placed link does not show: %d pixels changed" % len(spot))
-        cx, cy = centre_of(spot)
-        check(abs(cx - target[0]) < w / 10 and abs(cy - target[1]) < h / 10,
-              "the link shows at (%d, %d), the click was at %r" % (cx, cy, target))
+        spot, (cx, cy) = link_shown_at(before, placed, view, target, "placed")
 
         display.xdotool("windowfocus", "--sync", main_window)
         display.key("ctrl+z")

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "scene/scenetables.h"
 #include "viewer/fly.h"
+#include "viewer/flyevents.h"
 #include "viewer/flysite.h"
 #include "viewer/port3d.h"
 #include "viewer_testing.h"
@@ -422,6 +423,95 @@ TEST_F(FlyTest, MouseEventsAreReportedOncePerCycle) {
   EXPECT_EQ(recorder[0].named("MAIN.MOUSE.UP").size(), 1u);
   cycle();  // nothing pending
   EXPECT_EQ(recorder[0].messages.size(), 3u);
+}
+
+// A script of inputs, one letter each: d and u left down and up, r and R right down and
+// up, m a move of 5 pixels, c a cycle. Gives what each cycle sent, cycle by cycle: the
+// mouse messages with their last int ("DOWN 1"), joined by "+"; "-" for a quiet cycle.
+class FlyScriptTest : public FlyTest {
+ protected:
+  std::string drive(const char* script) {
+    std::string out;
+    for (const char* c = script; *c; ++c) {
+      switch (*c) {
+        case 'd': fly->OnLButtonDown(); break;
+        case 'u': fly->OnLButtonUp(); break;
+        case 'r': fly->OnRButtonDown(); break;
+        case 'R': fly->OnRButtonUp(); break;
+        case 'm': site.px += 5, fly->OnMouseMove(); break;
+        case 'c': out += (out.empty() ? "" : ", ") + oneCycle(); break;
+        default: break;
+      }
+    }
+    return out;
+  }
+
+ private:
+  std::string oneCycle() {
+    recorder[0].messages.clear();
+    cycle();
+    std::string sent;
+    for (const Recorder::Message& m : recorder[0].messages) {
+      if (m.path.rfind("MAIN.MOUSE.", 0) != 0) continue;
+      sent += (sent.empty() ? "" : "+") + m.path.substr(11) + " " + std::to_string(m.readInt(8));
+    }
+    return sent.empty() ? "-" : sent;
+  }
+};
+
+TEST_F(FlyScriptTest, APressLetGoBeforeTheNextCycleIsReportedAsAPressThenARelease) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* reported;
+  } cases[] = {
+      // A quick click: the press in its cycle, the release in the next; the view is held.
+      {"quick click", "duccc", "DOWN 1, UP 1, -"},
+      {"quick click, moved between", "dmucc", "DOWN 1, UP 0"},
+      {"quick right click", "rRcc", "MOVE 0+DOWN 2, UP 2"},
+      // A quick click while the view is held lets it go; its release then means nothing.
+      {"quick click ending a hold", "duccducc", "DOWN 1, UP 1, DOWN 0, -"},
+      // Each step in a cycle of its own: what a held drag always reported.
+      {"held drag", "dcmcmcuc", "DOWN 1, MOVE 1, MOVE 1, UP 0"},
+      {"slow click", "dcuc", "DOWN 1, UP 1"},
+      {"moves while a press waits", "dmmcmc", "DOWN 1, MOVE 1"},
+      {"a double click inside one cycle", "duducccc", "DOWN 1, UP 1, DOWN 0, -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (fly->Moving()) fly->OnLButtonDown();  // each case starts without a drag
+    drive("cc");
+    EXPECT_EQ(drive(c.script), c.reported);
+  }
+}
+
+TEST(FlyEvents, ButtonsQueueInOrderAndMovesOnlyFillAnEmptySlot) {
+  FlyEvents events;
+  events.move(0);
+  events.move(1);  // one move waits, the first
+  EXPECT_EQ(events.next(), 512);
+  events.button(513, 1);  // a press replaces a waiting move
+  events.move(1);         // and a move after it is not kept
+  events.button(514, 1);
+  const FlyEvent down = events.take(), up = events.take(), none = events.take();
+  EXPECT_EQ(down.message, 513);
+  EXPECT_EQ(down.drag, 1);
+  EXPECT_EQ(up.message, 514);
+  EXPECT_EQ(none.message, 0);
+  // More than a stalled cycle holds: the newest replaces the last.
+  for (int m : {513, 514, 513, 514, 516}) events.button(m, 0);
+  std::vector<int> order;
+  while (events.next()) order.push_back(events.take().message);
+  EXPECT_EQ(order, (std::vector<int>{513, 514, 513, 516}));
+  // MODIFY's event replaces everything waiting; 0 leaves nothing.
+  events.button(513, 0);
+  events.button(514, 0);
+  events.replace(517, 0);
+  EXPECT_EQ(events.take().message, 517);
+  EXPECT_EQ(events.next(), 0);
+  events.button(513, 0);
+  events.replace(0, 0);
+  EXPECT_EQ(events.next(), 0);
 }
 
 TEST_F(FlyTest, TargetsChooseTheCurrentNode) {
