@@ -42,7 +42,7 @@ class ShellFrameSite final : public FrameSite {
   bool viewFillsFrame() const override { return frame_.IsFullScreen(); }
   void placeFrame(const ScreenRect& r) override {
     if (!frame_.IsFullScreen()) {
-      frame_.SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      frame_.placeWindowed(wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     } else if (screenOfFrame() != r) {
       // The window manager sizes a full-screen window to its screen. A size asked for
       // on top would be taken as a windowed frame's, less the border and caption the

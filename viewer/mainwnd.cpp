@@ -87,6 +87,7 @@ CMainWnd* CMainWnd::current() { return g_frame; }
 
 bool CMainWnd::ShowFullScreen(bool show, long style) {
   // The bars go first, so the toolkit lays the view out over the whole screen at once.
+  if (show && !IsFullScreen()) borderBeforeFullScreen_ = GetSize() - GetClientSize();
   if (show && bars_) bars_->coverForFullScreen(true);
   if (show) applyTrackingLimits(true);
   const bool changed = wxFrame::ShowFullScreen(show, style);

@@ -87,6 +87,11 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   void setFullScreen(bool on) override { ShowFullScreen(on); }
   bool ShowFullScreen(bool show, long style = wxFULLSCREEN_ALL) override;
   bool isFullScreen() const override { return IsFullScreen(); }
+  // Moves and sizes the frame to a windowed frame rectangle. Just out of full screen the
+  // toolkit reckons the frame without the window manager's border and caption and would
+  // give the whole size to the client area: the rectangle is placed once the frame has
+  // the border it had before full screen again (onSize), at once when it has.
+  void placeWindowed(const wxRect& rect);
   bool isKeyDown(uint32_t virtualKey) const override;
   int messageBox(const std::string& text, const std::string& caption, uint32_t type) override;
   void* dialogParent() const override { return const_cast<CMainWnd*>(this); }
@@ -132,4 +137,10 @@ class CMainWnd final : public wxFrame, public lv::HostWindow {
   // The dialogs outlive the acquisition, which closes its source through them.
   std::unique_ptr<TwainDialogs> twainDialogs_;
   std::unique_ptr<CTwain> twain_;
+  // Frame size less client size, as windowed before full screen; the rectangle to place
+  // on leaving it, until the frame has that border again.
+  wxSize borderBeforeFullScreen_;
+  wxRect placedAfterFullScreen_;
+  bool placingAfterFullScreen_ = false;
+  void placeAgainWithBorder();
 };

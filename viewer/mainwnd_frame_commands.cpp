@@ -217,6 +217,7 @@ void CMainWnd::showFrameSize() {
 }
 
 void CMainWnd::onSize(wxSizeEvent& event) {
+  placeAgainWithBorder();
   showFrameSize();
   event.Skip();
 }

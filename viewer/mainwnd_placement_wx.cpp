@@ -37,6 +37,21 @@ void CMainWnd::placeDefault() {
   Centre(wxBOTH);
 }
 
+void CMainWnd::placeWindowed(const wxRect& rect) {
+  placedAfterFullScreen_ = rect;
+  placingAfterFullScreen_ = true;
+  placeAgainWithBorder();
+}
+
+void CMainWnd::placeAgainWithBorder() {
+  // A size asked for before the frame has its border back would be applied by the window
+  // manager after its own restore, and grow the frame by that border.
+  if (!placingAfterFullScreen_ || IsFullScreen()) return;
+  if (borderBeforeFullScreen_ != wxSize() && GetSize() - GetClientSize() != borderBeforeFullScreen_) return;
+  placingAfterFullScreen_ = false;
+  if (GetRect() != placedAfterFullScreen_) SetSize(placedAfterFullScreen_);
+}
+
 void CMainWnd::restorePlacement() {
   lv::Profile& profile = lv::appProfile();
   const WindowRect saved{profile.getProfileInt(kWindowSection, "Left", 0), profile.getProfileInt(kWindowSection, "Top", 0),

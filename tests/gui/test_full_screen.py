@@ -5,7 +5,8 @@ On a screen of 1280 x 1024 and on a larger one: the frame's largest full-screen 
 not keep the view from covering a 1920 x 1080 screen. Full screen keeps the desktop's
 resolution, so the engine's full-screen mode saved in the profile (the screen's own, or a
 smaller one) covers the screen as the engine's default 800 x 600 x 16 does; the engine
-really ran in it: the frame's end writes that mode back."""
+really ran in it: the frame's end writes that mode back. The restored rectangle holds
+once the window manager has given the frame its border back."""
 import time
 
 from lvgui import Display, Program, WindowManager, check, wait_for
@@ -70,6 +71,12 @@ def check_screen(width, height, mode):
             return now and now["rect"] == before
         wait_for(restored, timeout=10, what="the frame's rectangle back (%s)" % before)
         wait_for(lambda: len(shown_bars(program)) == bars_before, what="the bars back")
+        # The window manager gives the frame its border back after its own restore: the
+        # rectangle must hold then too, not grow by that border.
+        frames = program.presents()
+        wait_for(lambda: program.presents() > frames + 30, what="frames after full screen")
+        after = program.window(type="CMainWnd", shown=True)["rect"]
+        check(after == before, "the frame became %s after full screen, not %s" % (after, before))
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
         if mode:
