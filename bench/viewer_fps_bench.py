@@ -104,8 +104,7 @@ def run(args, sizes, fullscreen, tree, info, label=""):
             window = program.x_window(display, "^Lumivex$")[-1]
             display.xdotool("windowactivate", "--sync", window)
             display.key("alt+Return")
-            # Full screen hides the bars; the frame covers the screen up to its full-screen
-            # size limit (1280 x 1024).
+            # Full screen hides the bars; the view covers the whole screen, whatever the mode.
             wait_for(lambda: not any(w.get("type") == "wxAuiToolBar" and w.get("shown") for w in program.windows()),
                      what="the bars to go for full screen")
             time.sleep(1.0)

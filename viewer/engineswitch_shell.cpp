@@ -1,5 +1,6 @@
 // The program's side of the engine commands: the engine switch over the program's
 // engine binding, view and frame, full screen and the engine's option commands.
+#include <wx/display.h>
 #include <wx/frame.h>
 
 #include <memory>
@@ -33,14 +34,33 @@ class ShellFrameSite final : public FrameSite {
     ViewWindow* view = frame_.viewWindow();
     return screenRect(wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()));
   }
+  ScreenRect screenAt(int x, int y) const override {
+    int index = wxDisplay::GetFromPoint(wxPoint(x, y));
+    if (index == wxNOT_FOUND) index = 0;
+    return screenRect(wxDisplay(static_cast<unsigned>(index)).GetGeometry());
+  }
+  bool viewFillsFrame() const override { return frame_.IsFullScreen(); }
   void placeFrame(const ScreenRect& r) override {
-    frame_.SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (!frame_.IsFullScreen()) {
+      frame_.SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    } else if (screenOfFrame() != r) {
+      // The window manager sizes a full-screen window to its screen. A size asked for
+      // on top would be taken as a windowed frame's, less the border and caption the
+      // toolkit reckons with, and leave the view short of the screen's edges: a frame
+      // on another screen is only moved there.
+      frame_.Move(r.left, r.top);
+    }
     frame_.Refresh(true);
     frame_.Update();
   }
   void showBox(const std::string& text, uint32_t icon) override { errorBox(text, icon); }
 
  private:
+  ScreenRect screenOfFrame() const {
+    const int index = wxDisplay::GetFromWindow(&frame_);
+    return index == wxNOT_FOUND ? ScreenRect{} : screenRect(wxDisplay(static_cast<unsigned>(index)).GetGeometry());
+  }
+
   CMainWnd& frame_;
 };
 

@@ -37,13 +37,15 @@ void FullScreenSwitch::FitFrameToMode(IRender* engine, FrameSite& frame, IRender
   }
   uint32_t width = 0, height = 0, bits = 0;
   if (engine->GetModeInfo(width, height, bits) != 0 || width == 0 || height == 0) return;
-  // The mode starts at the device's origin on the desktop (the screen's without a
-  // second interface that reports it).
+  // The device's origin on the desktop (the screen's without a second interface that
+  // reports it) names the screen; the mode's pixels are scaled onto all of it, so a mode
+  // smaller or larger than the screen still leaves the view covering it exactly.
   RenderDeviceInfo device;
   if (!engine2 || engine2->GetDeviceInfo(&device) != 0) device = RenderDeviceInfo();
-  const ScreenRect wanted{device.left, device.top, device.left + static_cast<int>(width),
-                          device.top + static_cast<int>(height)};
-  frame.placeFrame(frameRectForClient(wanted, frame.frameRect(), frame.viewClientRect()));
+  const ScreenRect wanted = frame.screenAt(device.left, device.top);
+  // Widening by the windowed borders while the toolkit takes them away would push the
+  // frame past the screen, and the frame's size limit would then cut the view short.
+  frame.placeFrame(frame.viewFillsFrame() ? wanted : frameRectForClient(wanted, frame.frameRect(), frame.viewClientRect()));
 }
 
 void FullScreenSwitch::Toggle(IRender* engine, CViewWnd& view, FrameSite& frame) {

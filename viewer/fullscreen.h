@@ -23,6 +23,13 @@ class FrameSite {
   // The frame's window rectangle and the view's client rectangle, on the screen.
   virtual ScreenRect frameRect() const = 0;
   virtual ScreenRect viewClientRect() const = 0;
+  // The screen holding the point (the first screen when none does). Full screen keeps
+  // the desktop's resolution: the engine's mode is shown over the whole of that screen.
+  virtual ScreenRect screenAt(int x, int y) const = 0;
+  // True while the toolkit shows the frame full screen: without border, caption, menu
+  // and bars the view alone fills the frame, even while the window manager is still
+  // applying it and the rectangles read above still have the windowed layout.
+  virtual bool viewFillsFrame() const = 0;
   // Moves and sizes the frame (and repaints it).
   virtual void placeFrame(const ScreenRect& rect) = 0;
   virtual void showBox(const std::string& text, uint32_t icon) = 0;
@@ -40,7 +47,7 @@ class FullScreenSwitch {
   // Command 32826: the toggle, only while the engine is valid and full screen.
   void Leave(IRender* engine, CViewWnd& view, FrameSite& frame);
   // Windowed: back to the rectangle remembered on entering; full screen: the view's
-  // client area covers the mode from the full-screen device's origin (the second
+  // client area covers the screen of the full-screen device's origin (the second
   // interface reports it; the screen's origin without one).
   void FitFrameToMode(IRender* engine, FrameSite& frame, IRender2* engine2 = nullptr);
   // 40022 and 40021; a failure without a text reads "<name>: Memory problems...".

@@ -2,18 +2,46 @@
 covers the whole screen (the bars go while it lasts; openbox runs on the display, as a
 desktop would have it); Escape returns the frame to the rectangle it had, with its bars.
 On a screen of 1280 x 1024 and on a larger one: the frame's largest full-screen size must
-not keep the view from covering a 1920 x 1080 screen."""
+not keep the view from covering a 1920 x 1080 screen. Full screen keeps the desktop's
+resolution, so the engine's full-screen mode saved in the profile (the screen's own, or a
+smaller one) covers the screen as the engine's default 800 x 600 x 16 does; the engine
+really ran in it: the frame's end writes that mode back."""
 import time
 
 from lvgui import Display, Program, WindowManager, check, wait_for
+
+# Screen, and the full-screen mode saved in the profile (None: the engine's default).
+CASES = (
+    ((1280, 1024), None),
+    ((1920, 1080), None),
+    ((1920, 1080), (1920, 1080, 32)),
+    ((1920, 1080), (1024, 768, 32)),
+)
+
+MODE_PROFILE = '[Fullscreen]\n"Width"=dword:%08x\n"Height"=dword:%08x\n"BPP"=dword:%08x\n'
 
 
 def shown_bars(program):
     return [w["id"] for w in program.windows() if w.get("type") == "wxAuiToolBar" and w.get("shown")]
 
 
-def check_screen(width, height):
+def saved_mode(program):
+    """The "Fullscreen" Width, Height and BPP of the profile."""
+    values, section = {}, None
+    for line in program.read_profile().splitlines():
+        line = line.strip()
+        if line.startswith("["):
+            section = line.strip("[]").lower()
+        elif section == "fullscreen" and "=dword:" in line:
+            name, value = line.split("=dword:")
+            values[name.strip('"')] = int(value, 16)
+    return tuple(values.get(k) for k in ("Width", "Height", "BPP"))
+
+
+def check_screen(width, height, mode):
     with Display("%dx%dx24" % (width, height)) as display, WindowManager(display), Program("full_screen_%d" % width, config="activity = 2\n") as program:
+        if mode:
+            program.set_profile(MODE_PROFILE % mode)
         program.start(display)
         frame = wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the main frame")
         wait_for(lambda: program.presents() > 0, what="a frame")
@@ -30,7 +58,7 @@ def check_screen(width, height):
             if not view:
                 return False
             return view["rect"] == [0, 0, width, height]
-        wait_for(covers, timeout=10, what="the view to cover the %d x %d screen" % (width, height))
+        wait_for(covers, timeout=10, what="the view to cover the %d x %d screen in mode %s" % (width, height, mode))
         check(not shown_bars(program), "tool bars shown in full screen: %s" % shown_bars(program))
         # The full-screen engine presents on the frame; its frames reach the view.
         frames = program.presents()
@@ -44,11 +72,13 @@ def check_screen(width, height):
         wait_for(lambda: len(shown_bars(program)) == bars_before, what="the bars back")
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
+        if mode:
+            check(saved_mode(program) == mode, "the engine's mode was %s, not the saved %s" % (saved_mode(program), mode))
 
 
 def main():
-    for width, height in ((1280, 1024), (1920, 1080)):
-        check_screen(width, height)
+    for (width, height), mode in CASES:
+        check_screen(width, height, mode)
     print("ok")
 
 

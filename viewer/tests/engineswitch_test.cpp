@@ -193,37 +193,76 @@ class ModeEngine final : public viewtest::RecordingEngine {
   uint32_t width = 1024, height = 768;
 };
 
+// A frame with a 4-pixel border, a 40-pixel title and menu and a 20-pixel status bar, on
+// the left of two 1280 x 1024 screens side by side. The view's rectangle keeps that
+// windowed layout even when the frame shows full screen: the window manager has not
+// applied it yet when the frame is placed.
 class FakeFrame final : public FrameSite {
  public:
   ScreenRect frameRect() const override { return frame; }
   ScreenRect viewClientRect() const override { return {frame.left + 4, frame.top + 40, frame.right - 4, frame.bottom - 20}; }
+  ScreenRect screenAt(int x, int y) const override {
+    for (const ScreenRect& s : screens)
+      if (x >= s.left && x < s.right && y >= s.top && y < s.bottom) return s;
+    return screens[0];
+  }
+  bool viewFillsFrame() const override { return fills; }
   void placeFrame(const ScreenRect& r) override {
     frame = r;
     ++placed;
   }
   void showBox(const std::string& text, uint32_t) override { boxes.push_back(text); }
   ScreenRect frame{100, 50, 748, 600};
+  ScreenRect screens[2] = {{0, 0, 1280, 1024}, {1280, 0, 2560, 1024}};
+  bool fills = true;
   int placed = 0;
   std::vector<std::string> boxes;
 };
 
-TEST(FullScreen, InCoversTheModeAndOutRestoresTheRectangle) {
+TEST(FullScreen, InCoversTheScreenWhateverTheModeAndOutRestoresTheRectangle) {
+  struct Case {
+    uint32_t width, height;
+    bool fills;
+    ScreenRect expected;
+  } cases[] = {
+      // The toolkit's full screen: the frame is the screen, a mode smaller than the
+      // screen or the screen's own alike (its pixels are scaled onto the screen).
+      {640, 480, true, {0, 0, 1280, 1024}},
+      {1024, 768, true, {0, 0, 1280, 1024}},
+      {1280, 1024, true, {0, 0, 1280, 1024}},
+      // A frame that keeps its borders: they lie past the screen's edges.
+      {1280, 1024, false, {-4, -40, 1284, 1044}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.fills ? " filled" : " bordered"));
+    viewtest::FakeSurface surface;
+    CViewWnd view(surface);
+    ModeEngine engine;
+    engine.width = c.width, engine.height = c.height;
+    view.SetRender(&engine, nullptr);
+    FakeFrame frame;
+    frame.fills = c.fills;
+    FullScreenSwitch fullScreen;
+    fullScreen.Leave(&engine, view, frame);  // windowed: Escape does nothing
+    EXPECT_EQ(frame.placed, 0);
+    fullScreen.Toggle(&engine, view, frame);
+    EXPECT_TRUE(engine.fullScreen);
+    EXPECT_EQ(frame.frame, c.expected);
+    EXPECT_EQ(view.gdiRequests(), 0);
+    fullScreen.Leave(&engine, view, frame);
+    EXPECT_FALSE(engine.fullScreen);
+    EXPECT_EQ(frame.frame, (ScreenRect{100, 50, 748, 600}));
+    view.ReleaseRender();
+  }
+}
+
+TEST(FullScreen, ARefusedFlipShowsTheEngineTextWithItsCause) {
   viewtest::FakeSurface surface;
   CViewWnd view(surface);
   ModeEngine engine;
   view.SetRender(&engine, nullptr);
   FakeFrame frame;
   FullScreenSwitch fullScreen;
-  fullScreen.Leave(&engine, view, frame);  // windowed: Escape does nothing
-  EXPECT_EQ(frame.placed, 0);
-  fullScreen.Toggle(&engine, view, frame);
-  EXPECT_TRUE(engine.fullScreen);
-  EXPECT_EQ(frame.frame, (ScreenRect{-4, -40, 1028, 788}));
-  EXPECT_EQ(view.gdiRequests(), 0);
-  fullScreen.Leave(&engine, view, frame);
-  EXPECT_FALSE(engine.fullScreen);
-  EXPECT_EQ(frame.frame, (ScreenRect{100, 50, 748, 600}));
-  // A refused flip shows the engine's text with its cause in a window.
   engine.flipResult = static_cast<int32_t>(0x88762716);
   engine.text = "no full screen here";
   fullScreen.Toggle(&engine, view, frame);
@@ -232,7 +271,7 @@ TEST(FullScreen, InCoversTheModeAndOutRestoresTheRectangle) {
   view.ReleaseRender();
 }
 
-TEST(FullScreen, TheModeStartsAtTheOriginTheSecondInterfaceReports) {
+TEST(FullScreen, TheScreenIsTheOneOfTheOriginTheSecondInterfaceReports) {
   viewtest::FakeSurface surface;
   CViewWnd view(surface);
   ModeEngine engine;
@@ -242,12 +281,12 @@ TEST(FullScreen, TheModeStartsAtTheOriginTheSecondInterfaceReports) {
   FakeFrame frame;
   FullScreenSwitch fullScreen;
   fullScreen.Toggle(&engine, view, frame);
-  EXPECT_EQ(frame.frame, (ScreenRect{1276, -24, 2308, 804}));
+  EXPECT_EQ(frame.frame, (ScreenRect{1280, 0, 2560, 1024}));
   fullScreen.Toggle(&engine, view, frame);
   // An interface that cannot describe its device leaves the screen's origin.
   second.infoResult = static_cast<int32_t>(0x88762716);
   fullScreen.Toggle(&engine, view, frame);
-  EXPECT_EQ(frame.frame, (ScreenRect{-4, -40, 1028, 788}));
+  EXPECT_EQ(frame.frame, (ScreenRect{0, 0, 1280, 1024}));
   view.ReleaseRender();
 }
 
@@ -257,7 +296,7 @@ TEST(EngineOptions, ModeChangesRefitAndFailuresHaveTheirTexts) {
   FakeFrame frame;
   FullScreenSwitch options;
   options.SetScreenOptions(&engine, frame);  // 1024 x 768 becomes 800 x 600
-  EXPECT_EQ(frame.frame, (ScreenRect{-4, -40, 804, 620}));
+  EXPECT_EQ(frame.frame, (ScreenRect{0, 0, 1280, 1024}));
   options.SetScreenOptions(&engine, frame);  // no change: not placed again
   EXPECT_EQ(frame.placed, 1);
   engine.setupResult = static_cast<int32_t>(0x88762714);
