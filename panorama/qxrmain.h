@@ -83,6 +83,10 @@ class CQXRmain : public QXRStream {
   int32_t imageUnderCursor = -1;
   int32_t selectedLink = 0;
   int32_t linkUnderCursor = -1;
+  // The link a click in Create HotSpot mode has just placed and whose "add" record is
+  // still to be written (-1 none): a click holds the view, and the click that lets it go
+  // brings a press without a release, so the record is written then.
+  int32_t placedLink = -1;
   int32_t editMode = kModeSelectCamera;
   int32_t mouseButton = 0;
   int32_t mouseX = 0;

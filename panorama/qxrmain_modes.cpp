@@ -95,6 +95,7 @@ int CQXRmain::setControl(int32_t id) {
   pano().rerender = 1;
   const ModeRow* mode = findMode(id);
   if (!mode) return 0;
+  placedLink = -1;
   bus->writePath(":MAIN.SHOW.STATUS");
   bus->writeString(mode->status);
   bool canEnter = imageCount() >= mode->minimumImages;
@@ -122,7 +123,14 @@ void CQXRmain::decodeMouse(const std::string& what) {
     if (mouseButton != 0 && editMode == kModeCreateHotspot) {
       placeLinkAtCursor(*this);
       setControl(kModeMoveHotspot);
+      placedLink = selectedLink;
     } else if (mouseButton == 0 && isDragMode(editMode)) {
+      // The press that lets go of a held view: a link placed by a click is recorded here,
+      // as a drag's release records it, so that it can be undone.
+      if (editMode == kModeMoveHotspot && placedLink >= 0 && placedLink == selectedLink) {
+        storeLinkAdded(*this, selectedLink);
+      }
+      placedLink = -1;
       bus->writePath(":MAIN.BUTTON");
       bus->writeInt(kModeSelectCamera);
     }
@@ -130,6 +138,7 @@ void CQXRmain::decodeMouse(const std::string& what) {
     state = mouseButton != 0 ? kStateEditing : kStateIdle;
     if (mouseButton == 0 && isDragMode(editMode)) {
       if (editMode == kModeMoveHotspot) storeLinkAdded(*this, selectedLink);
+      placedLink = -1;
       bus->writePath(":MAIN.BUTTON");
       bus->writeInt(kModeSelectCamera);
     } else if (mouseButton == 2) {

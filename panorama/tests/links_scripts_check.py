@@ -8,6 +8,10 @@ back from the panorama the batch save writes (`lvtool xql dump` of its main.xql)
 - deleting it records undo: undo brings every attribute back, redo deletes it again;
 - releasing the mouse in Move HotSpot mode records the link as added: undo removes it,
   redo restores it;
+- a link placed by a click in Create HotSpot mode is recorded as added when the click
+  that lets go of the held view comes (a press without a release): undo removes it, redo
+  brings it back where the click put it; a press that ends Move HotSpot without a
+  placement records nothing;
 - the links of a replayed file exist only once the file is closed, in the order the file
   names them;
 - the default picture of new links, Hotspot/Spot12.tga in the program folder, is a
@@ -108,6 +112,18 @@ def main():
              ["links_delete_selected.txt", "links_undo.txt", "links_redo.txt", "links_undo.txt"], made),
             ("placed, undo", ["links_move_release.txt", "links_undo.txt"], []),
             ("placed, undo, redo", ["links_move_release.txt", "links_undo.txt", "links_redo.txt"], made),
+        ]
+        for what, scripts, expected in rows:
+            got = door(run(folder, scripts))
+            check(got == expected, "%s: %r, expected %r" % (what, got, expected))
+
+        click = ["links_click_place.txt", "links_click_let_go.txt"]
+        placed = door(run(folder, click))
+        check(placed and placed != made, "the click moved the door: %r" % placed)
+        rows = [
+            ("clicked, let go, undo", click + ["links_undo.txt"], []),
+            ("clicked, let go, undo, redo", click + ["links_undo.txt", "links_redo.txt"], placed),
+            ("Move HotSpot let go, undo", ["move_hotspot_then_release.txt", "links_undo.txt"], made),
         ]
         for what, scripts, expected in rows:
             got = door(run(folder, scripts))

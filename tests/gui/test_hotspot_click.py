@@ -3,11 +3,12 @@
 cycle, as a quick hand clicks) puts the link under the pointer (the module's trace says it
 was set at that point of the view) and, as any click without movement does, holds the
 view; a second quick click lets it go, the frames come to rest and the picture shows the
-link where the click was."""
+link where the click was. Letting go records the placement for undo, once, and Ctrl+Z
+takes the link away again."""
 import re
 import time
 
-from hotspots import close_dialog, insert, link_shown_at, start_on_pair, view_shot
+from hotspots import changed_pixels, close_dialog, insert, link_shown_at, start_on_pair, view_shot
 from lvgui import Display, Program, check, wait_for, wait_for_settled_frames
 
 
@@ -39,6 +40,18 @@ def main():
         display.xdotool("click", "1")
         wait_for(lambda: len(traced(r"\*\*\* MAIN\.MOUSE\.DOWN")) == 2, what="the second click's press")
         spot, (cx, cy) = link_shown_at(before, view_shot(display, program, view, "clicked"), view, target, "clicked")
+
+        # The click's placement is undoable as a drag's is: one "add" record, and Ctrl+Z
+        # takes the link away again.
+        wait_for(lambda: traced(r"storeLink \d+ add"), what="the link's undo record")
+        display.xdotool("windowfocus", "--sync", main_window)
+        display.key("ctrl+z")
+        wait_for(lambda: traced(r"delLink \d+ "), what="the undo's removal of the link")
+        check(traced(r"\*\*\* TRACK\.UNDO\.UNDO"), "the link went, but not by the undo")
+        undone = view_shot(display, program, view, "undone")
+        left = changed_pixels(before, undone)
+        check(len(left) < 10, "Ctrl+Z left the link in the picture: %d pixels differ" % len(left))
+        check(len(traced(r"storeLink \d+ add")) == 1, "one undo record for one placement")
 
         display.xdotool("windowfocus", "--sync", main_window)
         display.key("alt+x")
