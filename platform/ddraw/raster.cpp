@@ -434,6 +434,9 @@ struct SpanRules {
   bool modulate, lessEqual, depthWrite, dither;
 };
 
+// GCC's spelling for a lambda that must be inlined where it is called.
+#define LV_INLINE_LAMBDA __attribute__((always_inline))
+
 // A white bilinear run on a 32-bit target, two pixels at a time: both depths are tested
 // and, when both pass (as they nearly always do over a panorama), both pixels are sampled
 // by bilinearPair and stored at once; a pair with a hidden pixel, and an odd last pixel, go
@@ -445,7 +448,9 @@ template <DepthMode D>
                                                     int64_t v, int64_t du, int64_t dv, int64_t& z, int64_t zStep,
                                                     uint8_t*& cp, uint8_t*& zp) {
   constexpr int64_t zBytes = D == DepthMode::Z16 ? 2 : (D == DepthMode::Z32 ? 4 : 0);
-  auto passes = [&](int64_t k, uint32_t& zv) {
+  // Inlined, every lambda here too: a lambda called out of line would keep the state it
+  // captures (u, v, z and the row pointers) in memory across the whole loop.
+  auto passes = [&](int64_t k, uint32_t& zv) LV_INLINE_LAMBDA {
     if constexpr (D == DepthMode::None) {
       return true;
     } else {
@@ -461,7 +466,7 @@ template <DepthMode D>
       return zv <= stored;
     }
   };
-  auto keepDepth = [&](int64_t k, uint32_t zv) {
+  auto keepDepth = [&](int64_t k, uint32_t zv) LV_INLINE_LAMBDA {
     if constexpr (D == DepthMode::Z16) {
       const uint16_t zs = static_cast<uint16_t>(zv);
       std::memcpy(zp + 2 * k, &zs, 2);
@@ -469,7 +474,7 @@ template <DepthMode D>
       std::memcpy(zp + 4 * k, &zv, 4);
     }
   };
-  auto one = [&](int64_t k, int64_t uk, int64_t vk) {
+  auto one = [&](int64_t k, int64_t uk, int64_t vk) LV_INLINE_LAMBDA {
     uint32_t zv = 0;
     if (!passes(k, zv)) return;
     const __m128i texel = bilinearMix(level, static_cast<uint32_t>(uk >> 16), static_cast<uint32_t>(vk >> 16),
@@ -480,7 +485,7 @@ template <DepthMode D>
     keepDepth(k, zv);
   };
   // The low 16 bits of each pixel's u and v in its four lanes: their top byte is the weight.
-  auto lanesOf = [](int64_t a, int64_t b) {
+  auto lanesOf = [](int64_t a, int64_t b) LV_INLINE_LAMBDA {
     const short x = static_cast<short>(static_cast<uint16_t>(a)), y = static_cast<short>(static_cast<uint16_t>(b));
     return _mm_set_epi16(y, y, y, y, x, x, x, x);
   };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "platform/ddraw/backend.h"
 #include "platform/ddraw/surface.h"
 #include "platform/ddraw/textureimage.h"
@@ -79,9 +81,23 @@ void fillRows(SurfaceImpl& s, int left, int top, int right, int bottom, T value)
   }
 }
 
+// A 32-bit clear with streaming stores: a frame's colour and depth buffers are far larger
+// than the caches, so ordinary stores would first read every line they fill.
+void streamRows(SurfaceImpl& s, int left, int top, int right, int bottom, uint32_t value) {
+  const __m128i wide = _mm_set1_epi32(static_cast<int>(value));
+  for (int y = top; y < bottom; ++y) {
+    uint32_t* p = reinterpret_cast<uint32_t*>(s.pixels() + static_cast<size_t>(y) * s.pitch()) + left;
+    uint32_t* const end = p + (right - left);
+    while (p < end && (reinterpret_cast<uintptr_t>(p) & 15) != 0) *p++ = value;
+    for (; end - p >= 4; p += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(p), wide);
+    while (p < end) *p++ = value;
+  }
+  _mm_sfence();
+}
+
 void fillRect(SurfaceImpl& s, int left, int top, int right, int bottom, uint32_t raw) {
   switch (bytesPerPixel(s.kind())) {
-    case 4: fillRows<uint32_t>(s, left, top, right, bottom, raw); break;
+    case 4: streamRows(s, left, top, right, bottom, raw); break;
     case 2: fillRows<uint16_t>(s, left, top, right, bottom, static_cast<uint16_t>(raw)); break;
     case 1: fillRows<uint8_t>(s, left, top, right, bottom, static_cast<uint8_t>(raw)); break;
     default:
