@@ -40,7 +40,9 @@ class SceneTables {
 
   // --- user motion (scenetables_motion.cpp) ---
   void MotionStep(int node, uint32_t now);
-  uint32_t TouchCurrentNode();
+  // Marks the current node as moved and stops its motion: where the frames have got to,
+  // or with atEnd where its last input sends it.
+  uint32_t TouchCurrentNode(bool atEnd = false);
   void MoveCurrent(const CVector& move, const CVector& turn, const CVector& scale, int mode, int keepMoving);
 
   // --- camera (scenetables_camera.cpp) ---

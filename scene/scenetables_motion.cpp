@@ -70,7 +70,7 @@ void SceneTables::MotionStep(int n, uint32_t now) {
   xf.SetState(state);
 }
 
-uint32_t SceneTables::TouchCurrentNode() {
+uint32_t SceneTables::TouchCurrentNode(bool atEnd) {
   const int n = CurrentNode();
   if (n < 0) return 0;
   const uint32_t t = lv::timeGetTime();
@@ -78,6 +78,8 @@ uint32_t SceneTables::TouchCurrentNode() {
   NodeTransform& xf = transforms[n];
   xf.SetFlags(xf.flags() | kTransformMoved);
   if (xf.state() != kMotionIdle) {
+    // The last input's motion reaches its end at the reference time.
+    if (atEnd) xf.SetReferenceTime(t);
     xf.SetState(kMotionSettle);
     MotionStep(n, t);
   }

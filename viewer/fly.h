@@ -84,13 +84,19 @@ class IFlyController : public CController {
   void saveUndoPoint();
   void startDrag();
   void endDrag();
-  void resetMotion();
+  // atEnd: the current node stops where its last motion sends it, not where the frames
+  // have got to.
+  void resetMotion(bool atEnd = false);
   void setCursor();
   void holdCapture();
   void releaseCapture();
   void syncCapture();
 
   // The cycle (fly_cycle.cpp).
+  bool movable() const;
+  FlyInput readInput();
+  void move(const FlyInput& input);
+  void lastDragStep();
   void reportMouse();
   void applyTargets();
   void sendPose();

@@ -57,9 +57,7 @@ void IFlyController::sendPose() {
   bus->writeBytes(&rotation, sizeof rotation);
 }
 
-int IFlyController::handleCycle() {
-  if (!bus || !usableTable(table_) || !table_->SlotPresent(kSlotTransforms)) return 0;
-  syncCapture();
+FlyInput IFlyController::readInput() {
   FlyInput input;
   if (site_) {
     input.shift = shiftEnabled_ && site_->keyDown(lv::VK_SHIFT);
@@ -71,9 +69,14 @@ int IFlyController::handleCycle() {
   input.dx = deltaX_;
   input.dy = deltaY_;
   input.drag = drag_ != 0;
-  reportMouse();
+  return input;
+}
+
+bool IFlyController::movable() const { return bus && usableTable(table_) && table_->SlotPresent(kSlotTransforms); }
+
+void IFlyController::move(const FlyInput& input) {
   const FlyMotion motion = flyStep(state_, input, configSettings());
-  if (!motion.apply) return 0;
+  if (!motion.apply) return;
   if (motion.report) {
     bus->writePath(":MAIN.CONTROL.DMOV");
     bus->writeBytes(&motion.move, sizeof motion.move);
@@ -82,5 +85,22 @@ int IFlyController::handleCycle() {
   applyTargets();
   SceneTables(table_).MoveCurrent(motion.move, motion.turn, motion.scale, motionMode_, 0);
   if (configSettings().netMode && motion.report) sendPose();
+}
+
+void IFlyController::lastDragStep() {
+  // The moves and the end of the drag can arrive before the next cycle (on a slow
+  // machine they often do): the travel since the last cycle still turns the view.
+  if (!drag_ || !movable()) return;
+  syncCapture();
+  const FlyInput input = readInput();
+  if (input.dx != 0 || input.dy != 0) move(input);
+}
+
+int IFlyController::handleCycle() {
+  if (!movable()) return 0;
+  syncCapture();
+  const FlyInput input = readInput();
+  reportMouse();
+  move(input);
   return 0;
 }

@@ -53,13 +53,13 @@ void IFlyController::setCursor() {
     site_->setPortCursor(cfg.horizontalMove ? "CUR_LR" : cfg.localMode ? "CUR_DRAG" : "CUR_CROSS");
 }
 
-void IFlyController::resetMotion() {
+void IFlyController::resetMotion(bool atEnd) {
   CController::CursorPosition(cursorX_, cursorY_);
   unwrappedX_ = unwrappedY_ = previousX_ = previousY_ = deltaX_ = deltaY_ = 0;
   state_.smoothed = CVector();
   if (!table_) return;
   SceneTables tables(table_);
-  if (tables.transforms) tables.TouchCurrentNode();
+  if (tables.transforms) tables.TouchCurrentNode(atEnd);
 }
 
 void IFlyController::saveUndoPoint() {
@@ -80,8 +80,12 @@ void IFlyController::startDrag() {
 }
 
 void IFlyController::endDrag() {
+  lastDragStep();
   drag_ = wrap_ = 0;
   releaseCapture();
+  // The view stops where the drag sent it, as at a release: left moving, the last
+  // turn's rate would carry it on.
+  resetMotion(true);
   saveUndoPoint();
 }
 
@@ -100,10 +104,13 @@ void IFlyController::OnLButtonUp() {
   if (!drag_) return;
   traceLog("isMouseMoved %d\n", moved_);
   if (moved_) {
+    lastDragStep();
     drag_ = wrap_ = 0;
     releaseCapture();
     setCursor();
-    resetMotion();
+    // The view stops where the drag sent it: the last turns, spread over the time to
+    // the next input, are not cut short by the release.
+    resetMotion(true);
     saveUndoPoint();
   } else {
     // A click without movement keeps the drag: the view is held until the next click.

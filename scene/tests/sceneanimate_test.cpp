@@ -200,6 +200,23 @@ TEST_F(ClockTest, TouchCurrentNodeStampsAndSettles) {
   EXPECT_EQ(empty.viewState().currentNode(), kNone);
 }
 
+// A turn just given plays out over the time to the next input: stopped at once, the
+// node stays where the frames have got to (the old rotation), or at the turn's end.
+TEST_F(ClockTest, TouchCurrentNodeStopsWhereTheFramesAreOrAtTheMotionsEnd) {
+  for (bool atEnd : {false, true}) {
+    SceneFixture s(2);
+    SceneTables tables(&s.table);
+    tables.MoveCurrent({}, {0, 0, 0}, {1, 1, 1}, 1, 0);
+    fakeNow += 40;
+    tables.MoveCurrent({}, {5, 0, 0}, {1, 1, 1}, 1, 0);
+    fakeNow += 10;  // a quarter of the 40 ms the turn is spread over
+    tables.TouchCurrentNode(atEnd);
+    EXPECT_EQ(s.xf(0).state(), kMotionIdle) << atEnd;
+    EXPECT_NEAR(s.xf(0).baseRotation().x, atEnd ? 5.0f : 5.0f * 0.25f, 1e-4f) << atEnd;
+    EXPECT_NEAR(s.xf(0).rotation().x, s.xf(0).baseRotation().x, 1e-4f) << atEnd;
+  }
+}
+
 class CameraTest : public ::testing::Test {
  protected:
   SceneFixture s{3};

@@ -141,14 +141,16 @@ def check_navigation(display, program):
     display.key("Tab")
     display.key("Tab")
     # A click without movement holds the view; 200 pixels to the left turn it by
-    # 200 x 0.2 / 16 degrees at once and four times that through the inertia of 4;
-    # the next click lets go.
+    # 200 x 0.2 / 16 degrees at once and four times that through the inertia of 4,
+    # which fades by 0.95 a cycle: after 150 cycles (one frame each while the view is
+    # held) less than a tenth of a pixel is left. The next click lets go.
     display.xdotool("mousemove", *s.point())
     display.xdotool("click", "1")
     for step in range(1, 11):
         display.xdotool("mousemove", *s.point(-20 * step))
         time.sleep(0.02)
-    time.sleep(2.5)
+    moved = program.presents()
+    wait_for(lambda: program.presents() >= moved + 150, timeout=60, what="the inertia's cycles")
     display.xdotool("click", "1")
     turned = s.row()
     check(colour_name(turned[width // 2]) == "yellow", "the drag did not bring yellow: %s" % runs(turned)[:4])

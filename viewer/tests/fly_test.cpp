@@ -485,6 +485,41 @@ TEST_F(FlyScriptTest, APressLetGoBeforeTheNextCycleIsReportedAsAPressThenAReleas
   }
 }
 
+// The travel up to the end of a drag turns the view by as much whether or not a cycle
+// came between the last move and the end: on a slow machine the moves and the release
+// (or the click letting a held view go) arrive together.
+TEST_F(FlyScriptTest, TheTravelBeforeADragEndsTurnsWithOrWithoutACycleBetween) {
+  struct Case {
+    const char* what;
+    const char* withoutCycle;
+    const char* withCycle;
+  } cases[] = {
+      {"press, moves, release", "dcmmmuc", "dcmmmcuc"},
+      {"moves in two cycles, the last ones with the release", "dcmmcmmuc", "dcmmcmmcuc"},
+      {"a held view let go by the next click", "ducmmmdc", "ducmmmcdc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CVector turned[2], moved[2];
+    const char* scripts[2] = {c.withoutCycle, c.withCycle};
+    for (int i = 0; i < 2; ++i) {
+      if (fly->Moving()) fly->OnLButtonDown();
+      drive("cc");
+      const CVector rotation = current().baseRotation(), position = current().basePosition();
+      drive(scripts[i]);
+      EXPECT_EQ(fly->Moving(), 0);
+      EXPECT_EQ(current().state(), kMotionIdle);  // stopped where the drag sent it
+      turned[i] = current().baseRotation() - rotation;
+      moved[i] = current().basePosition() - position;
+    }
+    EXPECT_GT(turned[1].AbsSum() + moved[1].AbsSum(), 0.1f);
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR((&turned[0].x)[axis], (&turned[1].x)[axis], 1e-4f) << "turn, axis " << axis;
+      EXPECT_NEAR((&moved[0].x)[axis], (&moved[1].x)[axis], 1e-4f) << "move, axis " << axis;
+    }
+  }
+}
+
 TEST(FlyEvents, ButtonsQueueInOrderAndMovesOnlyFillAnEmptySlot) {
   FlyEvents events;
   events.move(0);
