@@ -107,6 +107,18 @@ inline uint32_t readTarget(const RasterContext& rc, const uint8_t* p) {
   return readARGB(rc.colourKind, p, nullptr);
 }
 
+// A 5-6-5 pixel of 8-bit channels; dithered, each channel first gains its share of the
+// pixel's threshold in the 4 x 4 ordered pattern (0-15), never past the channel's top.
+inline uint16_t pack565(uint32_t r, uint32_t g, uint32_t b, bool dither, uint32_t threshold) {
+  uint32_t r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+  if (dither) {
+    r5 = std::min<uint32_t>(31, (r + (threshold >> 1)) >> 3);
+    g6 = std::min<uint32_t>(63, (g + (threshold >> 2)) >> 2);
+    b5 = std::min<uint32_t>(31, (b + (threshold >> 1)) >> 3);
+  }
+  return static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+}
+
 inline void writeTarget(const RasterContext& rc, uint8_t* p, int x, int y, uint32_t r, uint32_t g, uint32_t b) {
   if (rc.colourKind == PixelKind::XRGB8888) {
     const uint32_t v = (r << 16) | (g << 8) | b;
@@ -114,16 +126,7 @@ inline void writeTarget(const RasterContext& rc, uint8_t* p, int x, int y, uint3
     return;
   }
   if (rc.colourKind == PixelKind::RGB565) {
-    uint32_t r5, g6, b5;
-    if (rc.dither) {
-      const uint32_t d = kBayer[y & 3][x & 3];
-      r5 = std::min<uint32_t>(31, (r + (d >> 1)) >> 3);
-      g6 = std::min<uint32_t>(63, (g + (d >> 2)) >> 2);
-      b5 = std::min<uint32_t>(31, (b + (d >> 1)) >> 3);
-    } else {
-      r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
-    }
-    const uint16_t v = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+    const uint16_t v = pack565(r, g, b, rc.dither, kBayer[y & 3][x & 3]);
     std::memcpy(p, &v, 2);
     return;
   }
@@ -606,15 +609,7 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool Whi
         const uint32_t t = packLanes(lanes);
         if constexpr (Rgb565) {
           const uint32_t r = channel(t, 16), g = channel(t, 8), b = channel(t, 0);
-          uint32_t r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
-          if (rules.dither) {
-            // As writeTarget dithers: the threshold of the pixel's place in the 4 x 4 pattern.
-            const uint32_t d = s.bayer[(s.left + i) & 3];
-            r5 = std::min<uint32_t>(31, (r + (d >> 1)) >> 3);
-            g6 = std::min<uint32_t>(63, (g + (d >> 2)) >> 2);
-            b5 = std::min<uint32_t>(31, (b + (d >> 1)) >> 3);
-          }
-          const uint16_t pv = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+          const uint16_t pv = pack565(r, g, b, rules.dither, s.bayer[(s.left + i) & 3]);
           std::memcpy(cp, &pv, 2);
         } else {
           const uint32_t pv = t & 0x00FFFFFF;
