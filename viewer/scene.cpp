@@ -160,13 +160,18 @@ ErrorStatus IScene::FiniGeometry() {
   return ErrorStatus();
 }
 
-ErrorStatus IScene::Fini() {
+void IScene::ReleaseEngine() {
   if (engine_) {
     FiniRenderData();
     FiniGeometry();
   }
   geometry_ = renderData_ = 0;
-  table_ = nullptr;
   engine_ = nullptr;
+  engine2_ = nullptr;
+}
+
+ErrorStatus IScene::Fini() {
+  ReleaseEngine();
+  table_ = nullptr;
   return ErrorStatus();
 }
