@@ -125,7 +125,6 @@ int CViewDoc::OnEditPaste() {
       RefreshFrame();
       result = addScenePort(table, "Clipboard");
       if (result) {
-        refillTreeWindow();
         SetPathName("Untitled", false);
         site_.updateAllViews();
         site_.activateView();

@@ -143,6 +143,8 @@ int CViewDoc::addScenePort(CDskTbl* table, const std::string& name) {
   port->SetScene(new IScene(*bus));
   port->SetController(new IFlyController(*bus));
   if (!addPort(port, name, table)) return 0;
+  // The tree shows the nodes of the table now shown, however it came in.
+  refillTreeWindow();
   if (configSettings().autoPlayMode) site_.postCommand(kCommandPlay);
   return 1;
 }
@@ -154,9 +156,7 @@ int CViewDoc::AttachDsk(uint32_t tableHandle) {
   if (!table) return 0;
   current_ = 0;
   RefreshFrame();
-  const int result = addScenePort(table, "3DPort_" + std::to_string(current_));
-  if (result) refillTreeWindow();
-  return result;
+  return addScenePort(table, "3DPort_" + std::to_string(current_));
 }
 
 void CViewDoc::resetTreeWindow() {
