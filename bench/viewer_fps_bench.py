@@ -15,7 +15,9 @@ usage: viewer_fps_bench.py [--seconds S] [--size WxH]... [--screen WxH] [--fulls
 --full-mode WxHxBPP: full screen in that saved mode (e.g. 800x600x16, drawn at that size and scaled
 up to the screen) instead of the engine's default, the screen's own mode (its size, 32 bits).
 --cores LIST: the program pinned to those cores (taskset's list, e.g. 0-3 or 0,2,4,6), so the
-rasteriser draws each frame on as many; --core N pins it to one.
+rasteriser draws each frame on as many; --core N pins it to one. Given more than once, every
+figure is measured on each list in turn in one program session ("--cores 2 --cores 2-5": one
+core against four in the same run), each line naming its cores.
 --perf PREFIX: a perf profile of each figure (the figure itself then drops by perf's cost).
 --check: fail unless frames keep coming all the time (at least one every 100 ms), as
 "activity = 2" asks; the figures are printed, never judged (the ctest entry viewer_fps).
@@ -83,6 +85,21 @@ TREE_PANE = "split screen = 1\nsplit width = 160\n"
 INFO_PROFILE = '[Settings]\n"ShowInfo"=dword:00000001\n'
 
 
+def pin(program, cores):
+    """Every thread of the program on those cores (taskset's list); the rasteriser reads the
+    process's affinity at every call, so the next frame is drawn on as many."""
+    subprocess.run(["taskset", "-a", "-cp", cores, str(program.process.pid)], check=True, capture_output=True)
+    time.sleep(0.5)
+
+
+def cores_label(args, cores):
+    return ", cores %s" % cores if args.cores else ""
+
+
+def cores_tag(args, cores):
+    return "-cores" + cores.replace(",", "_") if args.cores else ""
+
+
 def run(args, sizes, fullscreen, tree, info, label=""):
     """One program session: the view at each size (or full screen), one line per figure."""
     config = "activity = 2\n" + (TREE_PANE if tree else "")
@@ -102,8 +119,8 @@ def run(args, sizes, fullscreen, tree, info, label=""):
         wait_for(lambda: program.presents() >= 2, timeout=20, what="frames of the scene")
         if tree:
             wait_for(lambda: any("tree" in w and w["shown"] for w in program.windows()), what="the tree pane")
-        subprocess.run(["taskset", "-a", "-cp", args.cores or str(args.core), str(program.process.pid)], check=True,
-                       capture_output=True)
+        core_sets = args.cores or [str(args.core)]
+        pin(program, core_sets[0])
         if fullscreen:
             window = program.x_window(display, "^Lumivex$")[-1]
             display.xdotool("windowactivate", "--sync", window)
@@ -113,18 +130,25 @@ def run(args, sizes, fullscreen, tree, info, label=""):
                      what="the bars to go for full screen")
             time.sleep(1.0)
             view = program.window(type="ViewWindow", shown=True)
-            rate = measure(program, args.seconds, args.perf and args.perf + "-full.data")
-            rates.append(rate)
-            print("%sfull screen (%s), view %d x %d: %.1f frames/s" % (label, args.full_mode or "the screen's own",
-                                                                     view["rect"][2], view["rect"][3], rate), flush=True)
+            for cores in core_sets:
+                pin(program, cores)
+                rate = measure(program, args.seconds, args.perf and "%s-full%s.data" % (args.perf, cores_tag(args, cores)))
+                rates.append(rate)
+                print("%sfull screen (%s), view %d x %d%s: %.1f frames/s" % (
+                    label, args.full_mode or "the screen's own", view["rect"][2], view["rect"][3],
+                    cores_label(args, cores), rate), flush=True)
         else:
             for width, height in sizes:
                 check(size_view(display, program, width, height), "the view did not take %d x %d" % (width, height))
                 time.sleep(0.5)
-                rate = measure(program, args.seconds, args.perf and "%s-%dx%d.data" % (args.perf, width, height))
-                rates.append(rate)
-                print("%s%d x %d: %.1f frames/s" % (label, width, height, rate), flush=True)
-                check(not args.check or rate >= 10.0, "frames do not keep coming: %.1f a second" % rate)
+                for cores in core_sets:
+                    pin(program, cores)
+                    rate = measure(program, args.seconds,
+                                   args.perf and "%s-%dx%d%s.data" % (args.perf, width, height, cores_tag(args, cores)))
+                    rates.append(rate)
+                    print("%s%d x %d%s: %.1f frames/s" % (label, width, height, cores_label(args, cores), rate),
+                          flush=True)
+                    check(not args.check or rate >= 10.0, "frames do not keep coming: %.1f a second" % rate)
         display.key("alt+x")
         program.wait(15)
     return rates
@@ -145,8 +169,10 @@ def main():
                         help="bare, with the tree pane and with the info overlay, each at 1024 x 768 and "
                              "1280 x 1024 (on a 1920 x 1200 screen unless --screen says otherwise) and full screen")
     parser.add_argument("--core", type=int, default=0, help="the one core the program runs on")
-    parser.add_argument("--cores", help="the cores the program runs on, as taskset lists them (e.g. 0-3); "
-                                        "overrides --core")
+    parser.add_argument("--cores", action="append", default=[],
+                        help="the cores the program runs on, as taskset lists them (e.g. 0-3); overrides --core; "
+                             "given again, each figure is measured on each list in turn in the same session, e.g. "
+                             "--cores 2 --cores 2-5 for one core against four")
     parser.add_argument("--perf", help="record a perf profile of each figure into PREFIX-<size>.data")
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
@@ -154,6 +180,7 @@ def main():
     if not args.table:
         run(args, sizes, args.fullscreen, args.tree, args.info)
         return
+    check(len(args.cores) <= 1, "--table measures on one list of cores")
     if "--screen" not in sys.argv:
         args.screen = "1920x1200"
     table = []
