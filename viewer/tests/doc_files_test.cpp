@@ -8,7 +8,10 @@
 #include "core/config.h"
 #include "filelib/image.h"
 #include "scene/dsktbl.h"
+#include "platform/handles.h"
 #include "viewer/bitbutton.h"
+#include "viewer/fly.h"
+#include "viewer/port3d.h"
 #include "viewer/tree_scene.h"
 #include "docsite.h"
 #include "recordingengine.h"
@@ -70,6 +73,25 @@ TEST_F(DocFilesTest, AnOpenedFileBecomesTheFirstRecentEntryAndTitlesTheDocument)
   // A document the "FILE" stream registers goes in the same way.
   EXPECT_TRUE(doc.registerDocumentPath("/pano/c.qxr"));
   EXPECT_EQ(site_.recent.entries().front(), "/pano/c.qxr");
+}
+
+// A panorama the importer built pans on a sideways drag from the first drag; a scene
+// chunk file keeps the controller's general mode.
+TEST_F(DocFilesTest, AnAttachedPanoramaStartsInPanTiltModeAChunkFileInTheDefault) {
+  CViewDoc doc(site_);
+  ASSERT_EQ(doc.OpenDocument(sceneFile("model.3d")), 1);
+  auto* chunkPort = dynamic_cast<C3DPort*>(view_.port(0));
+  ASSERT_NE(chunkPort, nullptr);
+  ASSERT_NE(chunkPort->controller(), nullptr);
+  EXPECT_EQ(chunkPort->controller()->motionMode(), IFlyController::kDefaultMode);
+
+  auto* table = new CDskTbl();
+  ASSERT_EQ(table->Load(sceneFile("pano.3d").c_str()), 1);
+  ASSERT_EQ(doc.AttachDsk(lvHandleCreate(table, LV_HANDLE_SCENE_TABLE)), 1);
+  auto* panoramaPort = dynamic_cast<C3DPort*>(view_.port(0));
+  ASSERT_NE(panoramaPort, nullptr);
+  ASSERT_NE(panoramaPort->controller(), nullptr);
+  EXPECT_EQ(panoramaPort->controller()->motionMode(), IFlyController::kPanTiltMode);
 }
 
 TEST_F(DocFilesTest, ARecentEntryOpensItsFileAndOneThatFailsLeavesTheList) {
