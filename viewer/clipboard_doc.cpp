@@ -126,7 +126,6 @@ int CViewDoc::OnEditPaste() {
       RefreshFrame();
       result = addScenePort(table, "Clipboard", IFlyController::kDefaultMode);
       if (result) {
-        refillTreeWindow();
         SetPathName("Untitled", false);
         site_.updateAllViews();
         site_.activateView();

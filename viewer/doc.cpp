@@ -143,6 +143,8 @@ int CViewDoc::addScenePort(CDskTbl* table, const std::string& name, int motionMo
   port->SetScene(new IScene(*bus));
   port->SetController(new IFlyController(*bus, motionMode));
   if (!addPort(port, name, table)) return 0;
+  // The tree shows the nodes of the table now shown, however it came in.
+  refillTreeWindow();
   if (configSettings().autoPlayMode) site_.postCommand(kCommandPlay);
   return 1;
 }
@@ -159,9 +161,7 @@ int CViewDoc::AttachDsk(uint32_t tableHandle) {
   // sideways drag must pan that camera and an upward one tilt it from the first drag,
   // which only the pan-and-tilt mode does; scene chunk files and pasted scenes keep the
   // controller's general default.
-  const int result = addScenePort(table, "3DPort_" + std::to_string(current_), IFlyController::kPanTiltMode);
-  if (result) refillTreeWindow();
-  return result;
+  return addScenePort(table, "3DPort_" + std::to_string(current_), IFlyController::kPanTiltMode);
 }
 
 void CViewDoc::resetTreeWindow() {
