@@ -74,9 +74,11 @@ def click_item(display, program, name, double=False):
     listing = wait_for(lambda: file_list(program), what="the file list")
     check(name in listing["items"], "%s listed in %s" % (name, listing["items"]))
     x, y, w, h = listing["rects"][listing["items"].index(name)]
-    # Apart from an earlier click by more than the double-click time.
+    # Apart from an earlier click by more than the double-click time; a synced move to
+    # where the pointer is already (a folder chosen, then entered) waits for long.
     time.sleep(0.6)
-    display.xdotool("mousemove", "--sync", str(x + 30), str(y + h // 2))
+    display.xdotool("mousemove", str(x + 30), str(y + h // 2))
+    time.sleep(0.15)
     display.xdotool("click", "--repeat", "2" if double else "1", "--delay", "80", "1")
 
 

@@ -13,8 +13,11 @@ from lvgui import Display, Program, check, image_dialog_file_box, wait_for
 
 
 def click(display, rect):
+    # Without --sync: the pointer may be there already (OK pressed twice), where a synced
+    # move waits for a long time.
     x, y, w, h = rect
-    display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    display.xdotool("mousemove", str(x + w // 2), str(y + h // 2))
+    display.xdotool("sleep", "0.15")
     display.xdotool("click", "1")
 
 
