@@ -339,7 +339,10 @@ void CDlgImage::onListItem(wxListEvent& event) {
   // item is still selected. (The item the control selects on its own after going up
   // stays selected beside the one clicked, so the first selected is not the one chosen.)
   CallAfter([this, item, name, folder] {
-    if (files_->GetFileList()->GetItemState(item, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)
+    wxListCtrl* list = files_->GetFileList();
+    const bool still = item < list->GetItemCount() && list->GetItemText(item).utf8_string() == name &&
+                       withSlash(folder.substr(0, folder.size() - name.size())) == currentFolder();
+    if (still && (list->GetItemState(item, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED))
       folderItemChosen(name, folder);
   });
 }
