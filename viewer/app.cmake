@@ -51,9 +51,6 @@ lv_version_block(Lumivex "Lumivex panorama stitcher and viewer" "${PROJECT_VERSI
 # Like every shared object it carries no handle table: it uses the program's.
 lv_module(LumivexViewer lvviewer.so ${LV_VIEWER_APP_DIR}/viewer_main.cpp)
 target_link_libraries(LumivexViewer PRIVATE lv_program lv_viewer_app lv_app LumivexDlf)
-if(LV_SANITIZE)
-  target_compile_options(LumivexViewer PRIVATE -fno-sanitize=vptr)
-endif()
 add_dependencies(Lumivex LumivexViewer)
 
 # The program's own configuration file lies beside it.
