@@ -58,10 +58,14 @@ TEST(TempFolder, EmptyingRemovesOnlyItsOwnFiles) {
   fs::remove_all(folder + "sub");
   clearTempFolder();
   EXPECT_FALSE(fs::exists(folder));
-  // A folder of that name that others can reach is not used at all.
+  // A folder of that name that others can reach is not used at all: one of the
+  // process's own takes its place.
   fs::create_directory(folder);
   fs::permissions(folder, fs::perms::all);
-  EXPECT_EQ(tempFolder(), "");
+  const std::string own = tempFolder();
+  std::string refused = folder;
+  refused.pop_back();
+  EXPECT_EQ(own.rfind(refused + ".", 0), 0u) << own;
   unsetenv("TMPDIR");
 }
 

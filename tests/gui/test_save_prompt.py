@@ -43,9 +43,15 @@ def main():
         display.key("F9")
         wait_for(lambda: program.window(label="Options", shown=True), what="the Options sheet")
         click(display, program.window(id=0x3021, shown=True))
-        # The preview is rendered with its page (whether a browser starts is the desktop
-        # layer's concern).
-        wait_for(lambda: any("saveHTML preview.html" in l for l in program.trace_lines()), what="the preview page")
+        # The preview is rendered with its page in the program's private temporary
+        # folder (under the test's own TMPDIR), and the page is what the desktop is asked
+        # to open once the panorama folder's scene file is closed.
+        page = os.path.join(program.temp_folder(), "preview.html")
+        wait_for(lambda: any(l.endswith(":saveHTML " + page) for l in program.trace_lines()), what="the preview page")
+        wait_for(lambda: program.opened(), what="the preview opened")
+        check(program.opened() == [page], "opened: %r" % program.opened())
+        check(os.path.isfile(page), "no page at " + page)
+        check(not os.path.exists(os.path.join(program.dir, "preview.html")), "a page in the working folder")
         check(program.window(label="Options", shown=True) is not None, "Preview keeps the sheet open")
         display.xdotool("windowfocus", "--sync", program.x_window(display, "^Lumivex$")[-1])
         display.key("alt+x")
