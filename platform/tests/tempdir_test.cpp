@@ -99,6 +99,7 @@ TEST_F(PrivateTemp, TheFallbackFolderIsRemovedAtExit) {
   pid_t child = fork();
   if (child == 0) {
     std::string folder = lv::privateTempFolder();
+    if (folder.empty()) std::exit(2);  // nothing may land in the working folder
     std::filesystem::create_directories(folder + "$0000001.qxr");
     lvtest::writeFile(folder + "$0000001.qxr/main.xql", "x");
     lvtest::writeFile(folder + "preview.html", "x");

@@ -355,6 +355,22 @@ class Program:
         self.cleanup()
 
 
+def click(display, window):
+    """A left click in the middle of a window the probe reported."""
+    x, y, w, h = window["rect"]
+    display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    display.xdotool("click", "1")
+
+
+def make_pair(folder):
+    """A set of two 160 x 120 JPEG images p1.jpg and p2.jpg in a new folder; the name
+    that loads both ("p1#2.jpg")."""
+    os.mkdir(folder)
+    for n in (1, 2):
+        Image.new("RGB", (160, 120), (90 + 40 * n, 120, 200)).save(os.path.join(folder, "p%d.jpg" % n))
+    return os.path.join(folder, "p1#2.jpg")
+
+
 def crop(image, rect):
     x, y, w, h = rect
     return image.crop((x, y, x + w, y + h))

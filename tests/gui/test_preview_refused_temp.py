@@ -6,29 +6,19 @@ folder is gone once the program has ended."""
 import os
 import stat
 
-from PIL import Image
-
-from lvgui import Display, Program, check, wait_for
-
-
-def click(display, window):
-    x, y, w, h = window["rect"]
-    display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-    display.xdotool("click", "1")
+from lvgui import Display, Program, check, click, make_pair, wait_for
 
 
 def main():
     with Display() as display, Program("preview_refused_temp") as program:
         folder = os.path.join(program.dir, "pair")
-        os.mkdir(folder)
-        for n in (1, 2):
-            Image.new("RGB", (160, 120), (90 + 40 * n, 120, 200)).save(os.path.join(folder, "p%d.jpg" % n))
+        pair = make_pair(folder)
         refused = program.temp_folder()
         os.mkdir(refused)
         os.chmod(refused, 0o755)
         program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n')
         before = set(os.listdir(program.dir)) | {"stdout.txt", "stderr.txt", "opened.txt"}
-        program.start(display, os.path.join(folder, "p1#2.jpg"))
+        program.start(display, pair)
         wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
         wait_for(lambda: program.presents() >= 1, what="a frame of the set")
 

@@ -4,25 +4,15 @@ writes the panorama folder under that name and remembers the path. The Options s
 Preview then renders the set with its page "preview.html" and leaves the sheet open."""
 import os
 
-from PIL import Image
-
-from lvgui import Display, Program, image_dialog_file_box, check, wait_for
-
-
-def click(display, window):
-    x, y, w, h = window["rect"]
-    display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-    display.xdotool("click", "1")
+from lvgui import Display, Program, image_dialog_file_box, check, click, make_pair, wait_for
 
 
 def main():
     with Display() as display, Program("save_prompt") as program:
         folder = os.path.join(program.dir, "pair")
-        os.mkdir(folder)
-        for n in (1, 2):
-            Image.new("RGB", (160, 120), (90 + 40 * n, 120, 200)).save(os.path.join(folder, "p%d.jpg" % n))
+        pair = make_pair(folder)
         program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n"Trace"=dword:00000001\n')
-        program.start(display, os.path.join(folder, "p1#2.jpg"))
+        program.start(display, pair)
         wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
         wait_for(lambda: program.presents() >= 1, what="a frame of the set")
 
