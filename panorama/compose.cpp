@@ -17,7 +17,7 @@
 #include "panorama/panomodule.h"
 #include "panorama/panosettings.h"
 #include "panorama/qxrmain.h"
-#include "platform/workers.h"
+#include "platform/parallel/workers.h"
 #include "scene/dsktbl.h"
 #include "scene/resize.h"
 
@@ -295,8 +295,7 @@ void colourCorrections(const CDskTbl& table, CQXRmain& main, Geometry& g, int32_
     textures[k] = textureOf(table, main.images[g.images[k].entry], sizes[k][0], sizes[k][1]);
   const int32_t band = pano().band;
   // Each image's two means read its own texture only: the images are measured at once.
-#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, std::min(lv::workerThreads(), n)))
-  for (int32_t k = 0; k < n; ++k) {
+  lv::parallelFor(n, [&](int k) {
     const ComposeImage& c = g.images[k];
     const int32_t w = sizes[k][0], h = sizes[k][1];
     const uint8_t* pixels = textures[k];
@@ -304,7 +303,7 @@ void colourCorrections(const CDskTbl& table, CQXRmain& main, Geometry& g, int32_
                    c.seams.leftBottom.row, band, left[k].data());
     seamMeanColour(pixels, w, h, c.seams.rightTop.column, c.seams.rightTop.row, c.seams.rightBottom.column,
                    c.seams.rightBottom.row, band, right[k].data());
-  }
+  });
   for (int32_t k = 0; k < n; ++k) {
     const int32_t next = (k + 1) % n;
     if (!cycled && k == n - 1) break;
@@ -355,9 +354,9 @@ void drawImages(const CDskTbl& table, CQXRmain& main, const Geometry& g, const C
   constexpr int32_t kFewestRows = 32;
   const int32_t rows = std::max(kFewestRows, result.height / std::max(1, 4 * threads) + 1);
   const int32_t bands = (result.height + rows - 1) / rows;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, std::min(threads, bands)))
-  for (int32_t band = 0; band < bands; ++band)
+  lv::parallelFor(bands, [&](int band) {
     for (const StripJob& job : jobs) renderImageStripRows(job, band * rows, band * rows + rows);
+  });
 }
 
 bool resetOutput(CImage& work, int32_t width, int32_t height) {

@@ -17,7 +17,10 @@ StitchRun& stitchRun() {
   return run;
 }
 
-RingScene ringScene() {
+namespace {
+const RingScene* stepScene = nullptr;
+
+RingScene findRingScene() {
   RingScene scene;
   scene.table = sceneTable();
   if (!scene.table) return scene;
@@ -26,6 +29,16 @@ RingScene ringScene() {
   scene.materials = scene.table->SlotRecords<CMtl>(kSlotMaterials);
   if (scene.materials) scene.materialCount = scene.table->SlotCount(kSlotMaterials);
   return scene;
+}
+}  // namespace
+
+RingScene ringScene() { return stepScene ? *stepScene : findRingScene(); }
+
+RingSceneCache::RingSceneCache() : scene_(findRingScene()), outer_(stepScene) {
+  if (!outer_) stepScene = &scene_;
+}
+RingSceneCache::~RingSceneCache() {
+  if (!outer_) stepScene = nullptr;
 }
 
 ImageTexture imageTexture(CQXRmain& main, int32_t i) {

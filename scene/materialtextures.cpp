@@ -7,7 +7,7 @@
 
 #include "core/trace.h"
 #include "filelib/image.h"
-#include "platform/workers.h"
+#include "platform/parallel/workers.h"
 #include "platform/paths.h"
 #include "scene/dsktbl.h"
 #include "scene/scenepaths.h"
@@ -173,12 +173,11 @@ std::vector<DecodedWithTrace> decodeTextures(const std::vector<TextureOrder>& or
   MaxImageSide();  // the memory limit is measured once, before the threads share it
   const int count = static_cast<int>(orders.size());
   std::vector<DecodedWithTrace> out(orders.size());
-#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, std::min(lv::workerThreads(), count)))
-  for (int k = 0; k < count; ++k) {
+  lv::parallelFor(count, [&](int k) {
     TraceCapture capture;
     out[static_cast<size_t>(k)].texture = decodeTexture(orders[static_cast<size_t>(k)]);
     out[static_cast<size_t>(k)].trace = capture.take();
-  }
+  });
   return out;
 }
 

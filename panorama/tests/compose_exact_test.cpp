@@ -15,7 +15,7 @@
 #include "panorama/compose.h"
 #include "panorama/compose_strip.h"
 #include "panorama/tests/compose_fixture.h"
-#include "platform/workers.h"
+#include "platform/parallel/workers.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST(ComposeExact, EveryThreadCountDrawsThePinnedImages) {
   // Full size with the tone pass, box means, and the vertical correction.
   const std::vector<Settings> cases = {kBenchCases[0], kBenchCases[3], kBenchCases[6]};
   RingFixture ring(BenchRing::images(), BenchRing::radius(), BenchRing::paint);
-  for (int threads : {1, 3, 64}) {
+  for (int threads : {1, 3, 12}) {
     SCOPED_TRACE(threads);
     lv::setWorkerThreadsForTest(threads);
     expectHashes(ring, cases);

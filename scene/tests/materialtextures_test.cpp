@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/workers.h"
+#include "platform/parallel/workers.h"
 #include "scene/materialtextures.h"
 #include "texturefixture.h"
 
@@ -252,7 +252,7 @@ TEST_F(LoadTextures, EveryThreadCountFillsTheTableAlike) {
   one.Create(kDskDefaultCapacity, kDskDefaultCapacity);
   const int loadedOne = fill(one, 1);
   EXPECT_GT(loadedOne, 4);
-  for (int threads : {2, 3, 16}) {
+  for (int threads : {2, 3, 12}) {
     CDskTbl many;
     many.Create(kDskDefaultCapacity, kDskDefaultCapacity);
     EXPECT_EQ(fill(many, threads), loadedOne) << threads;

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 // How many threads the work inside one step may use. The work of a step (a batch of seam
 // scores, the decoding of a set's images, the strips of a panorama) is spread over this
 // many threads and joined before the step returns; everything else stays on the thread
@@ -11,6 +13,12 @@ int workerThreads();
 
 // Tests: use n threads (0 returns to the machine's count).
 void setWorkerThreadsForTest(int n);
+
+// Runs body(0) .. body(count - 1), each once, on up to workerThreads() threads (the
+// calling thread among them), and returns when all have run. The bodies must not depend
+// on each other; each is one task (meant for a handful to a few hundred pieces of work).
+// With one worker, or one piece, everything runs on the calling thread, in order.
+void parallelFor(int count, const std::function<void(int)>& body);
 
 // The quota of a control group in whole processors, rounded up: cgroup v2's "cpu.max"
 // text ("max 100000" or "quota period"), or v1's quota and period in microseconds (a

@@ -1,8 +1,12 @@
 // The worker count: the affinity mask bounds it, and a control group's quota caps it.
-#include "platform/workers.h"
+#include "platform/parallel/workers.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,34 @@ TEST(Workers, TestsChooseTheCount) {
   EXPECT_EQ(lv::workerThreads(), 3);
   lv::setWorkerThreadsForTest(0);
   EXPECT_GE(lv::workerThreads(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ParallelFor, EveryPieceRunsOnceWhateverTheThreadCount) {
+  for (int threads : {1, 2, 5, 12}) {
+    lv::setWorkerThreadsForTest(threads);
+    std::vector<std::atomic<int>> runs(97);
+    lv::parallelFor(97, [&](int k) { runs[static_cast<size_t>(k)]++; });
+    for (size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].load(), 1) << threads << " threads, piece " << k;
+  }
+  lv::setWorkerThreadsForTest(0);
+}
+
+TEST(ParallelFor, OneWorkerRunsThePiecesInOrderOnTheCaller) {
+  lv::setWorkerThreadsForTest(1);
+  std::vector<int> order;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool elsewhere = false;
+  lv::parallelFor(6, [&](int k) {
+    order.push_back(k);
+    elsewhere |= std::this_thread::get_id() != caller;
+  });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_FALSE(elsewhere);
+  lv::setWorkerThreadsForTest(0);
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The worker count: the affinity mask, and the CPU quota of the process's control group
 // (a container limited to two processors on a 64-core host must not start 64 threads).
-#include "platform/workers.h"
+#include "platform/parallel/workers.h"
 
 #include <sched.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -102,5 +108,43 @@ int workerThreads() {
 }
 
 void setWorkerThreadsForTest(int n) { forced.store(std::max(0, n), std::memory_order_relaxed); }
+
+}  // namespace lv
+
+namespace lv {
+namespace {
+
+// One arena of the worker count: oneTBB's workers steal the pieces the calling thread
+// has not started, so a worker that the machine's other work keeps from running delays
+// nothing (a fork and join of a fixed team would wait for it at every join).
+tbb::task_arena& arenaOf(int threads) {
+  static std::mutex guard;
+  static std::unique_ptr<tbb::task_arena> arena;
+  static int size = 0;
+  std::lock_guard<std::mutex> lock(guard);
+  if (!arena || size != threads) {
+    arena = std::make_unique<tbb::task_arena>(threads);
+    size = threads;
+  }
+  return *arena;
+}
+
+}  // namespace
+
+void parallelFor(int count, const std::function<void(int)>& body) {
+  const int threads = std::min(workerThreads(), count);
+  if (threads <= 1) {
+    for (int k = 0; k < count; ++k) body(k);
+    return;
+  }
+  arenaOf(workerThreads()).execute([&] {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, count, 1),
+        [&](const tbb::blocked_range<int>& range) {
+          for (int k = range.begin(); k != range.end(); ++k) body(k);
+        },
+        tbb::simple_partitioner());
+  });
+}
 
 }  // namespace lv
