@@ -68,9 +68,15 @@ bool ringReady(CQXRmain& main) {
 }
 
 NodeTransform& imageNode(CQXRmain& main, int32_t i) {
+  // A ring without images (or whose list names a node the scene lacks) has no node to
+  // give: the caller gets one that hangs nowhere, reads zero angles and moves nothing.
+  static NodeTransform nowhere;
   const int32_t n = main.imageCount();
-  const int32_t k = ((i % n) + n) % n;
-  return ringScene().transforms[main.images[static_cast<size_t>(k)].node];
+  const RingScene scene = ringScene();
+  if (n <= 0 || !scene.transforms) return nowhere = NodeTransform{};
+  const int32_t node = main.images[static_cast<size_t>(((i % n) + n) % n)].node;
+  if (node < 0 || static_cast<uint32_t>(node) >= scene.transformCount) return nowhere = NodeTransform{};
+  return scene.transforms[node];
 }
 
 NodeTransform* cameraNode() {
