@@ -73,11 +73,40 @@ Batch moveAll(CQXRmain& main, int32_t image, const std::vector<float>& values, T
   return batch;
 }
 
-std::vector<SeamOutcome> scoreAll(const Batch& batch) {
+std::vector<SeamOutcome> scoreAll(const Batch& batch, int& helped) {
   std::vector<SeamJob> jobs;
   for (const TrialRecord& trial : batch.trials) jobs.push_back(trial.moved ? trial.seam : SeamJob());
-  return scoreSeams(jobs);
+  return scoreSeams(jobs, &helped);
 }
+
+// How many trials a batch moves ahead. The trials past a side's early leave are scored
+// for nothing; while other threads score them that costs no time, but on a machine whose
+// processors are all busy the calling thread scores them itself. So the batch doubles
+// (up to the worker count) while other threads help and halves while they do not; single
+// trials now and then try two again. The outcome is the same for every batch size.
+class BatchSize {
+ public:
+  size_t next(size_t most) {
+    size_ = std::clamp(size_, size_t{1}, most);
+    return size_;
+  }
+  void scored(size_t trials, bool helped, size_t most) {
+    if (trials > 1) {
+      size_ = helped ? std::min(most, size_ * 2) : std::max(size_t{1}, size_ / 2);
+      alone_ = 0;
+    } else if (size_ == 1 && ++alone_ >= kRetry) {
+      size_ = std::min(most, size_t{2});
+      alone_ = 0;
+    }
+  }
+
+ private:
+  static constexpr int kRetry = 16;
+  size_t size_ = 1 << 10;
+  int alone_ = 0;
+};
+
+BatchSize batchSize;
 
 }  // namespace
 
@@ -113,9 +142,11 @@ void lineScan(CQXRmain& main, int32_t image, ScanRange& scan, float threshold, T
   scan.current = scan.start;
   const size_t most = static_cast<size_t>(std::max(1, lv::workerThreads()));
   while (true) {
-    const std::vector<float> values = sideValues(scan, most);
+    const std::vector<float> values = sideValues(scan, batchSize.next(most));
     const Batch batch = moveAll(main, image, values, place, fixed);
-    const std::vector<SeamOutcome> outcomes = scoreAll(batch);
+    int helped = 0;
+    const std::vector<SeamOutcome> outcomes = scoreAll(batch, helped);
+    batchSize.scored(values.size(), helped > 0, most);
     for (size_t k = 0;; ++k) {
       const bool last = k + 1 == values.size();
       BestStitch saved = bestOf(main, image);

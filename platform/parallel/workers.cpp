@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace lv {
 namespace {
@@ -131,20 +132,24 @@ tbb::task_arena& arenaOf(int threads) {
 
 }  // namespace
 
-void parallelFor(int count, const std::function<void(int)>& body) {
+int parallelFor(int count, const std::function<void(int)>& body) {
   const int threads = std::min(workerThreads(), count);
   if (threads <= 1) {
     for (int k = 0; k < count; ++k) body(k);
-    return;
+    return 0;
   }
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> helped{0};
   arenaOf(workerThreads()).execute([&] {
     tbb::parallel_for(
         tbb::blocked_range<int>(0, count, 1),
         [&](const tbb::blocked_range<int>& range) {
+          if (std::this_thread::get_id() != caller) helped.fetch_add(range.size(), std::memory_order_relaxed);
           for (int k = range.begin(); k != range.end(); ++k) body(k);
         },
         tbb::simple_partitioner());
   });
+  return helped.load();
 }
 
 }  // namespace lv
