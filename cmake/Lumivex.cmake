@@ -77,10 +77,14 @@ set(LV_TEST_ENV
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testtmp/config"
   "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/testtmp/state")
 
-# lv_test_environment(TEST) - the environment above plus a profile file of the test's own.
+# lv_test_environment(TEST) - the environment above plus a profile file, a TMPDIR and
+# configuration and state folders of the test's own: no test sees what another one (or
+# another build tree's run of the same test) left in /tmp or in a shared folder.
 function(lv_test_environment test)
+  set(own ${CMAKE_BINARY_DIR}/testtmp/each/${test})
+  file(MAKE_DIRECTORY ${own}/tmp ${own}/config ${own}/state)
   set_tests_properties(${test} PROPERTIES ENVIRONMENT
-    "${LV_TEST_ENV};LUMIVEX_PROFILE=${CMAKE_BINARY_DIR}/testtmp/profiles/${test}.ini")
+    "${LV_TEST_ENV};LUMIVEX_PROFILE=${CMAKE_BINARY_DIR}/testtmp/profiles/${test}.ini;TMPDIR=${own}/tmp;XDG_CONFIG_HOME=${own}/config;XDG_STATE_HOME=${own}/state")
 endfunction()
 
 # lv_test(NAME [EACH] SOURCES... LIBS libs... [LABELS labels...]) - a GoogleTest program run by CTest.

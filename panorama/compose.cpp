@@ -225,12 +225,20 @@ int32_t truncated(double v) { return std::fabs(v) < 2e9 ? static_cast<int32_t>(v
 // sources' own size rather than overflowing; false when the settings leave no pixels
 // (a zero or negative scale, height or zoom) or a movie's multiples of 96 x 16 leave no
 // pixels, which would otherwise save a 1 x 1 image as a success.
+// A length in pixels that the single-precision geometry left a hair short of a whole
+// pixel counts as that pixel: a 4000 pixel wide panorama measures 3999.9985, and
+// truncating that would squeeze it into 3999 columns.
+double wholeIfNearly(double pixels) {
+  const double whole = std::round(pixels);
+  return std::abs(pixels - whole) < 0.01 ? whole : pixels;
+}
+
 const char* outputSize(const Geometry& g, ComposeResult& result) {
   const PanoSettings& s = panoSettings();
   const double unitsPerPixel = g.spherical ? 1.0 : 2.0;
   const size_t n = g.images.size();
-  const double lx = std::max(result.geometry.seamTop[n], result.geometry.seamBottom[n]) / unitsPerPixel;
-  const double lv = result.geometry.band / unitsPerPixel;
+  const double lx = wholeIfNearly(std::max(result.geometry.seamTop[n], result.geometry.seamBottom[n]) / unitsPerPixel);
+  const double lv = wholeIfNearly(result.geometry.band / unitsPerPixel);
   double requested = s.outputHeight;
   if (s.saveFormat == 0 && s.savePanel) requested = 210;
   if (result.printMode != 0) requested = result.preview ? 512 : 1600;

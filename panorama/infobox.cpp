@@ -67,6 +67,9 @@ int OnInfo(CQXRmain& main) {
     facts.singlePanorama = m.singlePanorama != nullptr;
     facts.maxWidth = m.maxWidth;
     facts.maxHeight = m.maxHeight;
+    // The image nodes' positions are the transforms' bases, which every move of an image
+    // writes at once (the scene messages set base and value together): there is no
+    // pending geometry to bring up to date before they are read.
     const NodeTransform* transforms = table->SlotRecords<NodeTransform>(kSlotTransforms);
     const int32_t node = main.images[0].node;
     if (transforms && node >= 0 && static_cast<uint32_t>(node) < table->SlotCount(kSlotTransforms))

@@ -49,10 +49,11 @@ void sendLinkAttributes(CQXRmain& main, const PanoLink& link) {
   main.sendString(link.imagePath.c_str());
   main.sendPath("ALPHA");
   main.writeChar(link.alpha);
-  // In the order the "DATA.LINK" decoder and the project files read them.
+  // Transparency first, then its switch: the order of the project files and of the
+  // "DATA.LINK" decoder.
   main.sendPath("TRANSP");
-  main.writeChar(link.transparencyOn);
   main.writeChar(link.transparency);
+  main.writeChar(link.transparencyOn);
   main.sendPath("AREA");
   for (float a : link.area) main.writeFloat(a);
 }

@@ -1,6 +1,7 @@
 // Output commands: open and save panoramas and projects, preview, print.
 #include "panorama/outputs.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "bus.h"
@@ -75,6 +76,17 @@ std::string nameAfterFirstImage(const CQXRmain& main, const std::string& path) {
   return pathFolder(path) + pathTitle(main.images[0].file) + pathExt(path);
 }
 
+// The private temporary folder that previews and prints write into. Without one the
+// action is refused with a message: a relative path would put the files into whatever
+// folder the program was started from.
+std::string outputTempFolder() {
+  std::string folder = tempFolder();
+  if (folder.empty())
+    showMessage(kSaveFailed, "Error", "  Can't create a private temporary folder in %s\n",
+                std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  return folder;
+}
+
 }  // namespace
 
 const std::string& currentOutputPath() { return g_currentOutputPath; }
@@ -113,7 +125,8 @@ int OnPreview(CQXRmain& main) {
   traceLog("OnPreview\n");
   if (!checkImages("prepare panorama")) return kMalformed;
   loadSettings();
-  std::string folder = tempFolder();
+  std::string folder = outputTempFolder();
+  if (folder.empty()) return kSaveFailed;
   bool reuse = pano().rerender == 0 && main.optionsSheet;
   if (!reuse) {
     deleteEarlierPreviews(folder);
@@ -185,12 +198,14 @@ int OnPrint(CQXRmain& main, int32_t* imageOut, int32_t id) {
   if (!imageOut) return kMalformed;
   traceLog("OnPrint\n");
   if (!checkImages("prepare panorama")) return kMalformed;
+  const std::string folder = outputTempFolder();
+  if (folder.empty()) return kSaveFailed;
   // The host prints the module's panorama image, which save composes below; it reaches
   // the image through a handle, since the message carries only 32 bits.
   if (!main.workHandle) main.workHandle = lvHandleCreate(&main.work, LV_HANDLE_IMAGE);
   *imageOut = static_cast<int32_t>(main.workHandle);
   loadSettings();
-  g_currentOutputPath = tempFolder() + "Print";
+  g_currentOutputPath = folder + "Print";
   int result = withFormat(kSaveScriptJpeg, [&] {
     return save(main, g_currentOutputPath + ".qxr", id == 57609 ? 1 : 0, id == 57606 ? 1 : 2);
   });

@@ -28,15 +28,18 @@ bool containsError(const char* caption) {
 // The text of a message in the user's language, looked up by the context "DIALOG." +
 // caption and handed on as UTF-8. The source stands (with its own blanks) when there is
 // no translation, when the translation cannot be read in its code page, and when it
-// would read other arguments than the source: it is used as the format.
+// would read other arguments than the source or ask for fields wider than the message
+// (each costs its width in time): it is used as the format.
 std::string translate(const char* caption, const char* format) {
   std::string source = format ? format : "";
   Translator translator;
   if (translator.language().empty() || trimText(source).empty()) return source;
   std::string translated = translator.translateText(source, std::string("DIALOG.") + (caption ? caption : ""));
   if (translated == trimText(source)) return source;
-  if (!sameConversions(source, translated)) {
-    traceLog("showMessage: the translation of \"%.60s\" reads other values; the text stays\n", source.c_str());
+  if (!usableTranslatedFormat(source, translated)) {
+    traceLog("showMessage: the translation of \"%.60s\" reads other values or asks for too wide a field; the text "
+             "stays\n",
+             source.c_str());
     return source;
   }
   std::optional<std::string> shown = codePageToUtf8(translated, translator.codePage());

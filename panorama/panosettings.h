@@ -54,7 +54,10 @@ constexpr const char* kAdvancedSection = "Advanced";
 
 // The module's settings (one block).
 PanoSettings& panoSettings();
-// Read every value, "Settings" first; a missing value keeps the current one.
+// Read every value, "Settings" first; a missing value keeps the current one. A number
+// is held to its range (the options pages' ranges; flags become 0 or 1; a choice
+// outside its entries keeps the current one), and a value out of range is named to the
+// user once ("WARNING": in batch mode on standard error).
 void loadSettings();
 // Write every value.
 void saveSettings();

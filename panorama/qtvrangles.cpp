@@ -12,8 +12,10 @@ constexpr double kPerFullTurn = 0.0027777778;  // 1 / 360
 }  // namespace
 
 uint32_t vrCodecQuality(int32_t quality) {
-  int64_t q = quality;
-  int64_t codec = q * q * 1023 / 10000;
+  // A percent: held to 0..100 before it is squared, so that a huge quality gives the
+  // best codec quality, not a product past 64 bits, and a negative one the worst.
+  const int64_t q = std::clamp<int64_t>(quality, 0, 100);
+  const int64_t codec = q * q * 1023 / 10000;
   return static_cast<uint32_t>(std::clamp<int64_t>(codec, 1, 1023));
 }
 

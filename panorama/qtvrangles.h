@@ -3,7 +3,8 @@
 // and the pan, tilt and field-of-view limits of a cylinder.
 #include <cstdint>
 
-// q x q x 1023 / 10000 in integers, held to 1..1023: the codec's scale from a percent.
+// q x q x 1023 / 10000 in integers, held to 1..1023: the codec's scale from a percent
+// (q held to 0..100 first).
 uint32_t vrCodecQuality(int32_t quality);
 
 // Whole degrees, from the tile size (width w, height h of each of the six tiles), the

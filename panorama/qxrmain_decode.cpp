@@ -123,8 +123,9 @@ void CQXRmain::decodeLink(const std::string& linkName, const std::string& word) 
   } else if (word == "ALPHA") {
     link->alpha = bus->readChar();
   } else if (word == "TRANSP") {
-    link->transparencyOn = bus->readChar();
+    // Transparency first, then its switch, as the project files hold them.
     link->transparency = bus->readChar();
+    link->transparencyOn = bus->readChar();
   } else if (word == "AREA") {
     for (float& a : link->area) a = bus->readFloat();
   }

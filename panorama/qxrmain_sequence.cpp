@@ -71,9 +71,15 @@ void CQXRmain::onFinish(const std::string& what) {
       } else {
         endBatchJob();
       }
-    } else if (panoSettings().autoPreview) {
-      bus->writePath(":MAIN.BUTTON");
-      bus->writeInt(kCmdPreview);
+    } else {
+      // In the window the user is told the result: the finishing switch to Select Camera
+      // just before would otherwise leave " Select Camera" as the last word. Nothing is
+      // saved here (that is Ctrl+S), so the line names the set, on one status bar line.
+      if (imageCount() > 1) showStatus("File %s is stitched successfully!", setName.c_str());
+      if (panoSettings().autoPreview) {
+        bus->writePath(":MAIN.BUTTON");
+        bus->writeInt(kCmdPreview);
+      }
     }
   }
 }

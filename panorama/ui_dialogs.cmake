@@ -12,3 +12,4 @@ target_sources(LvPanoUi PRIVATE
 target_link_libraries(LvPanoUi PRIVATE lv_pano_options)
 # The notice that QuickTime is missing.
 target_sources(LvPanoUi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/qtnotice.cpp)
+target_link_libraries(LvPanoUi PRIVATE lv_hyperlink)

@@ -1,5 +1,6 @@
 #include "panorama/webescape.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -22,8 +23,16 @@ std::string htmlEscape(std::string_view text) {
 std::string jsEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     unsigned char u = static_cast<unsigned char>(c);
+    // U+2028 and U+2029 in UTF-8: E2 80 A8 and E2 80 A9.
+    if (u == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+      continue;
+    }
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '\'': out += "\\'"; break;
@@ -44,6 +53,26 @@ std::string jsEscape(std::string_view text) {
     }
   }
   return out;
+}
+
+bool pageFollowsUrl(std::string_view url) {
+  std::string seen;
+  for (char c : url)
+    if (c != '\t' && c != '\n' && c != '\r') seen += c;
+  size_t start = 0;
+  while (start < seen.size() && static_cast<unsigned char>(seen[start]) <= 0x20) ++start;
+  seen.erase(0, start);
+  // A scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
+  auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (seen.empty() || !isAlpha(seen[0])) return true;
+  size_t end = 1;
+  while (end < seen.size() && (isAlpha(seen[end]) || (seen[end] >= '0' && seen[end] <= '9') ||
+                               (seen[end] != '\0' && std::strchr("+-.", seen[end]) != nullptr)))
+    ++end;
+  if (end >= seen.size() || seen[end] != ':') return true;
+  std::string scheme = seen.substr(0, end);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 std::string urlEncode(std::string_view text) {

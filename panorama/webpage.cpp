@@ -175,6 +175,25 @@ void writeLinkCalls(Page& page, const CQXRmain& main) {
   }
 }
 
+// The script viewer follows only web, mail and relative addresses (QXRview.js): the
+// user learns which hotspots of the page will not lead anywhere, and why.
+void reportUnfollowedLinks(const CQXRmain& main) {
+  std::string names;
+  int32_t count = 0;
+  for (int32_t k = 0; k < std::min<int32_t>(main.linkCount(), kMaxOutputLinks); ++k) {
+    const PanoLink& l = main.links[static_cast<size_t>(k)];
+    if (pageFollowsUrl(l.url)) continue;
+    traceLog("saveHTML: hotspot '%s' leads to '%.200s', which the page does not follow\n", l.name.c_str(), l.url.c_str());
+    if (++count <= 5) names += (names.empty() ? "\"" : ", \"") + l.name + "\"";
+  }
+  if (count == 0) return;
+  if (count > 5) names += " and " + std::to_string(count - 5) + " more";
+  showMessage(0, "WARNING",
+              "The published page does not follow the address of hotspot %s: it follows only http, https, mailto "
+              "and relative addresses.",
+              names.c_str());
+}
+
 void writeScriptPage(Page& page, const PageValues& v, const CQXRmain& main) {
   const PanoSettings& s = v.s;
   saveJS();
@@ -344,5 +363,6 @@ int saveHTML(CQXRmain& main, const std::string& name, int preview) {
   }
   if (!writePageFile(replacement, page.withCrLf()))
     return showMessage(kSaveFailed, "WARNING", "Can't make file %s", path.c_str());
+  if (s.saveFormat == kSaveScriptJpeg && !preview) reportUnfollowedLinks(main);
   return 0;
 }

@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -68,19 +72,46 @@ void removePending(int slot) {
   if (slot >= 0) g_pendingUsed[slot] = 0;
 }
 
+// A folder that belongs to this user, is no link and that nobody else can enter.
+bool isOwnPrivateFolder(const std::string& folder) {
+  struct stat st {};
+  return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+// The folders made in place of refused ones (the refused path, the folder made), each
+// removed with everything in it when the process exits: nobody but this process knows
+// their names.
+std::mutex g_fallbackLock;
+std::vector<std::pair<std::string, std::string>> g_fallbacks;
+
+void removeFallbackFolders() {
+  std::lock_guard<std::mutex> lock(g_fallbackLock);
+  std::error_code error;
+  for (const auto& made : g_fallbacks)
+    if (isOwnPrivateFolder(made.second)) std::filesystem::remove_all(made.second, error);  // links are not followed
+  g_fallbacks.clear();
+}
+
 }  // namespace
 
 std::string privateTempFolder() {
   const char* base = std::getenv("TMPDIR");
-  std::string folder = (base && *base) ? base : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  folder += programName() + "-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-      (st.st_mode & 077) != 0)
-    return "";
-  return folder + "/";
+  std::string usual = (base && *base) ? base : "/tmp";
+  if (usual.back() != '/') usual += '/';
+  usual += programName() + "-" + std::to_string(getuid());
+  std::lock_guard<std::mutex> lock(g_fallbackLock);
+  // Once a fallback serves a base folder it keeps serving it, so every file of this run
+  // (previews, prints, scans) stays in one place.
+  for (const auto& [refused, fallback] : g_fallbacks)
+    if (refused == usual && isOwnPrivateFolder(fallback)) return fallback + "/";
+  if ((mkdir(usual.c_str(), 0700) == 0 || errno == EEXIST) && isOwnPrivateFolder(usual)) return usual + "/";
+  // The usual folder is refused (others could reach it, it is a link, or it is someone
+  // else's): a fresh folder of this process's own beside it, never the working folder.
+  std::string pattern = usual + ".XXXXXX";
+  if (!mkdtemp(pattern.data())) return "";
+  if (g_fallbacks.empty()) std::atexit(removeFallbackFolders);
+  g_fallbacks.emplace_back(usual, pattern);
+  return pattern + "/";
 }
 
 ReplaceFile::ReplaceFile(std::string target) : target_(normalizePath(target)) {

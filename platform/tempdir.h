@@ -4,9 +4,11 @@
 
 namespace lv {
 
-// $TMPDIR (or /tmp) / "<program>-<uid>", created with mode 0700; an existing folder
-// must belong to this user and not be reachable by others, else "" is returned.
-// Ends with '/'.
+// $TMPDIR (or /tmp) / "<program>-<uid>", created with mode 0700. An existing folder
+// must belong to this user, be no link and not be reachable by others; when it is
+// refused, a fresh folder "<program>-<uid>.XXXXXX" of this process's own (mkdtemp) takes
+// its place for the rest of the run and is removed with its contents at exit. "" only
+// when no private folder can be made at all. Ends with '/'.
 std::string privateTempFolder();
 
 // Files that replace user data are written to a temporary file in the target's own

@@ -23,7 +23,7 @@ target_compile_options(lv_viewer_keys PRIVATE ${wxWidgets_CXX_FLAGS})
 lv_library(lv_viewer_app
   ${LV_VIEWER_APP_DIR}/app_viewer.cpp ${LV_VIEWER_APP_DIR}/app_events.cpp ${LV_VIEWER_APP_DIR}/app_pictures.cpp
   ${LV_VIEWER_APP_DIR}/focus_return.cpp
-  ${LV_VIEWER_APP_DIR}/mainwnd.cpp ${LV_VIEWER_APP_DIR}/mainwnd_bars.cpp ${LV_VIEWER_APP_DIR}/mainwnd_bar_images.cpp
+  ${LV_VIEWER_APP_DIR}/mainwnd.cpp ${LV_VIEWER_APP_DIR}/mainwnd_bars.cpp ${LV_VIEWER_APP_DIR}/mainwnd_treepane.cpp ${LV_VIEWER_APP_DIR}/mainwnd_bar_images.cpp ${LV_VIEWER_APP_DIR}/mainwnd_bar_pictures.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_bar_art.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_menu.cpp ${LV_VIEWER_APP_DIR}/mainwnd_frame_commands.cpp
   ${LV_VIEWER_APP_DIR}/mainwnd_placement_wx.cpp ${LV_VIEWER_APP_DIR}/view_window.cpp ${LV_VIEWER_APP_DIR}/statusdlg.cpp

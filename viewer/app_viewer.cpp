@@ -152,6 +152,11 @@ void ViewerShell::redraw() {
   if (CViewWnd* v = view()) v->Redraw();
 }
 
+void ViewerShell::updateAllViews() {
+  if (CViewWnd* v = view()) v->OnUpdate(0);
+  redraw();
+}
+
 bool ViewerShell::viewActive() const {
   CViewWnd* v = view();
   return v && v->isActive();

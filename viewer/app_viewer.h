@@ -65,7 +65,7 @@ class ViewerShell final : public AppViewer, private DocumentSite {
   QXRManager* bus() const override;
   CViewWnd* view() const override;
   void showError(const std::string& text) override;
-  void updateAllViews() override { redraw(); }
+  void updateAllViews() override;
   void activateView() override;
   void refreshFrame() override;
   void showLoadStatus(const std::string& text) override;

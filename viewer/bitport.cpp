@@ -10,6 +10,8 @@ CBitPort::~CBitPort() = default;
 ErrorStatus CBitPort::Init(CDskTbl* table) {
   if (group_ < 0 || !windowExists()) return NotInitialized();
   if (!engine_) return ErrorStatus();
+  // A group the engine refused cannot hold the viewport and the material: stop here with
+  // the engine's own text rather than fail at the next step with a misleading one.
   if (int32_t r = engine_->InitGroup(group_, table)) return EngineFailure(r, "Can't init Group\n");
   int count = 0;
   material_ = table ? slotRecords<CMtl>(*table, kSlotMaterials, count) : nullptr;

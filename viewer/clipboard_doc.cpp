@@ -10,6 +10,7 @@
 #include "scene/dsktbl.h"
 #include "scene/scenepaths.h"
 #include "viewer/doc.h"
+#include "viewer/fly.h"
 #include "viewer/view.h"
 
 namespace {
@@ -123,9 +124,8 @@ int CViewDoc::OnEditPaste() {
       store(slot, table, 0);
       current_ = slot;
       RefreshFrame();
-      result = addScenePort(table, "Clipboard");
+      result = addScenePort(table, "Clipboard", IFlyController::kDefaultMode);
       if (result) {
-        refillTreeWindow();
         SetPathName("Untitled", false);
         site_.updateAllViews();
         site_.activateView();

@@ -136,13 +136,15 @@ int CViewDoc::addPort(CPort* port, const std::string& name, CDskTbl* table) {
   return 1;
 }
 
-int CViewDoc::addScenePort(CDskTbl* table, const std::string& name) {
+int CViewDoc::addScenePort(CDskTbl* table, const std::string& name, int motionMode) {
   QXRManager* bus = site_.bus();
   if (!site_.view() || !bus) return 0;
   auto* port = new C3DPort();
   port->SetScene(new IScene(*bus));
-  port->SetController(new IFlyController(*bus));
+  port->SetController(new IFlyController(*bus, motionMode));
   if (!addPort(port, name, table)) return 0;
+  // The tree shows the nodes of the table now shown, however it came in.
+  refillTreeWindow();
   if (configSettings().autoPlayMode) site_.postCommand(kCommandPlay);
   return 1;
 }
@@ -154,9 +156,12 @@ int CViewDoc::AttachDsk(uint32_t tableHandle) {
   if (!table) return 0;
   current_ = 0;
   RefreshFrame();
-  const int result = addScenePort(table, "3DPort_" + std::to_string(current_));
-  if (result) refillTreeWindow();
-  return result;
+  // The importer builds the program's panoramas: a panorama file, a project or the
+  // panorama engine's own scene, all seen from a camera at the centre of a z-up world. A
+  // sideways drag must pan that camera and an upward one tilt it from the first drag,
+  // which only the pan-and-tilt mode does; scene chunk files and pasted scenes keep the
+  // controller's general default.
+  return addScenePort(table, "3DPort_" + std::to_string(current_), IFlyController::kPanTiltMode);
 }
 
 void CViewDoc::resetTreeWindow() {
@@ -211,7 +216,7 @@ int CViewDoc::OpenDocument(const std::string& requested) {
     if (!NewScene(0, 0, 0) || CurrentScene()->Load(path.c_str()) != 1) return 0;
     traceLog("End Loading Base\n");
     RefreshFrame();
-    return addScenePort(CurrentScene(), "3DPort_" + std::to_string(current_));
+    return addScenePort(CurrentScene(), "3DPort_" + std::to_string(current_), IFlyController::kDefaultMode);
   }
   if (extension == ".QXR" || extension == ".QXP") {
     send(":FILE.LOAD", path);

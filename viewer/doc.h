@@ -108,7 +108,9 @@ class CViewDoc final : public FileStreamHost {
   };
   void store(int slot, CDskTbl* table, uint32_t handle);
   int addPort(CPort* port, const std::string& name, CDskTbl* table);
-  int addScenePort(CDskTbl* table, const std::string& name);
+  // A 3D port over the table with its scene stream and a navigation controller that
+  // starts in motionMode.
+  int addScenePort(CDskTbl* table, const std::string& name, int motionMode);
   int openBitmap(const std::string& path);
   void send(const char* path, const std::string& text);
   bool refuseLongPath(const std::string& path);

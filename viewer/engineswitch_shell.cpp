@@ -64,11 +64,7 @@ class ShellFrameSite final : public FrameSite {
   CMainWnd& frame_;
 };
 
-// One per program: the frame rectangle remembered on entering full screen.
-FullScreenSwitch& fullScreen() {
-  static FullScreenSwitch theSwitch;
-  return theSwitch;
-}
+FullScreenSwitch& fullScreen() { return programFullScreen(); }
 
 class ShellEngineHost final : public EngineHost {
  public:
@@ -132,6 +128,11 @@ class ShellEngineHost final : public EngineHost {
 };
 
 }  // namespace
+
+FullScreenSwitch& programFullScreen() {
+  static FullScreenSwitch theSwitch;
+  return theSwitch;
+}
 
 void CMainWnd::present(const uint32_t* pixels, int width, int height, int pitch) {
   if (view_) view_->present(pixels, width, height, pitch);

@@ -28,7 +28,7 @@ void CController::CursorPosition(int& x, int& y) {
   if (port_) x -= port_->pixels().left, y -= port_->pixels().top;
 }
 
-IFlyController::IFlyController(QXRManager& owner) {
+IFlyController::IFlyController(QXRManager& owner, int motionMode) : motionMode_(motionMode) {
   if (owner.addStream(kName, this, "") == 0)
     registered_ = true;
   else

@@ -40,9 +40,16 @@ class CController : public QXRClient {
 
 class IFlyController : public CController {
  public:
+  // The motion modes of the scene's camera motion that Tab cycles through. In mode 0 a
+  // sideways drag turns the node about its vertical (z) axis and an upward drag about
+  // its x axis: a camera pans and tilts. Mode 1 hands the drag to the x and y angles
+  // unchanged (for a camera: tilt and roll), the controller's general default.
+  static constexpr int kPanTiltMode = 0;
+  static constexpr int kDefaultMode = 1;
+
   // Registers the object on bus as "CONTROL" (the bus owns it); when that fails the box
-  // "Invalid QXR!" is shown.
-  explicit IFlyController(QXRManager& bus);
+  // "Invalid QXR!" is shown. motionMode is the mode the first drag moves in.
+  explicit IFlyController(QXRManager& bus, int motionMode = kDefaultMode);
   ~IFlyController() override;
   IFlyController(const IFlyController&) = delete;
   IFlyController& operator=(const IFlyController&) = delete;
@@ -110,7 +117,7 @@ class IFlyController : public CController {
   int moved_ = 0;
   // The mouse events the next cycles report, one a cycle.
   FlyEvents pending_;
-  int motionMode_ = 1;
+  int motionMode_ = kDefaultMode;
   int cursorX_ = 0, cursorY_ = 0;
   int unwrappedX_ = 0, unwrappedY_ = 0;
   int previousX_ = 0, previousY_ = 0;

@@ -63,7 +63,8 @@ void FullScreenSwitch::Toggle(IRender* engine, CViewWnd& view, FrameSite& frame)
   if (status.code == 0) {
     if (int32_t r = engine->FlipToFullscreen(full ? 0 : 1); r != 0) {
       status = ErrorStatus(r);
-      failure = engineText(engine) + (status.text.empty() ? "" : "\nCAUSE: " + status.text);
+      // The status text already begins with "CAUSE: ".
+      failure = engineText(engine) + (status.text.empty() ? "" : "\n" + status.text);
     }
     FitFrameToMode(engine, frame, view.engine2());
     ErrorStatus off = view.SetGdiMode(0);

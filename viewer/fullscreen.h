@@ -40,6 +40,10 @@ class FrameSite {
 // view's client rectangle now.
 ScreenRect frameRectForClient(const ScreenRect& client, const ScreenRect& frame, const ScreenRect& viewClient);
 
+class FullScreenSwitch;
+// The program's one switch: it holds the frame rectangle remembered on entering.
+FullScreenSwitch& programFullScreen();
+
 class FullScreenSwitch {
  public:
   // The toggle of command 4008 (needs a valid engine).
@@ -55,6 +59,7 @@ class FullScreenSwitch {
   void SetRenderOptions(IRender* engine, FrameSite& frame);
 
   const ScreenRect& remembered() const { return remembered_; }
+  bool hasRemembered() const { return haveRemembered_; }
 
  private:
   ScreenRect remembered_;

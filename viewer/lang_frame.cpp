@@ -24,7 +24,15 @@ wxFrame* g_frame = nullptr;
 // The "Language" submenu, one object for the program's lifetime (the menu bar owns it).
 wxMenu* g_languageMenu = nullptr;
 
-void translateMainFrame() { translateFrame(g_frame); }
+void prepareLanguageMenu(wxFrame* frame);
+
+// A language made current: the View menu holds its Language item before the menu first
+// opens (an item added while the menu opens finds the menu already sized and shows only
+// behind scroll arrows), then the frame takes the language.
+void translateMainFrame() {
+  prepareLanguageMenu(g_frame);
+  translateFrame(g_frame);
+}
 
 std::string sourceOf(const wxString& text, const std::string& context) {
   Translator translator;
@@ -69,6 +77,25 @@ void onLanguageCommand(wxCommandEvent& event) {
 
 }  // namespace
 
+namespace {
+
+// The menu bar's View menu gets its Language submenu, filled with the languages, when
+// there is more than one language to choose from; false for any other menu.
+bool fillViewMenu(wxMenuBar& bar, int position) {
+  std::string source = sourceOf(bar.GetMenuLabel(static_cast<size_t>(position)), "MENU");
+  if (source.find("View") == std::string::npos || languageNames().size() <= 1) return false;
+  fillLanguages(languageSubmenu(bar.GetMenu(static_cast<size_t>(position)), source));
+  return true;
+}
+
+void prepareLanguageMenu(wxFrame* frame) {
+  wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+  for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+    if (fillViewMenu(*bar, static_cast<int>(i))) return;
+}
+
+}  // namespace
+
 void onLanguageMenuOpen(wxFrame* frame, wxMenu* menu) {
   wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
   if (!menu) return;
@@ -80,10 +107,7 @@ void onLanguageMenuOpen(wxFrame* frame, wxMenu* menu) {
     translatePopupMenu(menu);
     return;
   }
-  std::string source = sourceOf(bar->GetMenuLabel(position), "MENU");
-  if (source.find("View") == std::string::npos || languageNames().size() <= 1) return;
-  fillLanguages(languageSubmenu(menu, source));
-  translateFrame(frame);
+  if (fillViewMenu(*bar, position)) translateFrame(frame);
 }
 
 void attachLanguage(wxFrame* frame) {

@@ -47,7 +47,8 @@ CMainWnd::CMainWnd(MainFrameActions actions, QXRManager* (*bus)(), CDskTbl* (*sc
   if (configSettings().splitScreen) {
     auto* tree = new CTreeWindow(this);
     const int width = lv::appProfile().getProfileInt("TreeView", "Width", configSettings().splitWidth);
-    bars_->addTreePane(*tree->window(), width);
+    // Neither a saved nor a configured width: the pane takes the width its labels need.
+    bars_->addTreePane(*tree->window(), width, width <= 0);
   }
   applyTrackingLimits(false);
   // The view has its size before the engine is created on it, hidden as the frame is.

@@ -2,6 +2,8 @@
 
 #include <wx/dcmemory.h>
 
+#include "viewer/mainwnd_bar_pictures.h"
+
 #include <vector>
 
 namespace {
@@ -50,19 +52,17 @@ wxBitmap mainBarImage(int id) {
   wxMemoryDC dc(bitmap);
   dc.SetBackground(wxBrush(kTransparent));
   dc.Clear();
-  dc.SetPen(wxPen(wxColour(40, 40, 110), 2));
-  dc.SetBrush(wxBrush(wxColour(120, 150, 220)));
-  dc.DrawRoundedRectangle(6, 3, kMainWidth - 12, 18, 4);
+  drawMainPicture(dc, id);
   // Text drawn over the transparent green would blend its edges into green: it stands on
   // a white plate of its own.
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(*wxWHITE_BRUSH);
-  dc.DrawRectangle(2, 22, kMainWidth - 4, kMainHeight - 23);
+  dc.DrawRectangle(2, 24, kMainWidth - 4, kMainHeight - 25);
   dc.SetTextForeground(wxColour(0, 0, 0));
-  dc.SetFont(wxFont(wxFontInfo(8)));
+  dc.SetFont(wxFont(wxFontInfo(7)));
   const wxString word = mainBarWord(id);
   const wxSize extent = dc.GetTextExtent(word);
-  dc.DrawText(word, (kMainWidth - extent.x) / 2, kMainHeight - extent.y - 1);
+  dc.DrawText(word, (kMainWidth - extent.x) / 2, kMainHeight - extent.y);
   dc.SelectObject(wxNullBitmap);
   return withMask(bitmap);
 }

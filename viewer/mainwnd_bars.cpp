@@ -15,6 +15,7 @@
 #include "viewer/mainwnd_bar_images.h"
 #include "viewer/mainwnd_play.h"
 #include "viewer/mainwnd_prompts.h"
+#include "viewer/mainwnd_treepane.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ constexpr int kPlayButtons[] = {203, 206, 200, 205, 204};
 constexpr int kCheckedMainButtons[] = {33019, 33030, 33012, 33013, 33016};
 constexpr int kCameraSelectorWidth = 100;
 constexpr int kFrameSliderWidth = 80;
+// The size pane's room beside its text: the field's margins on both sides.
+constexpr int kSizePaneMargin = 12;
 constexpr char kBarsSection[] = "Bars";
 constexpr char kLayoutValue[] = "Layout";
 
@@ -50,8 +53,8 @@ wxString prompt(int id) { return wxString::FromUTF8(commandPrompt(id).c_str()); 
 
 FrameBars::FrameBars(wxFrame& frame, wxWindow& client) : frame_(frame), manager_(&frame) {
   status_ = frame.CreateStatusBar(2, wxSTB_DEFAULT_STYLE, kStatusBarId);
-  const int pane0 = status_->GetTextExtent(" 000 x 000 ").x + 8;
-  const int widths[] = {pane0, -1};
+  sizePaneWidth_ = status_->GetTextExtent(" 000 x 000 ").x + kSizePaneMargin;
+  const int widths[] = {sizePaneWidth_, -1};
   status_->SetStatusWidths(2, widths);
   frame.SetStatusBarPane(1);  // the command prompts go where the modules' texts go
   buildMainBar();
@@ -79,6 +82,7 @@ FrameBars::~FrameBars() {
 
 void FrameBars::release() {
   if (!managing_) return;
+  treeFit_.reset();
   managing_ = false;
   manager_.UnInit();
 }
@@ -203,13 +207,13 @@ bool FrameBars::restoreLayout(lv::Profile& profile) {
   return false;
 }
 
-void FrameBars::addTreePane(wxWindow& tree, int width) {
-  constexpr int kNarrowest = 70;
-  width = std::max(width, kNarrowest);
+void FrameBars::addTreePane(wxWindow& tree, int width, bool fitLabels) {
+  width = std::max(width, TreePaneFit::kNarrowest);
   manager_.AddPane(&tree, wxAuiPaneInfo().Name("Tree").Left().CaptionVisible(false).CloseButton(false)
                               .Floatable(false).Movable(false).PaneBorder(false).BestSize(width, 256)
-                              .MinSize(kNarrowest, -1));
+                              .MinSize(TreePaneFit::kNarrowest, -1));
   manager_.Update();
+  treeFit_ = std::make_unique<TreePaneFit>(manager_, tree, fitLabels);
 }
 
 void FrameBars::coverForFullScreen(bool fullScreen) {
@@ -234,8 +238,21 @@ void FrameBars::saveLayout(lv::Profile& profile) {
 }
 
 void FrameBars::setStatusText(int pane, const std::string& text) {
-  status_->SetStatusText(wxString::FromUTF8(text.c_str()), pane);
+  const wxString shown = wxString::FromUTF8(text.c_str());
+  if (pane == 0) fitSizePane(shown);
+  status_->SetStatusText(shown, pane);
   status_->Update();
+}
+
+void FrameBars::fitSizePane(const wxString& text) {
+  // The pane starts sized for " 000 x 000 "; a wider text (a side of 1000 pixels or
+  // more) widens it, so the size is never cut short. It does not narrow again, which
+  // would make the other pane's text jump with each size.
+  const int wanted = status_->GetTextExtent(text).x + kSizePaneMargin;
+  if (wanted <= sizePaneWidth_) return;
+  sizePaneWidth_ = wanted;
+  const int widths[] = {sizePaneWidth_, -1};
+  status_->SetStatusWidths(2, widths);
 }
 
 std::string FrameBars::statusText(int pane) const { return status_->GetStatusText(pane).utf8_string(); }

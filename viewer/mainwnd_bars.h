@@ -7,10 +7,12 @@
 #include <wx/aui/aui.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/toolbar.h"
 
+class TreePaneFit;
 class wxAuiToolBar;
 class wxChoice;
 class wxFrame;
@@ -59,8 +61,9 @@ class FrameBars final : public lv::ToolbarWindow {
   // lv::ToolbarWindow
   intptr_t sendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
-  // The scene tree pane left of the view, width pixels wide (at least 70), with a sash.
-  void addTreePane(wxWindow& tree, int width);
+  // The scene tree pane left of the view, width pixels wide (at least 70), with a sash;
+  // fitLabels: the width is no one's choice, the pane widens to show its labels.
+  void addTreePane(wxWindow& tree, int width, bool fitLabels);
   // Full screen shows the view alone: the docked bars and panes go while it lasts and
   // come back as they were (the menu and status bars are the frame's own, which the
   // toolkit hides itself).
@@ -74,6 +77,7 @@ class FrameBars final : public lv::ToolbarWindow {
   void buildPlayBar();
   void buildFrameBar();
   void onMainBarTool(wxCommandEvent& event);
+  void fitSizePane(const wxString& text);
   wxWindow* barWindow(int barId) const;
 
   wxFrame& frame_;
@@ -88,4 +92,6 @@ class FrameBars final : public lv::ToolbarWindow {
   uint32_t handle_ = 0;
   bool managing_ = true;
   wxString layoutBeforeFullScreen_;
+  std::unique_ptr<TreePaneFit> treeFit_;
+  int sizePaneWidth_ = 0;
 };

@@ -1,12 +1,21 @@
 #pragma once
 // Where the main frame goes: the saved rectangle when it is usable, the size presets
 // (31001-31004), apart from the toolkit.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 struct WindowRect {
   int left = 0, top = 0, right = 0, bottom = 0;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
+  // The sides come from the profile as any 32-bit values: the difference is taken wide
+  // and held to the int range, which no screen reaches.
+  int width() const { return span(left, right); }
+  int height() const { return span(top, bottom); }
+  static int span(int from, int to) {
+    const int64_t d = static_cast<int64_t>(to) - from;
+    return static_cast<int>(std::clamp<int64_t>(d, INT_MIN, INT_MAX));
+  }
   bool operator==(const WindowRect&) const = default;
 };
 

@@ -2,6 +2,7 @@
 #include <wx/display.h>
 
 #include "platform/profile.h"
+#include "viewer/fullscreen.h"
 #include "viewer/mainwnd.h"
 #include "viewer/mainwnd_bars.h"
 #include "viewer/mainwnd_placement.h"
@@ -69,12 +70,20 @@ void CMainWnd::restorePlacement() {
 
 void CMainWnd::SaveSettings() {
   lv::Profile& profile = lv::appProfile();
+  // Left in full screen, the rectangle saved is the one from before full screen: the next
+  // start places the frame there, and leaving full screen then returns to it.
+  ScreenRect r{};
   if (!IsFullScreen()) {
-    const wxRect r = GetRect();
-    profile.setDword(kWindowSection, "Left", static_cast<uint32_t>(r.x));
-    profile.setDword(kWindowSection, "Top", static_cast<uint32_t>(r.y));
-    profile.setDword(kWindowSection, "Right", static_cast<uint32_t>(r.x + r.width));
-    profile.setDword(kWindowSection, "Bottom", static_cast<uint32_t>(r.y + r.height));
+    const wxRect now = GetRect();
+    r = ScreenRect{now.x, now.y, now.x + now.width, now.y + now.height};
+  } else if (programFullScreen().hasRemembered()) {
+    r = programFullScreen().remembered();
+  }
+  if (!IsFullScreen() || programFullScreen().hasRemembered()) {
+    profile.setDword(kWindowSection, "Left", static_cast<uint32_t>(r.left));
+    profile.setDword(kWindowSection, "Top", static_cast<uint32_t>(r.top));
+    profile.setDword(kWindowSection, "Right", static_cast<uint32_t>(r.right));
+    profile.setDword(kWindowSection, "Bottom", static_cast<uint32_t>(r.bottom));
   }
   CViewWnd& view = view_->view();
   profile.setDword(kSettingsSection, "ShowInfo", static_cast<uint32_t>(view.infoFlag()));

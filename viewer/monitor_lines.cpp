@@ -260,8 +260,8 @@ MonitorText monitorText(const NameTree& record, int height) {
   if (hasPayload) header += format("  (size=%d)", payload->size());
   out.header = {kTextX, kHeaderY, header};
   if (!hasPayload) return out;
+  // A view too low for any line (a limit of 0 or below) still shows "..." for items.
   const int limit = (height - 10) / 20 - 2;
-  if (limit <= 0) return out;
   const Payload p(payload->bytes(), payload->size());
   const std::string parent = record.parent() ? record.parent()->name() : "";
   Kind kind;

@@ -144,4 +144,6 @@ ErrorStatus renderPorts(const std::vector<CPort*>& ports) {
 }
 }  // namespace
 
+// Every port is a child of the view (the parent seam); a port has no windows of its own,
+// so the walk has no level below the view's ports to descend into.
 ErrorStatus RenderChildPorts(const PortParent& parent) { return renderPorts(parent.children()); }

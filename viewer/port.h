@@ -48,8 +48,9 @@ class CPort {
   void SetRect(float left, float top, float right, float bottom);
   // On the view's resize: the pixel rectangle follows the client area (valid ports).
   void Layout();
-  // The engine the view binds (null unbinds).
-  void SetRender(IRender* engine, IRender2* engine2) { engine_ = engine, engine2_ = engine2; }
+  // The engine the view binds (null unbinds). A port that keeps something of its own in
+  // the engine releases it here, while the engine it drops still exists.
+  virtual void SetRender(IRender* engine, IRender2* engine2) { engine_ = engine, engine2_ = engine2; }
 
   // Window messages as the view forwards them; 1 when the port handled the message.
   int Dispatch(const lv::MSG& message);

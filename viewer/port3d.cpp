@@ -99,11 +99,21 @@ ErrorStatus C3DPort::Render() {
   return failed;
 }
 
+void C3DPort::ReleaseEngineData() {
+  const bool bound = engine_ && IsValid();
+  // The scene stream finishes with the engine it was bound to, also after a failed Init.
+  if (scene_) scene_->ReleaseEngine();
+  if (bound) engine_->FiniViewports(group_);
+}
+
+void C3DPort::SetRender(IRender* engine, IRender2* engine2) {
+  if (engine != engine_ || engine2 != engine2_) ReleaseEngineData();
+  CPort::SetRender(engine, engine2);
+}
+
 void C3DPort::Fini() {
-  if (IsValid() && engine_) {
-    scene_->Fini();
-    engine_->FiniViewports(group_);
-  }
+  ReleaseEngineData();
+  if (scene_) scene_->Fini();
   engine_ = nullptr;
   engine2_ = nullptr;
   // The bus owns the scene stream and the controller and deletes them.

@@ -18,6 +18,10 @@ class C3DPort : public CPort {
   // once more. A failure reads "Render Scene failed" and its text.
   ErrorStatus Render() override;
   void Fini() override;
+  // A change of engine first releases the scene's geometry, lights and materials and the
+  // port's viewports in the engine it leaves: the scene stream keeps its own engine
+  // pointer, and the engine is destroyed once every port has dropped it.
+  void SetRender(IRender* engine, IRender2* engine2) override;
   int IsValid() override;
   void Info(std::string& text) override;
   int NeedsRedraw() override;
@@ -42,6 +46,9 @@ class C3DPort : public CPort {
   static int NextRaiseOrder();
 
  private:
+  // Releases what the scene and the port's viewports hold in the bound engine.
+  void ReleaseEngineData();
+
   IScene* scene_ = nullptr;
   IFlyController* controller_ = nullptr;
 };

@@ -26,16 +26,19 @@ wxPrintData& printData() {
 
 class PanoramaPrintout final : public wxPrintout {
  public:
-  PanoramaPrintout(QXRManager& bus, bool preview) : wxPrintout("Lumivex"), job_(bus), preview_(preview) {}
+  // checked: a job whose image the module has already confirmed (Check).
+  PanoramaPrintout(const PrintJob& checked, bool preview) : wxPrintout("Lumivex"), job_(checked), preview_(preview) {}
 
   void OnPreparePrinting() override {
     int width = 0, height = 0;
     GetPageSizePixels(&width, &height);
-    prepared_ = job_.Prepare(true, width, height) == PrintJob::Result::Ok;
+    prepared_ = job_.Layout(width, height);
   }
+  // Never a page range without pages (the toolkit stops on that with an assertion): a
+  // job that could not be laid out has one page and fails to begin instead.
   void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override {
     *minPage = *from = 1;
-    *maxPage = *to = prepared_ ? job_.pages() : 0;
+    *maxPage = *to = prepared_ ? job_.pages() : 1;
   }
   bool HasPage(int page) override { return prepared_ && page >= 1 && page <= job_.pages(); }
   bool OnBeginDocument(int startPage, int endPage) override {
@@ -58,7 +61,9 @@ class PanoramaPrintout final : public wxPrintout {
                   static_cast<size_t>(width) * 3);
     int pageWidth = 0, pageHeight = 0;
     dc->GetSize(&pageWidth, &pageHeight);
-    dc->SetUserScale(static_cast<double>(pageWidth) / width, static_cast<double>(pageHeight) / height);
+    const SlicePlacement placement = job_.placement(page, pageWidth, pageHeight);
+    if (placement.scale <= 0) return false;
+    dc->SetUserScale(placement.scale, placement.scale);
     dc->DrawBitmap(wxBitmap(part), 0, 0);
     dc->SetUserScale(1.0, 1.0);
     return true;
@@ -71,9 +76,16 @@ class PanoramaPrintout final : public wxPrintout {
   bool fetched_ = false;
 };
 
-bool havePrinter() {
-  if (printData().IsOk()) return true;
-  lv::messageBox("Could not detect default printer...", "", lv::MB_OK | lv::MB_ICONSTOP);
+// The module is asked for its image before any dialog: with nothing to print (it has
+// said why) no print dialog is shown and no printout starts; then the default printer.
+bool checkedJob(PrintJob& job) {
+  switch (job.Check(printData().IsOk())) {
+    case PrintJob::Result::Ok: return true;
+    case PrintJob::Result::NoPrinter:
+      lv::messageBox("Could not detect default printer...", "", lv::MB_OK | lv::MB_ICONSTOP);
+      return false;
+    case PrintJob::Result::NoImage: return false;
+  }
   return false;
 }
 
@@ -89,20 +101,22 @@ void RunPrintCommand(wxWindow* frame, QXRManager* bus, int id) {
       break;
     }
     case 57607: {
-      if (!havePrinter()) return;
+      PrintJob job(*bus);
+      if (!checkedJob(job)) return;
       wxPrintDialogData dialogData(printData());
       dialogData.EnablePageNumbers(false);
       dialogData.EnableSelection(false);
       dialogData.EnablePrintToFile(false);
       wxPrinter printer(&dialogData);
-      PanoramaPrintout printout(*bus, false);
+      PanoramaPrintout printout(job, false);
       if (printer.Print(frame, &printout, true)) printData() = printer.GetPrintDialogData().GetPrintData();
       break;
     }
     case 57609: {
       traceLog("FilePrintPreview\n");
-      if (!havePrinter()) return;
-      auto* preview = new wxPrintPreview(new PanoramaPrintout(*bus, true), new PanoramaPrintout(*bus, false),
+      PrintJob job(*bus);
+      if (!checkedJob(job)) return;
+      auto* preview = new wxPrintPreview(new PanoramaPrintout(job, true), new PanoramaPrintout(job, false),
                                          &printData());
       if (!preview->IsOk()) {
         delete preview;

@@ -16,17 +16,28 @@ const CImage* askModuleForImage(QXRManager& bus, int id) {
   return lv::resolveHandle<CImage>(static_cast<uint32_t>(slot), LV_HANDLE_IMAGE);
 }
 
-PrintJob::Result PrintJob::Prepare(bool haveDefaultPrinter, int64_t pageWidth, int64_t pageHeight) {
+PrintJob::Result PrintJob::Check(bool haveDefaultPrinter) {
   traceLog("CView::On%s\n", "PreparePrinting");
   image_ = nullptr;
   layout_ = PrintLayout();
+  width_ = height_ = 0;
   const CImage* image = askModuleForImage(bus_, 57606);
   if (!image || image->width <= 0 || image->height <= 0) return Result::NoImage;
   if (!haveDefaultPrinter) return Result::NoPrinter;
   width_ = image->width;
   height_ = image->height;
+  return Result::Ok;
+}
+
+bool PrintJob::Layout(int64_t pageWidth, int64_t pageHeight) {
   layout_ = printLayout(width_, height_, pageWidth, pageHeight);
-  return layout_.pages > 0 ? Result::Ok : Result::NoImage;
+  return layout_.pages > 0;
+}
+
+PrintJob::Result PrintJob::Prepare(bool haveDefaultPrinter, int64_t pageWidth, int64_t pageHeight) {
+  const Result checked = Check(haveDefaultPrinter);
+  if (checked != Result::Ok) return checked;
+  return Layout(pageWidth, pageHeight) ? Result::Ok : Result::NoImage;
 }
 
 bool PrintJob::Fetch(bool preview) {
@@ -44,4 +55,9 @@ bool PrintJob::Fetch(bool preview) {
 PrintSlice PrintJob::slice(int page) const {
   const PrintSlice laidOut = printSlice(layout_, page, width_);
   return image_ ? scaledSlice(laidOut, width_, image_->width) : laidOut;
+}
+
+SlicePlacement PrintJob::placement(int page, int64_t pageWidth, int64_t pageHeight) const {
+  if (!image_) return SlicePlacement{};
+  return placeSlice(layout_, width_, slice(page), image_->width, image_->height, pageWidth, pageHeight);
 }

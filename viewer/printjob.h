@@ -19,9 +19,14 @@ class PrintJob {
 
   explicit PrintJob(QXRManager& bus) : bus_(bus) {}
 
-  // Preparing: the image's size from the module (57606); a missing image or one with a
-  // zero side, or no default printer, cancels. Lays the pages out for the printer's
-  // page in pixels (HORZRES x VERTRES).
+  // Preparing, before any print dialog: the image's size from the module (57606); a
+  // missing image or one with a zero side, or no default printer, cancels (the module
+  // has said why when it has no images).
+  Result Check(bool haveDefaultPrinter);
+  // Lays the checked image out for the printer's page in pixels (HORZRES x VERTRES);
+  // false (no pages) without a checked image or page.
+  bool Layout(int64_t pageWidth, int64_t pageHeight);
+  // Check, then Layout.
   Result Prepare(bool haveDefaultPrinter, int64_t pageWidth, int64_t pageHeight);
   // Before the first page: the image to print (57607, or 57609 in preview); false, and
   // printing is cancelled, without one, when its buffer cannot hold width x height
@@ -34,6 +39,8 @@ class PrintJob {
   const CImage* image() const { return image_; }
   // The columns of the fetched image that page shows (1 = the first).
   PrintSlice slice(int page) const;
+  // Where that slice goes on a page of pageWidth x pageHeight pixels.
+  SlicePlacement placement(int page, int64_t pageWidth, int64_t pageHeight) const;
 
  private:
   QXRManager& bus_;

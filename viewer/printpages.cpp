@@ -1,6 +1,7 @@
 #include "viewer/printpages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 PrintLayout printLayout(int64_t width, int64_t height, int64_t pageWidth, int64_t pageHeight) {
@@ -28,6 +29,23 @@ PrintSlice scaledSlice(const PrintSlice& slice, int64_t fromWidth, int64_t toWid
     return static_cast<int64_t>(scaled);
   };
   return PrintSlice{scale(slice.left), scale(slice.right)};
+}
+
+SlicePlacement placeSlice(const PrintLayout& layout, int64_t laidOutWidth, const PrintSlice& slice,
+                          int64_t imageWidth, int64_t imageHeight, int64_t pageWidth, int64_t pageHeight) {
+  SlicePlacement placement;
+  if (layout.sliceWidth <= 0 || laidOutWidth <= 0 || imageWidth <= 0 || imageHeight <= 0 || pageWidth <= 0 ||
+      pageHeight <= 0 || slice.right <= slice.left)
+    return placement;
+  // A whole slice in the drawn image's columns (fractional when that image is smaller).
+  const double wholeSlice = static_cast<double>(layout.sliceWidth) * imageWidth / laidOutWidth;
+  placement.scale = std::min(pageWidth / wholeSlice, static_cast<double>(pageHeight) / imageHeight);
+  const auto onPage = [&](int64_t pixels, int64_t page) {
+    return std::clamp<int64_t>(std::llround(pixels * placement.scale), 1, page);
+  };
+  placement.width = onPage(slice.right - slice.left, pageWidth);
+  placement.height = onPage(imageHeight, pageHeight);
+  return placement;
 }
 
 bool printImageFits(int64_t width, int64_t height, uint64_t bytes) {

@@ -74,6 +74,8 @@ ErrorStatus IScene::Init(CDskTbl* table, int group, IRender* engine, IRender2* e
   if (!engine) return Fail(RenderError::NotInitialized, "No Render Engine to Init Scene");
   group_ = group;
   engine_ = engine;
+  // A table that cannot be read (no descriptor directory) is treated like no table: the
+  // bound one stays, rather than binding a table that every later step would fail on.
   if (usableTable(table)) table_ = table;
   engine2_ = engine2;
   if (ErrorStatus status = InitGeometry(); status.code) return status;
@@ -160,13 +162,18 @@ ErrorStatus IScene::FiniGeometry() {
   return ErrorStatus();
 }
 
-ErrorStatus IScene::Fini() {
+void IScene::ReleaseEngine() {
   if (engine_) {
     FiniRenderData();
     FiniGeometry();
   }
   geometry_ = renderData_ = 0;
-  table_ = nullptr;
   engine_ = nullptr;
+  engine2_ = nullptr;
+}
+
+ErrorStatus IScene::Fini() {
+  ReleaseEngine();
+  table_ = nullptr;
   return ErrorStatus();
 }

@@ -45,6 +45,9 @@ class IScene : public QXRStream {
   // Binds the stream to a table (null keeps the bound one), a group and an engine.
   ErrorStatus Init(CDskTbl* table, int group, IRender* engine, IRender2* engine2);
   ErrorStatus Fini();
+  // Releases geometry, lights and materials in the bound engine and drops the engine,
+  // keeping the table, so that the next Init (with a null table) binds it again.
+  void ReleaseEngine();
   ErrorStatus InitGeometry();
   ErrorStatus FiniGeometry();
   ErrorStatus InitRenderData();

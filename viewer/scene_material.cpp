@@ -123,7 +123,9 @@ int SceneMessages::MaterialMap(int index) {
 }
 
 // SAVE: the texture's first frame as an image file. A stored document (a scene being
-// replayed by "FILE") never names a file for the program to write.
+// replayed by "FILE") never names a file for the program to write. The path is used as
+// given, not upper-cased: file names here are case-sensitive, and an upper-cased name
+// would write a file other than the one the sender named.
 int SceneMessages::MaterialSave(int index) {
   const std::string path = s_.bus->readString();
   const char* sender = s_.bus->streamName(s_.bus->deliveredSender());

@@ -114,6 +114,8 @@ ErrorStatus SceneRenderPass::Frame() {
   ViewState vs = s_.table_->viewState();
   vs.SetCurrentCamera(remembered.currentCamera());
   s_.table_->SetViewState(vs);
+  // The info line describes the last frame that was drawn: a frame that failed half way
+  // is not shown, so its partial count does not replace the previous one.
   if (status.code == 0) s_.faceCount_ = faces_;
   return status;
 }

@@ -5,11 +5,11 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/valtext.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/clocale.h"
 #include "platform/notice.h"
@@ -18,28 +18,46 @@ std::string formatNumber(float value) {
   lv::CLocaleScope cLocale;
   char text[64];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
+  if (!std::strchr(text, 'e')) return text;
+  // The edits take digits and a point only: no exponent, also for very large or small values.
+  std::snprintf(text, sizeof text, std::fabs(value) >= 1.0f ? "%.0f" : "%.6f", static_cast<double>(value));
+  std::string plain = text;
+  if (plain.find('.') != std::string::npos) {
+    plain.erase(plain.find_last_not_of('0') + 1);
+    if (plain.back() == '.') plain.pop_back();
+  }
+  return plain;
 }
 
 bool parseNumber(const std::string& text, float& value) {
   lv::CLocaleScope cLocale;
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const double parsed = std::strtod(begin, &end);
-  if (end == begin) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0') return false;
-  const float f = static_cast<float>(parsed);
+  size_t begin = text.find_first_not_of(" \t"), end = text.find_last_not_of(" \t");
+  if (begin == std::string::npos) return false;
+  const std::string number = text.substr(begin, end - begin + 1);
+  // Digits with at most one point (the form the page shows): no sign, no exponent.
+  if (number.find_first_not_of("0123456789.") != std::string::npos) return false;
+  if (number.find('.') != number.rfind('.') || number.find_first_of("0123456789") == std::string::npos) return false;
+  const float f = static_cast<float>(std::strtod(number.c_str(), nullptr));
   if (!std::isfinite(f)) return false;
   value = f;
   return true;
 }
 
+bool digitsOnlyKeyPasses(int key, bool decimalPoint) {
+  if (key < 0x20 || key == 0x7f || key >= WXK_START) return true;  // editing and moving keys
+  return (key >= '0' && key <= '9') || (decimalPoint && key == '.');
+}
+
 ScenePage::ScenePage(wxWindow* book, int dialogId) : wxPanel(book, dialogId) {}
 
-wxTextCtrl* ScenePage::numberEdit(int id) {
+wxTextCtrl* ScenePage::numberEdit(int id, bool decimalPoint) {
   auto* edit = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(80, -1));
-  edit->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
+  // Typing lets only digits through (the point too where asked); a key with Ctrl or Alt
+  // is a command (copy, paste, select all). Pasted text is checked when it is taken.
+  edit->Bind(wxEVT_CHAR, [decimalPoint](wxKeyEvent& event) {
+    if (event.ControlDown() || event.AltDown() || digitsOnlyKeyPasses(event.GetKeyCode(), decimalPoint))
+      event.Skip();
+  });
   return edit;
 }
 

@@ -29,7 +29,8 @@ class ScenePage : public wxPanel {
   }
 
  protected:
-  wxTextCtrl* numberEdit(int id);
+  // A digits-only edit: typing passes digits alone, and the point too with decimalPoint.
+  wxTextCtrl* numberEdit(int id, bool decimalPoint = false);
   wxTextCtrl* readOnlyEdit(int id);
   wxCheckBox* checkBox(int id, const char* caption, bool threeState = false);
   wxRadioButton* radio(int id, const char* caption, bool firstOfGroup);
@@ -52,7 +53,12 @@ class ScenePage : public wxPanel {
   bool opened_ = false;
 };
 
-// "%g" with six digits in the C locale, as the edits show numbers.
+// "%g" with six digits in the C locale, as the edits show numbers; written out without
+// an exponent where "%g" would use one.
 std::string formatNumber(float value);
-// A finite number and nothing else (blanks aside); false otherwise.
+// Digits with at most one point, finite, nothing else (blanks aside); false otherwise:
+// a sign or an exponent is refused.
 bool parseNumber(const std::string& text, float& value);
+// Whether a typed character reaches a digits-only edit: digits, the point when asked
+// for, and the keys that edit and move.
+bool digitsOnlyKeyPasses(int key, bool decimalPoint);

@@ -5,6 +5,7 @@
 #include <wx/spinbutt.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "viewer/sceneopt_clip.h"
@@ -21,7 +22,9 @@ CTimingPage::CTimingPage(wxWindow* book, TimingPageModel& model, const CDskTbl& 
   rate->Add(radio(kDefaultRate, " Default Rate ", true), 0);
   auto* custom = new wxBoxSizer(wxHORIZONTAL);
   custom->Add(radio(kCustomRate, " Custom,  fps ", false), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-  custom->Add(numberEdit(kRate), 0, wxALIGN_CENTER_VERTICAL);
+  // The rate takes a point too: frames per second are often fractional (29.97), and the
+  // page shows 1000 / milliseconds, such as 30.03 for 33.3 ms.
+  custom->Add(numberEdit(kRate, true), 0, wxALIGN_CENTER_VERTICAL);
   // The spin control is attached to the edit; its range is left as it comes.
   auto* spin = new wxSpinButton(this, kSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
   custom->Add(spin, 0, wxALIGN_CENTER_VERTICAL);
@@ -35,7 +38,8 @@ CTimingPage::CTimingPage(wxWindow* book, TimingPageModel& model, const CDskTbl& 
   for (const auto& [type, step] : {std::pair(wxEVT_SPIN_UP, 1.0f), std::pair(wxEVT_SPIN_DOWN, -1.0f)})
     spin->Bind(type, [this, step = step](wxSpinEvent&) {
       float fps = model_.values.fps;
-      if (takeNumber(kRate, fps)) showNumber(kRate, fps + step);
+      // A digits-only edit holds no sign: the spin stops at 0.
+      if (takeNumber(kRate, fps)) showNumber(kRate, std::max(0.0f, fps + step));
     });
   Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
     TakeValues();

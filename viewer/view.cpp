@@ -266,8 +266,9 @@ void CViewWnd::noteFinishedFrame() {
 ErrorStatus CViewWnd::DrawText(const std::string& text, int x, int y, uint32_t colour) {
   if (!engineValid()) return ErrorStatus();
   uint32_t handle = 0;
-  if (engine_->GetDC(handle) != 0) {
-    logEngineFailure("");
+  if (int32_t r = engine_->GetDC(handle); r != 0) {
+    const std::string* engineText = engine_->GetErrorText();
+    traceLog("%s\n%s", engineText ? engineText->c_str() : "", ErrorStatus(r).text.c_str());
     return ErrorStatus();
   }
   if (!text.empty()) {
@@ -286,6 +287,8 @@ ErrorStatus CViewWnd::DrawText(const std::string& text, int x, int y, uint32_t c
 
 ErrorStatus CViewWnd::SetGdiMode(int on) {
   if (!engineValid()) return ErrorStatus();
+  // The cursor is shown or hidden, not counted: with mouse-visible on it is shown all the
+  // time, so only a view that hides it has anything to show for framework windows.
   if (!configSettings().mouseVisible) surface_.showCursor(on || gdiCount_ >= 2);
   bool fullScreen = engine_->IsFullscreen() != 0;
   if (on) {
@@ -293,6 +296,8 @@ ErrorStatus CViewWnd::SetGdiMode(int on) {
     if (gdiCount_ == 1) {
       if (fullScreen) {
         if (int32_t result = engine_->FlipToGDI(1); result != 0) {
+          // The request is not open: no caller closes a request whose opening failed,
+          // and a count left raised would flip back at a later, unrelated close.
           --gdiCount_;
           return ErrorStatus(result);
         }
@@ -313,14 +318,20 @@ void CViewWnd::OnActivate(bool active, bool otherIsView) {
   if (!engineValid()) return;
   if (active) {
     active_ = 1;
-    if (gdiCount_ > 0) SetGdiMode(0);
-    engine_->RealizePalette();
+    if (gdiCount_ > 0) logGdiFailure(SetGdiMode(0));
+    if (engine_->RealizePalette() != 0) logEngineFailure("");
     return;
   }
   if (otherIsView) return;
   active_ = 0;
-  if (gdiCount_ == 0) SetGdiMode(1);
+  if (gdiCount_ == 0) logGdiFailure(SetGdiMode(1));
 }
+
+void CViewWnd::logGdiFailure(const ErrorStatus& status) {
+  if (status.code != 0) traceLog("%s", status.text.c_str());
+}
+
+void CViewWnd::OnUpdate(int hint) { traceLog("CView::OnUpdate(Hint = %d)\n", hint); }
 
 bool CViewWnd::OnSize(int width, int height) {
   if (surface_.isIconic() || width < kMinimumSide || height < kMinimumSide) return false;

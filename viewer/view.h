@@ -81,6 +81,8 @@ class CViewWnd {
   // engine windowed or the view active.
   bool CanDraw() const;
   void OnActivate(bool active, bool otherIsView = false);
+  // The document's "update all views": logged only (what changed redraws by itself).
+  void OnUpdate(int hint);
   // A new client size; false when it is ignored (minimised, or a side below 64).
   bool OnSize(int width, int height);
   void OnMove();
@@ -99,6 +101,7 @@ class CViewWnd {
  private:
   bool engineValid() const;
   void logEngineFailure(const char* what);
+  void logGdiFailure(const ErrorStatus& status);
   void drawOverlay(int firstLine);
   int drawPortLines();
   void noteFinishedFrame();

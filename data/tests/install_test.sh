@@ -18,6 +18,9 @@ import sys, xml.etree.ElementTree as ET
 ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
 globs = {g.get("pattern") for g in ET.parse(sys.argv[1]).getroot().iterfind(".//m:glob", ns)}
 assert globs == {"*.qxr", "*.qxp"}, globs
+# The panorama's file type reads as the document type names it.
+comments = {t.get("type"): t.findtext("m:comment", namespaces=ns) for t in ET.parse(sys.argv[1]).getroot()}
+assert comments["application/x-lumivex-panorama"] == "QXR Panorama File", comments
 PY
 grep -q '^MimeType=.*application/x-lumivex-panorama;' "$dest/usr/share/applications/lumivex.desktop"
 

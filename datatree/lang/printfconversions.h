@@ -10,3 +10,16 @@ std::string conversionsOf(const std::string& format);
 
 // True when both formats read the same arguments in the same way.
 bool sameConversions(const std::string& a, const std::string& b);
+
+// True when no width or precision written as digits in the format exceeds limit. A
+// width is spent as padding by the formatter even where the text is cut, so a
+// translation such as "%2147483647s" would hold the caller for seconds per message.
+bool countsWithin(const std::string& format, long limit);
+
+// The widest field a translated message may ask for: the message is formatted into
+// 1024 bytes, so a wider field could never show.
+constexpr long kMaxTranslatedCount = 1024;
+
+// True when a translation can stand as the format of its source: it reads the same
+// arguments and asks for no field wider than kMaxTranslatedCount.
+bool usableTranslatedFormat(const std::string& source, const std::string& translation);

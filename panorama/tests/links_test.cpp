@@ -344,7 +344,7 @@ TEST_F(Links, AModifyRecordsTheValuesBeforeAndAfterTheDialog) {
   }
   EXPECT_EQ(urls, (std::vector<std::string>{"TRACK.UNDO.SAVE.REDO.DATA.LINK.Door.URL new.html",
                                             "TRACK.UNDO.SAVE.UNDO.DATA.LINK.Door.URL old.html"}));
-  EXPECT_EQ(transp, (std::vector<std::vector<uint8_t>>{{1, 40}, {0, 40}})) << "switch, then transparency";
+  EXPECT_EQ(transp, (std::vector<std::vector<uint8_t>>{{40, 1}, {40, 0}})) << "transparency, then its switch";
   EXPECT_EQ(last, "TRACK.UNDO.SAVE");
   EXPECT_EQ(storeLink(qxrMain(), 1, kStoreAdd), static_cast<int>(BUS_MALFORMED));
 }

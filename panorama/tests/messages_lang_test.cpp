@@ -17,6 +17,7 @@ constexpr const char* kLanguages = "{ LANGUAGE {\n"
                                    "      \"Can't find file\" = \"Datei %s nicht gefunden\"\n"
                                    "      \"images in the set\" = \"%s Bilder in der Menge\"\n"
                                    "      \"Unreadable\" = \"Unlesbar \x81\"\n"
+                                   "      \"Too wide\" = \"%2147483647s\"\n"
                                    "    }\n"
                                    "    WARNING { \"Again\" = \"Noch einmal (%s) \xFC\x62\x65rpr\xFC\x66\x65n?\" }\n"
                                    "  } }\n"
@@ -84,6 +85,14 @@ TEST_F(ModuleMessages, ATranslationThatReadsOtherArgumentsIsNotUsedAsFormat) {
   DB["SYS.LANGUAGE"] = "German";
   showMessage(0, "Load Error", "%d images in the set", 12);
   EXPECT_EQ(g_text, "12 images in the set");
+}
+
+// A field as wide as an int allows would cost seconds of formatting before the box
+// shows (and only blanks would show): the source stands.
+TEST_F(ModuleMessages, ATranslationWithAFieldWiderThanTheMessageIsNotUsedAsFormat) {
+  DB["SYS.LANGUAGE"] = "German";
+  showMessage(0, "Load Error", "Too wide %s", "stitch");
+  EXPECT_EQ(g_text, "Too wide stitch");
 }
 
 }  // namespace

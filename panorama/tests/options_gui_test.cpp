@@ -7,6 +7,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/hyperlink.h>
+
+#include "platform/hyperlink/hyperlink.h"
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -135,15 +137,24 @@ TEST_F(OptionsOnScreen, CancelDropsTheValuesAndANewOpeningReplacesTheSheet) {
 
 TEST_F(OptionsOnScreen, TheQuickTimeNoticeLinksToTheDownloadPage) {
   std::string url, texts;
+  bool linkLooks = false;
   lvtest::ModalDialogDriver driver(187, {[&](wxDialog& d) {
-                                      if (auto* link = wxDynamicCast(d.FindWindow("33004"), wxHyperlinkCtrl))
-                                        url = link->GetURL().utf8_string();
+                                      // The program's own link control, not the toolkit's: bold,
+                                      // underlined, in 0xC44000 (blue C4, green 40, red 0).
+                                      wxWindow* w = d.FindWindow("33004");
+                                      if (w && !wxDynamicCast(w, wxHyperlinkCtrl)) {
+                                        url = static_cast<CHyperLink*>(w)->url();
+                                        const wxFont font = w->GetFont();
+                                        linkLooks = font.GetWeight() == wxFONTWEIGHT_BOLD && font.GetUnderlined() &&
+                                                    w->GetForegroundColour() == wxColour(0x00, 0x40, 0xC4);
+                                      }
                                       for (wxWindow* w : d.GetChildren()) texts += w->GetLabel().utf8_string() + "|";
                                       press(d.FindWindow(1));
                                     }});
   EXPECT_EQ(showQuickTimeNotice(), 1);
   EXPECT_TRUE(driver.seen);
   EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+  EXPECT_TRUE(linkLooks);
   EXPECT_NE(texts.find("QuickTime is not installed.  Visit the QuickTime download page"), std::string::npos) << texts;
   EXPECT_NE(texts.find(" at Apple Computer, Inc.  to download and install QuickTime."), std::string::npos);
 }

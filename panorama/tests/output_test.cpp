@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bus.h"
 #include "core/recordingstream.h"
@@ -21,6 +22,7 @@
 #include "panorama/qxrmain.h"
 #include "panorama/save.h"
 #include "panorama/tests/output_fixture.h"
+#include "panorama/webescape.h"
 
 namespace fs = std::filesystem;
 
@@ -213,6 +215,73 @@ TEST_F(Outputs, TextsFromProjectsCannotRunAsScript) {
   s.savePanel = 0;
   text = page(dir / "x");
   EXPECT_NE(text.find("<h1>Tom&#39;s &lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt;</h1>"), std::string::npos);
+}
+
+// Line and paragraph separators end a string literal in older script engines.
+TEST_F(Outputs, SeparatorsInProjectTextsAreEscapedForScript) {
+  fs::path dir = scratch("separators");
+  panoSettings().saveFormat = kSaveScriptJpeg;
+  PanoLink& link = addLink("L");
+  link.url = "a\xE2\x80\xA8" "b.html";
+  link.description = "one\xE2\x80\xA9two \xE2\x80\x94 three";
+  std::string text = page(dir / "x");
+  EXPECT_NE(text.find("'a\\u2028b.html'"), std::string::npos) << text;
+  // Other characters of the same lead byte stay as they are (here an em dash).
+  EXPECT_NE(text.find("'one\\u2029two \xE2\x80\x94 three'"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\xE2\x80\xA8"), std::string::npos);
+  EXPECT_EQ(text.find("\xE2\x80\xA9"), std::string::npos);
+}
+
+TEST(PageLinks, TheScriptViewerFollowsWebMailAndRelativeAddressesOnly) {
+  struct Case {
+    const char* url;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"next.html", true}, {"rooms/hall.html#door", true}, {"//example.org/x", true}, {"", true},
+      {"https://example.org/", true}, {"HTTP://example.org/", true}, {"mailto:me@example.org", true},
+      {"a:b/../c", false},  // a scheme, however odd
+      {"javascript:alert(1)", false}, {"  JaVaScRiPt:alert(1)", false}, {"java\tscr\nipt:alert(1)", false},
+      {"\x01\x1fjavascript:alert(1)", false}, {"vbscript:x", false}, {"data:text/html,<b>x</b>", false},
+      {"file:///etc/passwd", false}, {"java script:x", true}, {"1http:x", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pageFollowsUrl(c.url), c.followed) << c.url;
+}
+
+std::vector<std::string> g_pageWarnings;
+
+// The warnings about hotspot addresses (not those about viewer files missing here).
+int recordPageWarning(const std::string& text, const std::string&, uint32_t) {
+  if (text.find("does not follow") != std::string::npos) g_pageWarnings.push_back(text);
+  return lv::IDOK;
+}
+
+// The page keeps the address (the viewer refuses it), and the save names the hotspots.
+TEST_F(Outputs, TheSaveNamesTheHotspotsWhoseAddressThePageDoesNotFollow) {
+  fs::path dir = scratch("unfollowed");
+  panoSettings().saveFormat = kSaveScriptJpeg;
+  const char* urls[] = {"next.html", "javascript:alert(1)", "mailto:a@example.org", "data:text/html,x",
+                        "https://example.org", "vbscript:x", "JAVASCRIPT:y", "\tjavascript:z", "file:///tmp/x"};
+  int i = 0;
+  for (const char* url : urls) addLink("Spot " + std::to_string(++i)).url = url;
+  lv::setNoticeHandler(&recordPageWarning);
+  g_pageWarnings.clear();
+  std::string text = page(dir / "x");
+  ASSERT_EQ(g_pageWarnings.size(), 1u);
+  const std::string& w = g_pageWarnings[0];
+  for (const char* name : {"\"Spot 2\"", "\"Spot 4\"", "\"Spot 6\"", "\"Spot 7\"", "\"Spot 8\""})
+    EXPECT_NE(w.find(name), std::string::npos) << name << " in " << w;
+  EXPECT_NE(w.find("and 1 more"), std::string::npos) << w;
+  EXPECT_EQ(w.find("\"Spot 1\""), std::string::npos) << w;
+  EXPECT_NE(w.find("http, https, mailto and relative"), std::string::npos) << w;
+  EXPECT_NE(text.find("'javascript:alert(1)'"), std::string::npos);
+  // A page without such hotspots, and a preview, say nothing.
+  g_pageWarnings.clear();
+  page(dir / "x", 1);
+  qxrMain().links.resize(1);
+  page(dir / "x");
+  EXPECT_TRUE(g_pageWarnings.empty());
+  lv::setNoticeHandler(nullptr);
 }
 
 TEST_F(Outputs, AppletPageWithThePanelAndItsParameters) {

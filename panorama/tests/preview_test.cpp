@@ -17,11 +17,13 @@
 
 #include "bus.h"
 #include "panorama/commands.h"
+#include "panorama/outputs.h"
 #include "panorama/paths.h"
 #include "panorama/panosettings.h"
 #include "panorama/qxrmain.h"
 #include "panorama/tests/stitchring.h"
 #include "platform/notice.h"
+#include "platform/paths.h"
 #include "platform/tests/testutil.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +115,77 @@ TEST_F(Preview, EarlierFilesGoAndThePageOpensWhenTheSceneFileCloses) {
   const std::string image = opened(true);
   EXPECT_EQ(image.rfind(folder + "$", 0), 0u) << image;
   EXPECT_EQ(image.substr(image.size() < 5 ? 0 : image.size() - 5), ".jpg\n") << image;
+}
+
+// The program started from a folder of the test's own, for the life of the object.
+class WorkingFolder {
+ public:
+  WorkingFolder() {
+    char buffer[4096];
+    old_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
+    EXPECT_EQ(chdir(folder_.path().c_str()), 0);
+  }
+  ~WorkingFolder() { EXPECT_EQ(chdir(old_.c_str()), 0); }
+  bool empty() const { return fs::is_empty(folder_.path()); }
+  std::string listing() const {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(folder_.path())) names += entry.path().filename().string() + " ";
+    return names;
+  }
+
+ private:
+  lvtest::TempFolder folder_;
+  std::string old_;
+};
+
+// The usual private folder made so that others could enter it: it is refused, and the
+// preview goes into a folder of the process's own beside it, never the working folder.
+TEST_F(Preview, ARefusedTempFolderIsReplacedNeverTheWorkingFolder) {
+  RingFixture fixture(ring());
+  ASSERT_TRUE(fixture.ok());
+  const std::string refused = temp_.path() + lv::programName() + "-" + std::to_string(getuid());
+  ASSERT_EQ(mkdir(refused.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(refused.c_str(), 0755), 0);
+  WorkingFolder cwd;
+  useSettings(3, 0);
+  ASSERT_EQ(OnPreview(qxrMain()), 0);
+  const std::string image = opened(true);
+  EXPECT_EQ(image.rfind(refused + ".", 0), 0u) << image;
+  EXPECT_TRUE(fs::exists(image.substr(0, image.size() - 1))) << image;
+  EXPECT_TRUE(cwd.empty()) << cwd.listing();
+  EXPECT_TRUE(fs::is_empty(refused)) << "nothing goes into the refused folder";
+
+  int32_t slot = 0;
+  EXPECT_EQ(OnPrint(qxrMain(), &slot, 57607), 0);
+  EXPECT_NE(slot, 0);
+  EXPECT_EQ(currentOutputPath().rfind(refused + ".", 0), 0u) << currentOutputPath();
+  EXPECT_TRUE(cwd.empty()) << cwd.listing();
+}
+
+int recordNotice(const std::string& text, const std::string& caption, uint32_t);
+std::vector<std::string>& notices();
+
+// Where no private folder can be made at all, preview and print are refused with a
+// message and write nothing.
+TEST_F(Preview, WithoutAnyPrivateFolderPreviewAndPrintAreRefused) {
+  RingFixture fixture(ring());
+  ASSERT_TRUE(fixture.ok());
+  const std::string missing = temp_.path() + "no/such/folder";
+  setenv("TMPDIR", missing.c_str(), 1);
+  WorkingFolder cwd;
+  useSettings(0, 1);
+  notices().clear();
+  lv::setNoticeHandler(&recordNotice);
+  EXPECT_EQ(OnPreview(qxrMain()), static_cast<int>(0xf0000005u));
+  int32_t slot = 0;
+  EXPECT_EQ(OnPrint(qxrMain(), &slot, 57607), static_cast<int>(0xf0000005u));
+  lv::setNoticeHandler(nullptr);
+  EXPECT_EQ(slot, 0) << "nothing to print";
+  const std::string notice = "Error:   Can't create a private temporary folder in " + missing + "\n";
+  EXPECT_EQ(notices(), (std::vector<std::string>{notice, notice}));
+  EXPECT_TRUE(cwd.empty()) << cwd.listing();
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(opened(false), "");
 }
 
 std::vector<std::string>& notices() {

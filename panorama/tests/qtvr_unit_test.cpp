@@ -17,7 +17,9 @@ TEST(QtvrQuality, PercentMapsOntoTheCodecScaleByItsSquare) {
     int32_t percent;
     uint32_t codec;
   };
-  for (Case c : {Case{75, 575}, Case{10, 10}, Case{3, 1}, Case{100, 1023}, Case{0, 1}, Case{101, 1023}, Case{50, 255}})
+  for (Case c : {Case{75, 575}, Case{10, 10}, Case{3, 1}, Case{100, 1023}, Case{0, 1}, Case{101, 1023}, Case{50, 255},
+                 // Past 100 is the best quality, below 0 the worst, however far.
+                 Case{3037001, 1023}, Case{INT32_MAX, 1023}, Case{-50, 1}, Case{-3037001, 1}, Case{INT32_MIN, 1}})
     EXPECT_EQ(vrCodecQuality(c.percent), c.codec) << c.percent;
 }
 

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/tests/scratch.h"
 #include "panorama/panosettings.h"
 #include "panorama/paths.h"
+#include "platform/notice.h"
 #include "platform/profile.h"
 
 namespace fs = std::filesystem;
@@ -58,10 +60,14 @@ TEST(TempFolder, EmptyingRemovesOnlyItsOwnFiles) {
   fs::remove_all(folder + "sub");
   clearTempFolder();
   EXPECT_FALSE(fs::exists(folder));
-  // A folder of that name that others can reach is not used at all.
+  // A folder of that name that others can reach is not used at all: one of the
+  // process's own takes its place.
   fs::create_directory(folder);
   fs::permissions(folder, fs::perms::all);
-  EXPECT_EQ(tempFolder(), "");
+  const std::string own = tempFolder();
+  std::string refused = folder;
+  refused.pop_back();
+  EXPECT_EQ(own.rfind(refused + ".", 0), 0u) << own;
   unsetenv("TMPDIR");
 }
 
@@ -102,6 +108,70 @@ TEST(Settings, RoundTripKeepsWhatAnotherCopyWrote) {
   EXPECT_EQ(reader.getProfileString("Settings", "FileName"), "/photos/harbour#6.jpg");
   EXPECT_EQ(reader.getProfileInt("Settings", "SaveHTML", 1), 0);
   EXPECT_EQ(reader.getProfileInt("Advanced", "InitialVel", 0), 50);
+}
+
+std::vector<std::string> g_warnings;
+
+int recordWarning(const std::string& text, const std::string&, uint32_t) {
+  g_warnings.push_back(text);
+  return lv::IDOK;
+}
+
+// A hand-edited profile is held to the ranges the options pages offer: a number is
+// clamped and named to the user once, a flag is on or off, a choice outside its entries
+// keeps the last one.
+TEST(Settings, ValuesOutOfRangeAreHeldToTheirRangeAndNamed) {
+  struct Case {
+    const char* section;
+    const char* name;
+    uint32_t stored;
+    int32_t PanoSettings::*field;
+    int32_t used;
+    bool named;
+  };
+  const Case cases[] = {
+      {"Settings", "JpegQuality", 0x7fffffffu, &PanoSettings::jpegQuality, 100, true},
+      {"Settings", "JpegQuality", 0x80000000u, &PanoSettings::jpegQuality, 10, true},
+      {"Settings", "JpegQuality", 90, &PanoSettings::jpegQuality, 90, false},
+      {"Settings", "ImageScale", 0, &PanoSettings::imageScale, 10, true},
+      {"Settings", "ImageScale", 0xffffffffu, &PanoSettings::imageScale, 10, true},
+      {"Settings", "OutputHeight", 0x80000000u, &PanoSettings::outputHeight, 10, true},
+      {"Settings", "OutputWidth", 5000, &PanoSettings::outputWidth, 1024, true},
+      {"Settings", "MaximumZoom", 0xfffffffbu, &PanoSettings::maximumZoom, 0, true},
+      {"Advanced", "InitialVel", 101, &PanoSettings::initialVel, 100, true},
+      {"Settings", "SaveFormat", 7, &PanoSettings::saveFormat, 0, true},
+      {"Advanced", "ProgressMode", 9, &PanoSettings::progressMode, 2, true},
+      {"Settings", "SaveHTML", 5, &PanoSettings::saveHTML, 1, false},
+  };
+  lv::setNoticeHandler(&recordWarning);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.stored));
+    panoSettings() = PanoSettings();
+    lv::Profile writer("Lumivex");
+    ASSERT_TRUE(writer.removeAll());
+    ASSERT_TRUE(writer.setDword(c.section, c.name, c.stored));
+    g_warnings.clear();
+    loadSettings();
+    EXPECT_EQ(panoSettings().*(c.field), c.used);
+    ASSERT_EQ(g_warnings.size(), c.named ? 1u : 0u);
+    if (c.named) {
+      EXPECT_NE(g_warnings[0].find(std::string("\"") + c.name + "\""), std::string::npos) << g_warnings[0];
+      EXPECT_NE(g_warnings[0].find(std::to_string(c.used) + " is used"), std::string::npos) << g_warnings[0];
+    }
+    // The same value read again is not named again.
+    loadSettings();
+    EXPECT_EQ(g_warnings.size(), c.named ? 1u : 0u);
+  }
+  // Array values too: the start direction and the mouse sensitivities.
+  lv::Profile writer("Lumivex");
+  ASSERT_TRUE(writer.setDword("Advanced", "InitialPosX", 400));
+  ASSERT_TRUE(writer.setDword("Advanced", "MouseSensZ", 0xffffff00u));
+  loadSettings();
+  EXPECT_EQ(panoSettings().initialPos[0], 360);
+  EXPECT_EQ(panoSettings().mouseSens[2], 0);
+  lv::setNoticeHandler(nullptr);
+  ASSERT_TRUE(writer.removeAll());
+  panoSettings() = PanoSettings();
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/recordingstream.h"
+#include "panorama/commands.h"
 #include "panorama/panomodule.h"
+#include "panorama/panosettings.h"
 #include "panorama/qxrmain.h"
 #include "panorama/stitch.h"
 #include "panorama/tests/stitchring.h"
@@ -312,6 +314,33 @@ TEST_F(Ring, BatchModeNamesEachImageOnceAndEndsWithTheFinishMessages) {
   ring_->bus().deleteStream(&recorder);
 }
 
+// In the window the finishing switch to Select Camera is followed by the result: the
+// last status names the set as stitched (nothing is saved, no preview without
+// AutoPreview).
+TEST_F(Ring, InTheWindowTheLastStatusTellsTheSetIsStitched) {
+  open(4);
+  main().setName = "/photos/IMG_0001#4.jpg";
+  pano().batch = 0;
+  panoSettings().autoPreview = 0;
+  saveSettings();
+  RecordingStream recorder;
+  ASSERT_EQ(ring_->bus().addStream("REC", &recorder, "REC"), 0);
+  ASSERT_GT(ring_->stitch(), 0);
+  while (ring_->bus().handleMessage() != static_cast<int>(BUS_NOTHING)) {
+  }
+  std::vector<std::string> status;
+  bool preview = false;
+  for (const RecordedDelivery& d : recorder.deliveries) {
+    if (d.path == "MAIN.SHOW.STATUS") status.push_back(stringPayload(d));
+    int32_t command = 0;
+    if (d.path == "MAIN.BUTTON" && d.payload.size() == sizeof command) std::memcpy(&command, d.payload.data(), sizeof command);
+    if (command == kCmdPreview) preview = true;
+  }
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.back(), "File " + main().setName + " is stitched successfully!");
+  EXPECT_FALSE(preview);
+  ring_->bus().deleteStream(&recorder);
+}
 
 // Lays the ring out anew: image j at pan -j x step on a circle of the given radius.
 void layOut(CQXRmain& main, float step, float radius) {

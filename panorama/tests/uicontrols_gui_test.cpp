@@ -52,6 +52,16 @@ class ControlsOnScreen : public ::testing::Test {
   CHistoryCombo* combo_ = nullptr;
 };
 
+// A repeat button says where it steps once: its "<" or ">", no arrow picture beside it.
+TEST_F(ControlsOnScreen, ARepeatButtonShowsItsSignAlone) {
+  for (int id : {1177, 1178}) {
+    auto* button = dynamic_cast<wxButton*>(dialog_->FindWindow(id));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetLabel(), id == 1177 ? "<" : ">");
+    EXPECT_FALSE(button->GetBitmap().IsOk()) << id;
+  }
+}
+
 TEST_F(ControlsOnScreen, TheHistoryComboListsAndWritesBackItsHistory) {
   lv::Profile& profile = lv::appProfile();
   profile.removeSection("ComboTest");

@@ -1,6 +1,5 @@
 #include "panorama/ui/controls.h"
 
-#include <wx/dcmemory.h>
 #include <wx/msgdlg.h>
 
 #include "platform/profile.h"
@@ -18,23 +17,6 @@ void ToolkitRepeatTimer::onTimer(wxTimerEvent&) {
   if (stepper_) stepper_->tick();
 }
 
-wxBitmap arrowBitmap(bool right) {
-  constexpr int kSide = 12;
-  wxBitmap bitmap(kSide, kSide, 24);
-  wxMemoryDC dc(bitmap);
-  dc.SetBackground(*wxWHITE_BRUSH);
-  dc.Clear();
-  dc.SetBrush(*wxBLACK_BRUSH);
-  dc.SetPen(*wxBLACK_PEN);
-  const wxPoint left[3] = {{8, 2}, {8, 9}, {3, 5}};
-  const wxPoint rightward[3] = {{3, 2}, {3, 9}, {8, 5}};
-  dc.DrawPolygon(3, right ? rightward : left);
-  dc.SelectObject(wxNullBitmap);
-  wxImage image = bitmap.ConvertToImage();
-  image.SetMaskColour(255, 255, 255);
-  return wxBitmap(image);
-}
-
 CRepeatButton::CRepeatButton(wxWindow* parent, int id, float step, RepeatTimer* timer)
     : wxButton(parent, id, step < 0 ? "<" : ">", wxDefaultPosition, wxSize(28, -1), wxBU_EXACTFIT) {
   if (!timer) {
@@ -43,7 +25,6 @@ CRepeatButton::CRepeatButton(wxWindow* parent, int id, float step, RepeatTimer* 
   }
   stepper_ = std::make_unique<RepeatStepper>(step, *timer);
   stepperLink_ = stepper_.get();
-  SetBitmap(arrowBitmap(step > 0));
   Bind(wxEVT_LEFT_DOWN, &CRepeatButton::onDown, this);
   Bind(wxEVT_LEFT_UP, &CRepeatButton::onUp, this);
 }

@@ -30,12 +30,10 @@ class ToolkitRepeatTimer final : public wxEvtHandler, public RepeatTimer {
   wxTimer timer_;
 };
 
-// The module's arrow pictures: 179 on every "<" button, 180 on every ">" one.
-wxBitmap arrowBitmap(bool right);
-
 class CRepeatButton final : public wxButton {
  public:
-  // step -1 for "<", +1 for ">"; timer null: the button's own toolkit timer.
+  // step -1 for "<", +1 for ">", which is all the button shows; timer null: the
+  // button's own toolkit timer.
   CRepeatButton(wxWindow* parent, int id, float step, RepeatTimer* timer = nullptr);
   RepeatStepper& stepper() { return *stepper_; }
 

@@ -149,8 +149,11 @@ int CHotspotDlg::run() {
   return ShowModal();
 }
 
-void CHotspotDlg::readControls() {
-  transparency_.exchange(true);
+void CHotspotDlg::readControls() { takeControls(); }
+
+bool CHotspotDlg::takeControls() {
+  // The transparency's box (for a text that is no number) shows here, once.
+  const bool number = transparency_.exchange(true);
   edited_.transparencyOn = static_cast<wxCheckBox*>(FindWindow(kIdTransparencyOn))->GetValue() ? 1 : 0;
   if (static_cast<wxRadioButton*>(FindWindow(kIdSolid))->GetValue())
     edited_.type = kLinkSolid;
@@ -158,6 +161,7 @@ void CHotspotDlg::readControls() {
     edited_.type = kLinkWire;
   else
     edited_.type = kLinkImage;
+  return number;
 }
 
 void CHotspotDlg::writeControls() {
@@ -209,8 +213,7 @@ void CHotspotDlg::chooseImage() {
 }
 
 void CHotspotDlg::onOk(wxCommandEvent&) {
-  readControls();
-  if (!transparency_.exchange(true)) return;
+  if (!takeControls()) return;
   auto* url = static_cast<wxComboBox*>(FindWindow(kIdUrl));
   auto* target = static_cast<wxComboBox*>(FindWindow(kIdTarget));
   edited_.url = trimmed(url->GetValue().utf8_string());

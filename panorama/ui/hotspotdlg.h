@@ -49,6 +49,8 @@ class CHotspotDlg final : public wxDialog, public ControlPage {
   const PanoLink& edited() const { return edited_; }
 
  private:
+  // readControls, and whether the transparency was a number (false: its box was shown).
+  bool takeControls();
   void build();
   void onType(wxCommandEvent&);
   void onPreviewClick();

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "core/trace.h"
 #include "panorama/options_host.h"
 #include "platform/profile.h"
 
@@ -239,6 +240,11 @@ void CAdvancedPage::Store() {
   readControls();
   model_.store(host_.settings());
   for (CHistoryCombo* combo : histories_) combo->Save();
+}
+
+void CAdvancedPage::OnOK() {
+  traceLog("OnOK\n");
+  Store();
 }
 
 }  // namespace panoui

@@ -66,6 +66,9 @@ class CAdvancedPage final : public OptionPage {
   void readControls() override;
   void writeControls() override;
   void Store() override;
+  // The sheet's OK: logged, then stored. (Preview takes the Apply button's place and
+  // stores the pages itself, so the page has no Apply of its own to log.)
+  void OnOK();
 
  private:
   OptionsSheetHost& host_;

@@ -66,7 +66,8 @@ class COptionsSheet final : public wxDialog {
         host_.preview(active);
         break;
       case 1:
-        storePages();
+        general_->Store();
+        advanced_->OnOK();
         host_.ok(active);
         break;
       case 2:

@@ -5,13 +5,13 @@
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
 #include "platform/export.h"
+#include "platform/hyperlink/hyperlink.h"
 
 namespace panoui {
 
@@ -35,8 +35,10 @@ class CQuickTimeNotice final : public wxDialog {
     };
     centred("Can't save QTVR panorama ...");
     centred("QuickTime is not installed.  Visit the QuickTime download page");
-    link_ = new wxHyperlinkCtrl(this, wxID_ANY, kQuickTimeDownload, kQuickTimeDownload, wxDefaultPosition,
-                                wxDefaultSize, wxHL_DEFAULT_STYLE, kDownloadLinkName);
+    link_ = new CHyperLink;
+    link_->Create(this, wxID_ANY, kQuickTimeDownload);
+    link_->SetName(kDownloadLinkName);
+    link_->SetURL(kQuickTimeDownload);
     texts->Add(link_, 0, wxALIGN_CENTRE_HORIZONTAL | wxTOP, 2);
     centred(" at Apple Computer, Inc.  to download and install QuickTime.");
     top->Add(texts, 1, wxEXPAND | wxALL, 8);
@@ -51,7 +53,7 @@ class CQuickTimeNotice final : public wxDialog {
   }
 
  private:
-  wxHyperlinkCtrl* link_ = nullptr;
+  CHyperLink* link_ = nullptr;
 };
 
 }  // namespace panoui

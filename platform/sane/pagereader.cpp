@@ -82,33 +82,42 @@ void takeSingle(ScannedPage& page, Frame& frame) {
   page.pixels = std::move(frame.bytes);
 }
 
-// Three planes of one size become one interleaved RGB page.
-bool joinPlanes(ScannedPage& page, std::array<Frame, 3>& planes) {
+// Three planes of one size become one interleaved RGB page. GOOD, INVAL for planes that
+// do not fit together, NO_MEM when the joined page cannot be held.
+SANE_Status joinPlanes(ScannedPage& page, std::array<Frame, 3>& planes) {
   const SANE_Parameters& first = planes[0].parameters;
   for (const Frame& plane : planes) {
     const SANE_Parameters& p = plane.parameters;
-    if (p.pixels_per_line != first.pixels_per_line || p.lines != first.lines || p.depth != first.depth) return false;
+    if (p.pixels_per_line != first.pixels_per_line || p.lines != first.lines || p.depth != first.depth)
+      return SANE_STATUS_INVAL;
   }
-  if (first.depth == 1) return false;
+  if (first.depth == 1) return SANE_STATUS_INVAL;
   const int sampleBytes = first.depth / 8;
   const int64_t width = first.pixels_per_line;
   const int64_t lineBytes = width * 3 * sampleBytes;
+  if (lineBytes > INT32_MAX) return SANE_STATUS_INVAL;
+  try {
+    page.pixels.assign(static_cast<size_t>(lineBytes * first.lines), 0);
+  } catch (const std::bad_alloc&) {
+    return SANE_STATUS_NO_MEM;
+  }
   page.format = SANE_FRAME_RGB;
   page.width = first.pixels_per_line;
   page.height = first.lines;
   page.depth = first.depth;
   page.bytesPerLine = static_cast<int32_t>(lineBytes);
-  page.pixels.assign(static_cast<size_t>(lineBytes * first.lines), 0);
   for (int c = 0; c < 3; ++c) {
-    const Frame& plane = planes[c];
+    Frame& plane = planes[c];
     for (int64_t y = 0; y < first.lines; ++y) {
       const uint8_t* from = plane.bytes.data() + y * plane.parameters.bytes_per_line;
       uint8_t* to = page.pixels.data() + y * lineBytes;
       for (int64_t x = 0; x < width; ++x)
         std::copy_n(from + x * sampleBytes, sampleBytes, to + (x * 3 + c) * sampleBytes);
     }
+    // A copied plane is no longer needed: the page and the planes are not all held at once.
+    plane.bytes = std::vector<uint8_t>();
   }
-  return true;
+  return SANE_STATUS_GOOD;
 }
 
 int planeIndex(SANE_Frame f) { return f == SANE_FRAME_RED ? 0 : f == SANE_FRAME_GREEN ? 1 : 2; }
@@ -126,6 +135,8 @@ ScannedPage readPage(const SaneApi& api, SANE_Handle device, const ReadProgress&
   ScannedPage page;
   std::array<Frame, 3> planes;
   std::array<bool, 3> havePlane{};
+  // Bytes of the frames already read: the limit and the progress are the page's, so the
+  // frames of a three-pass scan share them.
   int64_t done = 0;
   for (int frameNumber = 0;; ++frameNumber) {
     SANE_Status status = api.start(device);
@@ -139,9 +150,12 @@ ScannedPage readPage(const SaneApi& api, SANE_Handle device, const ReadProgress&
     page.width = p.pixels_per_line;
     page.height = p.lines;
     page.depth = p.depth;
-    const int frames = isPlane(p.format) ? 3 : 1;
-    const int64_t total = p.lines > 0 ? int64_t{p.bytes_per_line} * p.lines * frames : -1;
-    status = readFrame(api, device, frame, progress, done, total, maxBytes);
+    // The frames still to come, this one included, are taken to be of this one's size.
+    const int framesLeft = isPlane(p.format) ? std::max(3 - frameNumber, 1) : 1;
+    const int64_t budget = maxBytes - done;
+    const int64_t total = p.lines > 0 ? done + int64_t{p.bytes_per_line} * p.lines * framesLeft : -1;
+    if (total > maxBytes) return fail(api, device, page, SANE_STATUS_NO_MEM);
+    status = readFrame(api, device, frame, progress, done, total, budget);
     if (status != SANE_STATUS_GOOD) return fail(api, device, page, status);
     done += static_cast<int64_t>(frame.bytes.size());
     if (!isPlane(p.format)) {
@@ -154,8 +168,9 @@ ScannedPage readPage(const SaneApi& api, SANE_Handle device, const ReadProgress&
     bool last = p.last_frame;
     planes[index] = std::move(frame);
     if (!last) continue;
-    if (!(havePlane[0] && havePlane[1] && havePlane[2]) || !joinPlanes(page, planes))
-      return fail(api, device, page, SANE_STATUS_INVAL);
+    if (!(havePlane[0] && havePlane[1] && havePlane[2])) return fail(api, device, page, SANE_STATUS_INVAL);
+    status = joinPlanes(page, planes);
+    if (status != SANE_STATUS_GOOD) return fail(api, device, page, status);
     return page;
   }
 }

@@ -8,6 +8,8 @@
 #include <csignal>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/tests/testutil.h"
@@ -33,25 +35,89 @@ TEST_F(PrivateTemp, CreatedPrivateAndReused) {
   EXPECT_EQ(lv::privateTempFolder(), folder);
 }
 
-TEST_F(PrivateTemp, RefusesFoldersOthersCouldReach) {
-  std::string folder = expected();
-  folder.pop_back();
-  mkdir(folder.c_str(), 0755);
-  chmod(folder.c_str(), 0755);
-  EXPECT_EQ(lv::privateTempFolder(), "");
-  rmdir(folder.c_str());
-  // A link planted where the folder should be is not followed.
-  std::filesystem::create_directory(base_.file("elsewhere"));
-  chmod(base_.file("elsewhere").c_str(), 0700);
-  symlink(base_.file("elsewhere").c_str(), folder.c_str());
-  EXPECT_EQ(lv::privateTempFolder(), "");
-  unlink(folder.c_str());
-  // A folder of another user.
-  if (geteuid() == 0) {
-    mkdir(folder.c_str(), 0700);
-    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(lv::privateTempFolder(), "");
+// A folder of this process's own in place of the refused one: private, beside it, the
+// same for the rest of the run, and the refused folder left as it was.
+void expectFallbackFor(const std::string& refused) {
+  SCOPED_TRACE(refused);
+  const std::string folder = lv::privateTempFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.rfind(refused + ".", 0), 0u) << folder;
+  EXPECT_EQ(folder.back(), '/');
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.substr(0, folder.size() - 1).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, getuid());
+  EXPECT_EQ(lv::privateTempFolder(), folder);
+}
+
+TEST_F(PrivateTemp, RefusedFoldersAreReplacedByOneOfTheProcesssOwn) {
+  std::string refused = expected();
+  refused.pop_back();
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const std::string elsewhere = base_.file("elsewhere");
+  const std::vector<Case> cases = {
+      {"a folder others could enter", [&] { mkdir(refused.c_str(), 0755), chmod(refused.c_str(), 0755); }},
+      {"a link planted where the folder should be",
+       [&] {
+         std::filesystem::create_directory(elsewhere);
+         chmod(elsewhere.c_str(), 0700);
+         symlink(elsewhere.c_str(), refused.c_str());
+       }},
+      {"a folder of another user",
+       [&] {
+         if (geteuid() != 0) return;
+         mkdir(refused.c_str(), 0700);
+         ASSERT_EQ(chown(refused.c_str(), 65534, 65534), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lvtest::TempFolder base;  // each case under a base folder of its own
+    setenv("TMPDIR", base.path().c_str(), 1);
+    refused = base.path() + lv::programName() + "-" + std::to_string(getuid());
+    c.plant();
+    if (!std::filesystem::exists(std::filesystem::symlink_status(refused))) continue;  // not as root
+    expectFallbackFor(refused);
+    if (std::filesystem::exists(elsewhere)) {
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "the link is not followed";
+    }
   }
+}
+
+// The fallback folder goes, with what was written into it, when the process exits.
+TEST_F(PrivateTemp, TheFallbackFolderIsRemovedAtExit) {
+  std::string refused = expected();
+  refused.pop_back();
+  mkdir(refused.c_str(), 0755);
+  chmod(refused.c_str(), 0755);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    std::string folder = lv::privateTempFolder();
+    if (folder.empty()) std::exit(2);  // nothing may land in the working folder
+    std::filesystem::create_directories(folder + "$0000001.qxr");
+    lvtest::writeFile(folder + "$0000001.qxr/main.xql", "x");
+    lvtest::writeFile(folder + "preview.html", "x");
+    ssize_t written = write(pipeEnds[1], folder.c_str(), folder.size());
+    std::exit(written == static_cast<ssize_t>(folder.size()) ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  char buffer[4096] = {};
+  ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_GT(got, 0);
+  const std::string folder(buffer, static_cast<size_t>(got));
+  EXPECT_EQ(folder.rfind(refused + ".", 0), 0u) << folder;
+  EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+  EXPECT_TRUE(std::filesystem::is_directory(refused)) << "the refused folder is not touched";
 }
 
 TEST_F(PrivateTemp, DefaultsToTmp) {

@@ -34,6 +34,16 @@ def xclip(*args, data=None):
     return subprocess.run(["xclip", "-selection", "clipboard", *args], capture_output=True, timeout=20)
 
 
+def wait_for_clipboard(offered, what, timeout=30):
+    """Polls until offered() is true; a check that fails when it never is."""
+    deadline = time.monotonic() + timeout
+    while not offered():
+        if time.monotonic() > deadline:
+            expect(False, "the clipboard never held " + what)
+            return
+        time.sleep(0.05)
+
+
 def main():
     global WORK
     WORK = work_folder("clipboard_tool")
@@ -83,15 +93,18 @@ def main():
     owner.kill()
     owner.wait()
 
-    # Another program's scene, pasted.
+    # Another program's scene, pasted. xclip's parent returns before its child (which
+    # serves the data) has told the server it owns the clipboard: wait until the clipboard
+    # really offers what was put there, however slowly the child gets to run.
     xclip("-t", FORMAT, "-i", plain)
-    time.sleep(0.3)
+    wait_for_clipboard(lambda: xclip("-t", FORMAT, "-o").stdout == expected, "the scene put there by xclip")
     pasted = run("scene", "paste")
     loaded = run("scene", "load", plain)
     expect(pasted.returncode == 0 and pasted.stdout == loaded.stdout,
            "paste prints the scene put there: %s" % pasted.stderr)
     xclip("-i", data=b"just some text")
-    time.sleep(0.3)
+    wait_for_clipboard(lambda: FORMAT.encode() not in xclip("-t", "TARGETS", "-o").stdout.splitlines()
+                       and xclip("-o").stdout == b"just some text", "the text put there by xclip")
     pasted = run("scene", "paste")
     expect(pasted.returncode != 0 and b"no scene" in pasted.stderr, "plain text is no scene: %s" % pasted.stderr)
     return finish()

@@ -150,9 +150,9 @@ class Journey:
         spread = ImageStat.Stat(self.screenshot("set").convert("L")).stddev[0]
         check(spread > 5, "the view shows no ring after the image dialog (spread %.2f levels)" % spread)
         # Space over the frame: the module presses the Stitch button, its trial lines pass
-        # through pane 1, and the end releases the button and returns to Select Camera.
+        # through pane 1, and the end releases the button and tells the set is stitched.
         stitching_from = len(self.trace())
-        shown = stitch_with_space(self.display, self.program, self.frame)
+        shown, _ = stitch_with_space(self.display, self.program, self.frame)
         check(len(shown) >= 3 and shown <= set(range(1, 13)), "pane 1 showed the trial lines of images %s"
               % sorted(shown))
         check("end stitching" in self.trace()[stitching_from:], "the trace does not note the end of the stitching")

@@ -173,6 +173,19 @@ class Program:
             lines += "client = PROBE, Probe.dlf\n"
         self.write("Lumivex.ini", config + lines)
         self.profile = os.path.join(self.dir, "profile.ini")
+        # A temporary folder of the test's own (TMPDIR): the program's private folder
+        # inside it is made fresh, whatever the machine's /tmp holds.
+        self.tmp = os.path.join(self.dir, "tmpdir")
+        os.mkdir(self.tmp, 0o700)
+        # A stand-in "xdg-open" first on PATH records what the program opens, one line
+        # per call, so no real browser or viewer starts on a test display.
+        self.opener_bin = os.path.join(self.dir, "opener")
+        os.makedirs(self.opener_bin)
+        self.opened_log = os.path.join(self.dir, "opened.txt")
+        opener = os.path.join(self.opener_bin, "xdg-open")
+        with open(opener, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % self.opened_log)
+        os.chmod(opener, 0o755)
         self.fifo = os.path.join(self.dir, "probe")
         os.mkfifo(self.fifo)
         os.mkfifo(self.fifo + ".out")
@@ -203,6 +216,14 @@ class Program:
         path = self.path("trace_Lumivex.txt")
         return open(path, errors="replace").read().splitlines() if os.path.exists(path) else []
 
+    def temp_folder(self):
+        """The program's private temporary folder under the test's TMPDIR."""
+        return os.path.join(self.tmp, "Lumivex-%d" % os.getuid())
+
+    def opened(self):
+        """What the program asked the desktop to open so far, one entry per call."""
+        return open(self.opened_log).read().splitlines() if os.path.exists(self.opened_log) else []
+
     def start(self, display, *args, env=None):
         environment = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
         environment.update({
@@ -212,6 +233,8 @@ class Program:
             "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
             "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
             "XDG_RUNTIME_DIR": self.home,
+            "TMPDIR": self.tmp,
+            "PATH": self.opener_bin + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
         })
         environment.pop("GDK_BACKEND", None)
         # In the sanitizer build, memory the toolkit keeps for good is not reported.
@@ -330,6 +353,22 @@ class Program:
 
     def __exit__(self, *exc):
         self.cleanup()
+
+
+def click(display, window):
+    """A left click in the middle of a window the probe reported."""
+    x, y, w, h = window["rect"]
+    display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    display.xdotool("click", "1")
+
+
+def make_pair(folder):
+    """A set of two 160 x 120 JPEG images p1.jpg and p2.jpg in a new folder; the name
+    that loads both ("p1#2.jpg")."""
+    os.mkdir(folder)
+    for n in (1, 2):
+        Image.new("RGB", (160, 120), (90 + 40 * n, 120, 200)).save(os.path.join(folder, "p%d.jpg" % n))
+    return os.path.join(folder, "p1#2.jpg")
 
 
 def crop(image, rect):

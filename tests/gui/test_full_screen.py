@@ -6,7 +6,8 @@ not keep the view from covering a 1920 x 1080 screen. Full screen keeps the desk
 resolution, so the engine's full-screen mode saved in the profile (the screen's own, or a
 smaller one) covers the screen as the engine's default 800 x 600 x 16 does; the engine
 really ran in it: the frame's end writes that mode back. The restored rectangle holds
-once the window manager has given the frame its border back."""
+once the window manager has given the frame its border back. The program ended in full
+screen saves the rectangle from before full screen as its window's."""
 import time
 
 from lvgui import Display, Program, WindowManager, check, wait_for
@@ -26,17 +27,22 @@ def shown_bars(program):
     return [w["id"] for w in program.windows() if w.get("type") == "wxAuiToolBar" and w.get("shown")]
 
 
-def saved_mode(program):
-    """The "Fullscreen" Width, Height and BPP of the profile."""
+def saved_values(program, wanted, names):
+    """The DWORD values names of the profile's section wanted (None where missing)."""
     values, section = {}, None
     for line in program.read_profile().splitlines():
         line = line.strip()
         if line.startswith("["):
             section = line.strip("[]").lower()
-        elif section == "fullscreen" and "=dword:" in line:
+        elif section == wanted and "=dword:" in line:
             name, value = line.split("=dword:")
             values[name.strip('"')] = int(value, 16)
-    return tuple(values.get(k) for k in ("Width", "Height", "BPP"))
+    return tuple(values.get(k) for k in names)
+
+
+def saved_mode(program):
+    """The "Fullscreen" Width, Height and BPP of the profile."""
+    return saved_values(program, "fullscreen", ("Width", "Height", "BPP"))
 
 
 def check_screen(width, height, mode):
@@ -83,9 +89,29 @@ def check_screen(width, height, mode):
             check(saved_mode(program) == mode, "the engine's mode was %s, not the saved %s" % (saved_mode(program), mode))
 
 
+def check_end_in_full_screen():
+    with Display("1280x1024x24") as display, WindowManager(display), Program("full_screen_end", config="activity = 2\n") as program:
+        program.start(display)
+        wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the main frame")
+        wait_for(lambda: program.presents() > 0, what="a frame")
+        time.sleep(0.5)
+        x, y, w, h = program.window(type="CMainWnd", shown=True)["rect"]
+        windows = program.x_window(display, "^Lumivex$")
+        display.xdotool("windowactivate", "--sync", windows[-1])
+        display.key("alt+Return")
+        wait_for(lambda: (program.window(type="ViewWindow", shown=True) or {}).get("rect") == [0, 0, 1280, 1024],
+                 timeout=10, what="full screen")
+        display.key("alt+x")
+        check(program.wait(10) == 0, "Alt+X: " + program.stderr)
+        saved = saved_values(program, "window", ("Left", "Top", "Right", "Bottom"))
+        check(saved == (x, y, x + w, y + h), "the window saved as %s, not its rectangle before full screen %s"
+              % (saved, (x, y, x + w, y + h)))
+
+
 def main():
     for (width, height), mode in CASES:
         check_screen(width, height, mode)
+    check_end_in_full_screen()
     print("ok")
 
 

@@ -4,7 +4,9 @@ opens the image dialog 110 on that picture with the link's name in its hint: Can
 keeps the picture, a picture chosen there shows in the preview; Return (OK) closes 184 and
 a click in the view places the link with that picture, so the next Insert offers "Hotspot 2"; Escape
 (Cancel) closes it; the frame's Undo (Ctrl+Z) takes the placing back, so Insert offers
-"Hotspot 1" again."""
+"Hotspot 1" again. A transparency that is no number stops OK with one "Please enter a
+number." box, and the dialog stays open."""
+import time
 import os
 
 
@@ -90,6 +92,28 @@ def choose_picture(display, program, preview, picture):
              what="the chosen picture in the preview")
 
 
+def boxes(display, main_window):
+    """The visible windows captioned like the frame, the frame left out: the message boxes."""
+    return [w for w in display.windows_named("^Lumivex$") if w != main_window]
+
+
+def check_one_number_box(display, program, main_window):
+    """Letters in the transparency and OK: one box, then the dialog again."""
+    edit = control_in(program, 184, 1023)
+    click(display, edit)
+    display.key("ctrl+a")
+    display.xdotool("type", "abc")
+    display.key("Return")
+    box = wait_for(lambda: boxes(display, main_window), what="the box for a transparency that is no number")[-1]
+    display.xdotool("windowfocus", "--sync", box)
+    display.key("Return")
+    wait_for(lambda: not boxes(display, main_window), what="the box to close")
+    time.sleep(1.0)  # a second box would show by now
+    check(not boxes(display, main_window), "a second box followed the first")
+    check(dialog_shown(program), "the dialog closed although its transparency is no number")
+    display.xdotool("windowfocus", "--sync", program.x_window(display, "^Hotspot 1$")[-1])
+
+
 def main():
     # A still scene, whose frames settle, so the placed link's picture can be looked for.
     with Display() as display, Program("hotspot_dialog", config="auto play mode = 0\n") as program:
@@ -136,6 +160,7 @@ def main():
         # (Insert, pressed after it, comes to the frame after it too.)
         dialog = insert(program, display, main_window)
         check(dialog["label"] == "Hotspot 1", "after one undo step the next link is %r" % dialog["label"])
+        check_one_number_box(display, program, main_window)
         display.key("Escape")
         wait_for(lambda: not dialog_shown(program), what="the dialog to close")
         display.xdotool("windowfocus", "--sync", main_window)

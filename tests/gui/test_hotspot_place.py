@@ -85,9 +85,10 @@ def main():
         time.sleep(0.2)
         program.probe("command 33033")
         # The command holds the view's drag itself: the pointer's motion moves the link,
-        # and the next press lets it go.
+        # and the next press lets it go. An upward drag tilts the link up; the view follows
+        # the link's pan almost whole and its tilt in part, so the link climbs the view.
         for _ in range(8):
-            display.xdotool("mousemove_relative", "--", "-12", "-6")
+            display.xdotool("mousemove_relative", "--", "-6", "-12")
             time.sleep(0.05)
         time.sleep(0.1)
         display.xdotool("mousedown", "1")

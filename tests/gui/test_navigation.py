@@ -1,7 +1,8 @@
 """Navigation in the window over a room whose ring's quarters are red, green, blue and
 yellow: the view opens on red; a 200-pixel drag turns to the next quarter by the
 angle the controller's cycle gives, and undo (Ctrl+Z's command) turns back; ten Page Up widen the field of view, so the red band narrows as the
-projection says; Home brings 48 degrees back; the wheel zooms."""
+projection says; Home brings 48 degrees back; the wheel zooms. The drag is the first
+input of the session: no key chooses a motion mode before it."""
 import math
 import os
 import subprocess
@@ -137,9 +138,7 @@ def check_navigation(display, program):
     angle = math.degrees(math.atan((width / 2.0 - start) / (width / 2.0 / math.tan(math.radians(22.5)))))
     windows = display.windows_named("^Lumivex$")
     display.xdotool("windowfocus", "--sync", windows[-1])
-    # Motion mode 0 (Tab twice from 1) turns the camera's pan with a sideways drag.
-    display.key("Tab")
-    display.key("Tab")
+    # No key first: a panorama's first sideways drag pans its camera.
     # A click without movement holds the view; 200 pixels to the left turn it by
     # 200 x 0.2 / 16 degrees at once and four times that through the inertia of 4,
     # which fades by 0.95 a cycle: after 150 cycles (one frame each while the view is

@@ -2,13 +2,13 @@
 preview window opens with the module's pages, and the program goes on to end normally.
 A panorama 1000 rows high, whose preview the module composes smaller (512 rows) than
 the image the pages are laid out for, shows its first page's bands in the preview.
-Printing itself (GTK's dialog) is print_pdf_smoke.py's, on request."""
+Printing itself (GTK's dialog, to a PDF file) is test_print_pages.py's."""
 import os
 import subprocess
 import time
 
 from lvgui import Display, Program, check, crop, wait_for
-from print_pdf_smoke import COLOURS, make_panorama
+from test_print_pages import COLOURS, make_panorama
 
 SOURCE = os.environ.get("LV_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 

@@ -4,25 +4,15 @@ writes the panorama folder under that name and remembers the path. The Options s
 Preview then renders the set with its page "preview.html" and leaves the sheet open."""
 import os
 
-from PIL import Image
-
-from lvgui import Display, Program, image_dialog_file_box, check, wait_for
-
-
-def click(display, window):
-    x, y, w, h = window["rect"]
-    display.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-    display.xdotool("click", "1")
+from lvgui import Display, Program, image_dialog_file_box, check, click, make_pair, wait_for
 
 
 def main():
     with Display() as display, Program("save_prompt") as program:
         folder = os.path.join(program.dir, "pair")
-        os.mkdir(folder)
-        for n in (1, 2):
-            Image.new("RGB", (160, 120), (90 + 40 * n, 120, 200)).save(os.path.join(folder, "p%d.jpg" % n))
+        pair = make_pair(folder)
         program.set_profile('[Settings]\n"AutoStitch"=dword:00000000\n"AutoPreview"=dword:00000000\n"Trace"=dword:00000001\n')
-        program.start(display, os.path.join(folder, "p1#2.jpg"))
+        program.start(display, pair)
         wait_for(lambda: program.window(type="ViewWindow", shown=True), what="the view")
         wait_for(lambda: program.presents() >= 1, what="a frame of the set")
 
@@ -43,9 +33,15 @@ def main():
         display.key("F9")
         wait_for(lambda: program.window(label="Options", shown=True), what="the Options sheet")
         click(display, program.window(id=0x3021, shown=True))
-        # The preview is rendered with its page (whether a browser starts is the desktop
-        # layer's concern).
-        wait_for(lambda: any("saveHTML preview.html" in l for l in program.trace_lines()), what="the preview page")
+        # The preview is rendered with its page in the program's private temporary
+        # folder (under the test's own TMPDIR), and the page is what the desktop is asked
+        # to open once the panorama folder's scene file is closed.
+        page = os.path.join(program.temp_folder(), "preview.html")
+        wait_for(lambda: any(l.endswith(":saveHTML " + page) for l in program.trace_lines()), what="the preview page")
+        wait_for(lambda: program.opened(), what="the preview opened")
+        check(program.opened() == [page], "opened: %r" % program.opened())
+        check(os.path.isfile(page), "no page at " + page)
+        check(not os.path.exists(os.path.join(program.dir, "preview.html")), "a page in the working folder")
         check(program.window(label="Options", shown=True) is not None, "Preview keeps the sheet open")
         display.xdotool("windowfocus", "--sync", program.x_window(display, "^Lumivex$")[-1])
         display.key("alt+x")

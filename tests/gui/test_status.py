@@ -1,9 +1,9 @@
 """The status bar: pane 0 shows the frame's size, pane 1 the panorama module's status texts
 (":MAIN.SHOW.STATUS"). Space (33019) on a loaded ring runs the module's stitching: the
 module presses the main bar's Stitch button while it runs, each trial's "Image %d  :
-angle ..." line passes through pane 1, and at the end the button comes up again and the
-mode the module returns to, Select Camera, reads " Select Camera" (outside batch mode the
-stitching saves nothing, so no "is stitched successfully" line follows)."""
+angle ..." line passes through pane 1, and at the end the button comes up again and pane
+1 tells the result: "File SET is stitched successfully!" (outside batch mode the
+stitching saves nothing; SET is the loaded set's name)."""
 import os
 import re
 import subprocess
@@ -27,7 +27,7 @@ def tool(program, command):
 
 def stitch_with_space(display, program, frame, timeout=60):
     """Space over the focused frame stitches the loaded ring as described above; returns
-    the image numbers whose trial lines pane 1 showed."""
+    the image numbers whose trial lines pane 1 showed and pane 1's last text."""
     check(not tool(program, STITCH)["pressed"], "the Stitch button is pressed before Space")
     display.xdotool("windowfocus", "--sync", frame)
     display.key("space")
@@ -41,9 +41,9 @@ def stitch_with_space(display, program, frame, timeout=60):
         if line:
             shown.add(int(line.group(1)))
         pressed = next(t for w in windows for t in w.get("tools", []) if t["id"] == STITCH)["pressed"]
-        return shown and not pressed and pane == " Select Camera"
-    wait_for(ended, timeout=timeout, step=0.1, what="the end of the stitching (trial lines of images %s)" % shown)
-    return shown
+        return shown and not pressed and pane.endswith(" is stitched successfully!") and pane
+    pane = wait_for(ended, timeout=timeout, step=0.1, what="the end of the stitching (trial lines of images %s)" % shown)
+    return shown, pane
 
 
 def start_on_ring(display, program, width=160, height=120, seed=3, settings=""):
@@ -64,9 +64,11 @@ def main():
         wait_for(lambda: program.presents() >= 1, what="a frame of the ring")
         w, h = frame["rect"][2:]
         check(panes(program)[0] == " %d x %d" % (w, h), "pane 0 reads %r for %d x %d" % (panes(program)[0], w, h))
-        shown = stitch_with_space(display, program, program.x_window(display, "^Lumivex$")[0])
+        shown, pane = stitch_with_space(display, program, program.x_window(display, "^Lumivex$")[0])
         check(len(shown) >= 3 and shown <= set(range(1, 7)), "pane 1 showed the trial lines of images %s"
               % sorted(shown))
+        check(pane == "File %s is stitched successfully!" % program.path("ring/IMG_0001#6.jpg"),
+              "pane 1 at the end: %r" % pane)
         exit_program(program)
     print("ok")
 

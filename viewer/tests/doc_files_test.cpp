@@ -5,11 +5,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/config.h"
 #include "filelib/image.h"
 #include "scene/dsktbl.h"
+#include "platform/handles.h"
 #include "viewer/bitbutton.h"
+#include "viewer/fly.h"
+#include "viewer/port3d.h"
+#include "viewer/tree_scene.h"
 #include "docsite.h"
 #include "recordingengine.h"
+#include "treefixture.h"
 #include "viewscenefixture.h"
 
 namespace {
@@ -69,6 +75,25 @@ TEST_F(DocFilesTest, AnOpenedFileBecomesTheFirstRecentEntryAndTitlesTheDocument)
   EXPECT_EQ(site_.recent.entries().front(), "/pano/c.qxr");
 }
 
+// A panorama the importer built pans on a sideways drag from the first drag; a scene
+// chunk file keeps the controller's general mode.
+TEST_F(DocFilesTest, AnAttachedPanoramaStartsInPanTiltModeAChunkFileInTheDefault) {
+  CViewDoc doc(site_);
+  ASSERT_EQ(doc.OpenDocument(sceneFile("model.3d")), 1);
+  auto* chunkPort = dynamic_cast<C3DPort*>(view_.port(0));
+  ASSERT_NE(chunkPort, nullptr);
+  ASSERT_NE(chunkPort->controller(), nullptr);
+  EXPECT_EQ(chunkPort->controller()->motionMode(), IFlyController::kDefaultMode);
+
+  auto* table = new CDskTbl();
+  ASSERT_EQ(table->Load(sceneFile("pano.3d").c_str()), 1);
+  ASSERT_EQ(doc.AttachDsk(lvHandleCreate(table, LV_HANDLE_SCENE_TABLE)), 1);
+  auto* panoramaPort = dynamic_cast<C3DPort*>(view_.port(0));
+  ASSERT_NE(panoramaPort, nullptr);
+  ASSERT_NE(panoramaPort->controller(), nullptr);
+  EXPECT_EQ(panoramaPort->controller()->motionMode(), IFlyController::kPanTiltMode);
+}
+
 TEST_F(DocFilesTest, ARecentEntryOpensItsFileAndOneThatFailsLeavesTheList) {
   CViewDoc doc(site_);
   const std::string kept = sceneFile("kept.3d");
@@ -124,6 +149,51 @@ TEST(SaveAsName, OnlyTheSceneFilterAddsItsExtension) {
   for (const Row& r : rows) EXPECT_EQ(saveAsFileName(r.chosen, r.filter), r.saved) << r.chosen << " " << r.filter;
   EXPECT_EQ(withDefaultExtension("/d/room"), "/d/room.qxr");
   EXPECT_EQ(withDefaultExtension("/d/room.2d"), "/d/room.2d");
+}
+
+// The scene tree as the document reaches it, over a tree control in memory.
+class DocTreeSite final : public SceneTreeSite {
+ public:
+  explicit DocTreeSite(CViewDoc& doc) : doc_(doc) {}
+  CDskTbl* currentScene() const override { return doc_.CurrentScene(); }
+  void redrawView() override {}
+  void refillCameraSelector() override {}
+  int debugDisplay() const override { return 1; }
+
+ private:
+  CViewDoc& doc_;
+};
+
+std::vector<std::string> itemTexts(const MemoryTree& items) {
+  std::vector<std::string> texts;
+  std::vector<TreeItem> pending{items.firstChild(kNoItem)};
+  while (!pending.empty()) {
+    const TreeItem item = pending.back();
+    pending.pop_back();
+    if (item == kNoItem) continue;
+    texts.push_back(items.itemText(item));
+    pending.push_back(items.nextSibling(item));
+    pending.push_back(items.firstChild(item));
+  }
+  return texts;
+}
+
+// A scene chunk file is shown like an imported scene: its nodes in the tree, and play
+// started when the configuration asks for it.
+TEST_F(DocFilesTest, AnOpenedSceneFileFillsTheTreeAndStartsPlay) {
+  CViewDoc doc(site_);
+  MemoryTree items;
+  DocTreeSite treeSite(doc);
+  SceneTree tree(items, treeSite);
+  ViewSceneFixture scene;  // meshes "A" and "B"
+  const std::string path = folder_.file("room.3d");
+  ASSERT_EQ(scene.table.Save(path.c_str()), 1);
+  configSettings().autoPlayMode = 1;
+  ASSERT_EQ(doc.OpenDocument(path), 1) << (site_.errors.empty() ? "" : site_.errors[0]);
+  const std::vector<std::string> texts = itemTexts(items);
+  for (const char* text : {"NODE", "A", "B"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+  EXPECT_EQ(site_.commands, std::vector<int>{205});
 }
 
 TEST_F(DocFilesTest, AGifOpensAsABitmapButtonOverOneMaterial) {

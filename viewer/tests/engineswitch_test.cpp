@@ -267,7 +267,8 @@ TEST(FullScreen, ARefusedFlipShowsTheEngineTextWithItsCause) {
   engine.text = "no full screen here";
   fullScreen.Toggle(&engine, view, frame);
   ASSERT_EQ(frame.boxes.size(), 1u);
-  EXPECT_EQ(frame.boxes[0].rfind("no full screen here\nCAUSE: ", 0), 0u) << frame.boxes[0];
+  EXPECT_EQ(frame.boxes[0], "no full screen here\n" + ErrorStatus(engine.flipResult).text);
+  EXPECT_EQ(frame.boxes[0].find("CAUSE: CAUSE"), std::string::npos) << frame.boxes[0];
   view.ReleaseRender();
 }
 

@@ -42,7 +42,7 @@
 #include "datatree/xnode.h"
 #include "platform/profile.h"
 #include "viewer/about.h"
-#include "viewer/hyperlink.h"
+#include "platform/hyperlink/hyperlink.h"
 #include "viewer/lang_frame.h"
 
 namespace {
@@ -425,8 +425,7 @@ TEST_F(LangGui, TheLinkControlDrawsOpensAndSetsItsCursor) {
   int linkPixels = 0, right = 0;
   for (int y = 0; y < image.GetHeight(); ++y)
     for (int x = 0; x < image.GetWidth(); ++x)
-      if (image.GetRed(x, y) == CHyperLink::kRed && image.GetGreen(x, y) == CHyperLink::kGreen &&
-          image.GetBlue(x, y) == CHyperLink::kBlue) {
+      if (image.GetRed(x, y) == 0x00 && image.GetGreen(x, y) == 0x40 && image.GetBlue(x, y) == 0xC4) {
         ++linkPixels;
         right = std::max(right, x);
       }

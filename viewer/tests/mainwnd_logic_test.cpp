@@ -100,6 +100,9 @@ TEST(PlacementTest, ASavedRectangleIsUsedOnlyWhenReachableAndLargeEnough) {
       {{0, 0, 1281, 500}, false},      {{10, 10, 265, 400}, false},    {{10, 10, 266, 266}, true},
       {{2000, 100, 2800, 700}, false},  // wholly beside the screen
       {{-700, -500, 100, 100}, true},   // partly on it
+      // Sides far apart, as a damaged profile holds them: no overflow, never usable.
+      {{INT_MIN, 0, 1024, 768}, false}, {{0, INT_MIN, 800, 600}, false},
+      {{INT_MAX, 0, INT_MIN, 600}, false}, {{0, 0, INT_MAX, INT_MAX}, false},
   };
   for (const Row& r : rows)
     EXPECT_EQ(savedRectUsable(r.saved, 1280, 1024, screens), r.usable) << r.saved.left << "," << r.saved.top;

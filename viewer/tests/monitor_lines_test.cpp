@@ -154,6 +154,22 @@ TEST(MonitorText, ThirtyItemsAtTwentyLinesShowNineteenAndAnEllipsis) {
   EXPECT_EQ(ms.lines.back().text, "20.  n19");
 }
 
+// A view too low for any line: items and dumps show only "..." below the header, strings
+// nothing.
+TEST(MonitorText, WithoutRoomForLinesOnlyTheEllipsisShows) {
+  for (const int height : {50, 69, 10, 0}) {  // limits 0, 0, -2 and -2
+    Recorded hide({"N", "HIDE"}, Bytes().u8(1).u8(2).b);
+    const MonitorText m = monitorText(hide.record(), height);
+    ASSERT_EQ(m.lines.size(), 1u) << height;
+    EXPECT_EQ(m.lines[0].text, "...");
+    EXPECT_EQ(m.lines[0].y, 90);
+    Recorded dump({"MAIN", "WHATEVER"}, Bytes().u8('A').b);
+    EXPECT_EQ(texts(monitorText(dump.record(), height)), std::vector<std::string>{"..."}) << height;
+    Recorded strings({"N", "OBJECT"}, Bytes().str("a").b);
+    EXPECT_TRUE(monitorText(strings.record(), height).lines.empty()) << height;
+  }
+}
+
 TEST(MonitorText, UnknownKindsAndShortPayloadsAreDumpedRaw) {
   Recorded five({"MAIN", "WHATEVER"}, Bytes().u8('A').u8('b').u8(1).u8('d').u8(0x41).b);
   const std::vector<std::string> lines = texts(monitorText(five.record(), kHeight20));

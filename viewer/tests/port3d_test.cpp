@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "viewer/bitbutton.h"
 #include "viewer/port3d.h"
@@ -136,6 +137,35 @@ TEST_F(Port3DTest, FiniTakesTheSceneOffTheBus) {
     EXPECT_NE(bus->streamName(slot) ? std::string(bus->streamName(slot)) : "", "DATA");
   EXPECT_EQ(engine.count("FiniViewports"), 1);
   EXPECT_TRUE(host.children().empty());
+}
+
+// The engine switch drops the engine from every port and then destroys it: what the
+// scene holds in it is released before, and nothing reaches it afterwards.
+TEST_F(Port3DTest, DroppingTheEngineReleasesTheSceneWhileTheEngineLives) {
+  auto doomed = std::make_unique<RecordingEngine>();
+  port.SetRect(0.5f, 0.0f, 1.0f, 1.0f);
+  ASSERT_TRUE(port.Create(0, "View", &host));
+  port.SetScene(scene);
+  port.SetRender(doomed.get(), nullptr);
+  ASSERT_EQ(port.Init(&fixture.table).code, 0);
+  doomed->clear();
+  port.SetRender(nullptr, nullptr);
+  for (const char* call : {"FiniLights", "FiniMaterials", "FiniMeshes", "FiniViewports"})
+    EXPECT_EQ(doomed->count(call), 1) << call;
+  EXPECT_EQ(scene->engine(), nullptr);
+  doomed.reset();
+  // A new engine whose group cannot be made leaves the scene unbound ...
+  engine.failures["InitGroup"] = 0x1234;
+  port.SetRender(&engine, nullptr);
+  EXPECT_NE(port.Init(&fixture.table).code, 0);
+  EXPECT_EQ(scene->engine(), nullptr);
+  // ... and one that works binds the table the scene kept.
+  engine.failures.clear();
+  port.SetRender(nullptr, nullptr);
+  port.SetRender(&engine, nullptr);
+  ASSERT_EQ(port.Init(nullptr).code, 0);
+  EXPECT_EQ(port.IsValid(), 1);
+  EXPECT_EQ(scene->table(), &fixture.table);
 }
 
 TEST_F(Port3DTest, ABitPortShowsItsMaterialAsTheBackground) {

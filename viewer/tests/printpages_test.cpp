@@ -66,6 +66,37 @@ TEST(PrintLayout, ASmallerImageShowsTheSamePartsOnEachPage) {
   EXPECT_EQ(right, 2048);
 }
 
+// Every slice is drawn at one scale across and down; the last, narrower one keeps the
+// scale of the others (the rest of its page stays blank) instead of being stretched
+// over the page's width.
+TEST(PrintLayout, EverySliceKeepsOneScaleInBothDirections) {
+  struct Case {
+    const char* what;
+    int64_t width, height;    // the image the pages were laid out for
+    int page;
+    int64_t drawnWidth, drawnHeight;  // the image drawn from
+    double scale;
+    int64_t pageColumns, pageRows;
+  } cases[] = {
+      {"a whole slice: as high as the page", 4000, 500, 1, 4000, 500, 6.6, 2396, 3300},
+      {"the last slice of 7 columns", 4000, 500, 12, 4000, 500, 6.6, 46, 3300},
+      {"the preview's image, half the size", 4000, 500, 12, 2000, 250, 13.2, 53, 3300},
+      {"an image 1 pixel high: as wide as the page", 7, 1, 3, 7, 1, 2400, 2400, 2400},
+  };
+  for (const Case& c : cases) {
+    const PrintLayout layout = printLayout(c.width, c.height, 2400, 3300);
+    const PrintSlice slice = scaledSlice(printSlice(layout, c.page, c.width), c.width, c.drawnWidth);
+    const SlicePlacement p = placeSlice(layout, c.width, slice, c.drawnWidth, c.drawnHeight, 2400, 3300);
+    EXPECT_NEAR(p.scale, c.scale, 1e-9) << c.what;
+    EXPECT_EQ(p.width, c.pageColumns) << c.what;
+    EXPECT_EQ(p.height, c.pageRows) << c.what;
+    EXPECT_LE(p.width, 2400) << c.what;
+  }
+  const PrintLayout layout = printLayout(4000, 500, 2400, 3300);
+  EXPECT_EQ(placeSlice(layout, 4000, PrintSlice{}, 4000, 500, 2400, 3300).scale, 0) << "an empty slice";
+  EXPECT_EQ(placeSlice(layout, 4000, printSlice(layout, 1, 4000), 4000, 500, 0, 3300).scale, 0) << "no page";
+}
+
 TEST(PrintLayout, TheImageBufferMustHoldEveryPixel) {
   EXPECT_TRUE(printImageFits(4000, 500, 4000ull * 500 * 3));
   EXPECT_FALSE(printImageFits(4000, 500, 4000ull * 500 * 3 - 1));
@@ -125,6 +156,25 @@ TEST_F(PrintJobTest, TwelvePagesOfTheModulesPanorama) {
   EXPECT_EQ(job.slice(12), (PrintSlice{3993, 4000}));
   ASSERT_TRUE(job.Fetch(false));
   EXPECT_EQ(module.asked.back(), 57607);
+}
+
+// The module is asked for its image once, before any print dialog; laying the pages
+// out for the printer's page afterwards asks nothing more.
+TEST_F(PrintJobTest, TheImageIsCheckedBeforeThePagesAreLaidOut) {
+  PrintJob job(bus);
+  EXPECT_FALSE(job.Layout(2400, 3300)) << "nothing checked yet";
+  ASSERT_EQ(job.Check(true), PrintJob::Result::Ok);
+  EXPECT_EQ(module.asked, (std::vector<int>{57606}));
+  PrintJob copy = job;  // the printouts of a preview each take the checked job
+  ASSERT_TRUE(copy.Layout(2400, 3300));
+  EXPECT_EQ(copy.pages(), 12);
+  EXPECT_EQ(module.asked, (std::vector<int>{57606}));
+  ASSERT_TRUE(copy.Fetch(false));
+  EXPECT_EQ(copy.placement(12, 2400, 3300).width, 46) << "the last 7 columns at the scale of the others";
+  module.answer = false;
+  PrintJob none(bus);
+  EXPECT_EQ(none.Check(true), PrintJob::Result::NoImage);
+  EXPECT_FALSE(none.Layout(2400, 3300));
 }
 
 // The module composes its preview (57609) smaller than the image of 57606: the pages

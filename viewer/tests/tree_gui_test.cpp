@@ -23,6 +23,7 @@
 #include "treefixture.h"
 #include "viewer/doc.h"
 #include "viewer/sceneopt_clip.h"
+#include "viewer/sceneopt_page.h"
 #include "viewer/sceneopt_sheet.h"
 #include "viewer/tree_images.h"
 #include "viewer/tree_window.h"
@@ -210,6 +211,50 @@ TEST_F(TreeGui, ATextThatIsNoNumberKeepsTheSheetOpen) {
   });
   EXPECT_TRUE(RunSceneOptions(frame, &table(), nullptr));
   EXPECT_FLOAT_EQ(table().SlotRecords<camera>(kSlotCameras)[0].fov(), 50.0f);
+}
+
+// The clip, fog, distance, radius and rate edits take digits only: a typed sign, exponent
+// or letter does not reach them, and a pasted one is refused when the page is left.
+TEST_F(TreeGui, DigitsOnlyEditsRefuseSignsAndExponents) {
+  const struct {
+    const char* text;
+    bool taken;
+    float value;
+  } texts[] = {{"45", true, 45.0f},  {" 57.5 ", true, 57.5f}, {"-1", false, 0.0f}, {"+5", false, 0.0f},
+               {"1e3", false, 0.0f}, {"0x10", false, 0.0f},   {".", false, 0.0f},  {"1.2.3", false, 0.0f}};
+  for (const auto& t : texts) {
+    float value = 0.0f;
+    EXPECT_EQ(parseNumber(t.text, value), t.taken) << t.text;
+    if (t.taken) EXPECT_FLOAT_EQ(value, t.value) << t.text;
+  }
+  // What the page shows it takes back.
+  for (const float shown : {1e7f, 123456789.0f, 0.00001f, 30.03003f}) {
+    float back = -1.0f;
+    EXPECT_TRUE(parseNumber(formatNumber(shown), back)) << formatNumber(shown);
+    EXPECT_NEAR(back, shown, shown * 1e-5f + 1e-6f) << formatNumber(shown);
+  }
+  whenSheetIsOpen([](CSceneOptionsSheet& sheet) {
+    auto* fov = dynamic_cast<wxTextCtrl*>(sheet.GetBookCtrl()->GetPage(0)->FindWindow(1114));
+    ASSERT_NE(fov, nullptr);
+    // A handled character event went no further: the edit never sees the key.
+    const auto typed = [fov](int key) {
+      wxKeyEvent event(wxEVT_CHAR);
+      event.m_keyCode = key;
+      event.SetEventObject(fov);
+      return !fov->GetEventHandler()->ProcessEvent(event);
+    };
+    EXPECT_TRUE(typed('7'));
+    EXPECT_TRUE(typed(WXK_BACK));
+    for (int key : {'-', '+', 'e', '.', ','}) EXPECT_FALSE(typed(key)) << static_cast<char>(key);
+    fov->ChangeValue("-1");  // pasted
+    press(sheet, CSceneOptionsSheet::kOk);
+    EXPECT_TRUE(sheet.IsModal());
+    press(sheet, CSceneOptionsSheet::kCancel);
+  });
+  EXPECT_FALSE(RunSceneOptions(frame, &table(), nullptr));
+  EXPECT_FLOAT_EQ(table().SlotRecords<camera>(kSlotCameras)[0].fov(), 45.0f);
+  EXPECT_TRUE(digitsOnlyKeyPasses('.', true));  // the rate's edit
+  EXPECT_FALSE(digitsOnlyKeyPasses('-', true));
 }
 
 TEST_F(TreeGui, TheTimingClipPlays) {

@@ -1,7 +1,12 @@
 // The view without a window: frames, GDI mode, activation, sizes and its own keys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/config.h"
+#include "core/trace.h"
+#include "platform/paths.h"
+#include "platform/tests/testutil.h"
 #include "scene/dsktbl.h"
 #include "viewer/bitbutton.h"
 #include "viewfixture.h"
@@ -106,6 +111,32 @@ TEST_F(ViewTest, GdiModeFlipsOnceInFullScreenAndActivationOpensAndClosesIt) {
   EXPECT_EQ(engine_.calls, (std::vector<std::string>{"FlipToGDI(1)", "FlipToGDI(0)", "RealizePalette"}));
   view_.SetGdiMode(0);  // nothing open: nothing happens
   EXPECT_EQ(view_.gdiRequests(), 0);
+}
+
+// What the view writes to the trace log when the engine refuses it something, and its
+// update line.
+TEST_F(ViewTest, EngineRefusalsAreTracedWithTheirCause) {
+  const std::string trace = lv::programFolder() + "trace_" + lv::programName() + ".txt";
+  traceResetForTest();
+  std::remove(trace.c_str());
+  setTraceLevel(1);
+  engine_.fullScreen = true;
+  engine_.text = "no DC";
+  view_.SetRender(&engine_, nullptr);
+  view_.OnActivate(true);
+  EXPECT_EQ(view_.DrawText("x", 1, 1, 0xFFFFFF).code, 0);  // the fake's GetDC always fails
+  engine_.flipResult = static_cast<int32_t>(0x88762711);
+  engine_.text = "no GDI";
+  view_.OnActivate(false);  // the request cannot be opened: logged, and left closed
+  EXPECT_EQ(view_.gdiRequests(), 0);
+  view_.OnUpdate(0);
+  const std::string log = lvtest::readFile(trace);
+  setTraceLevel(0);
+  traceResetForTest();
+  std::remove(trace.c_str());
+  EXPECT_NE(log.find("no DC\n" + ErrorStatus(lv::render::kNotSupported).text), std::string::npos) << log;
+  EXPECT_NE(log.find(ErrorStatus(0x88762711).text), std::string::npos) << log;
+  EXPECT_NE(log.find("CView::OnUpdate(Hint = 0)\n"), std::string::npos) << log;
 }
 
 TEST_F(ViewTest, SmallSizesAreIgnoredAndOthersReachTheModules) {

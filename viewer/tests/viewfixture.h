@@ -28,7 +28,7 @@ class RecordingEngine : public IRender {
   int32_t Restore() override { return note("Restore", restoreResult); }
   int32_t ClearRender() override { return note("ClearRender", 0); }
   int32_t Blit() override { return note("Blit", blitResult); }
-  int32_t FlipToGDI(int on) override { return note(on ? "FlipToGDI(1)" : "FlipToGDI(0)", 0); }
+  int32_t FlipToGDI(int on) override { return note(on ? "FlipToGDI(1)" : "FlipToGDI(0)", flipResult); }
   int32_t RealizePalette() override { return note("RealizePalette", 0); }
   int32_t OnMove() override { return note("OnMove", 0); }
   int32_t OnResize() override { return note("OnResize", 0); }
@@ -47,6 +47,7 @@ class RecordingEngine : public IRender {
   bool fullScreen = false;
   int32_t restoreResult = 0;
   int32_t blitResult = 0;
+  int32_t flipResult = 0;
   std::string text;
   std::vector<std::string> calls;
 };

@@ -287,6 +287,28 @@ def local_file_page(browser, folder):
         failures.append("%s: %s" % (label, e))
 
 
+def addresses_page(browser, server, folder):
+    """The viewer itself keeps only web, mail and relative hotspot addresses, whatever a
+    page hands it: script and data addresses in any spelling a browser would still run."""
+    label = "hotspot addresses"
+    make_panorama(os.path.join(folder, "addresses.jpg"), PANO_W, 275)
+    cases = [("next.html", True), ("https://example.org/x", True), ("mailto:me@example.org", True),
+             ("//example.org/y", True), ("javascript:alert(1)", False), (" JaVaScRiPt:alert(1)", False),
+             ("java\\tscr\\nipt:alert(1)", False), ("\\u0001\\u001fjavascript:alert(1)", False),
+             ("\\u2028javascript:alert(1)", False), ("vbscript:x", False), ("data:text/html,<b>x</b>", False)]
+    calls = "".join("  <script>setLink(%d,0,40,40,'%s','hotspot.gif')</script>\n" % (100 + 60 * i, url)
+                    for i, (url, _) in enumerate(cases))
+    with open(os.path.join(folder, "addresses.html"), "w") as f:
+        f.write("<html><head><script src='QXRview.js'></script></head><body>\n"
+                "  <script>createPanorama(400,250,'addresses.jpg')</script>\n" + calls + "</body></html>\n")
+    page = clean_load(browser, server, "addresses", label)
+    if page is None:
+        return
+    kept = browser.evaluate("window.QXRview.viewers[0].links.map(l => l.url !== '')")
+    check(kept == [ok for _, ok in cases], "%s: kept %s for %s" % (label, kept, [u for u, _ in cases]))
+    check_quiet(browser, server, label)
+
+
 def main():
     program, writer = sys.argv[1], sys.argv[2]
     folder = os.path.join(os.environ.get("LV_TEST_TMP", "/tmp"), "viewer_browser_test")
@@ -302,6 +324,8 @@ def main():
     try:
         for test in (script_page, applet_page, panel_page, slow_page):
             test(browser, server, folder, writer)
+        for test in (addresses_page,):
+            test(browser, server, folder)
         local_file_page(browser, folder)
     finally:
         browser.close()

@@ -145,3 +145,20 @@ TEST(CodePageText, IconvConvertsAtTheToolkitBoundary) {
 }
 
 }  // namespace
+
+class TranslatedFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(TranslatedFormats, AFieldWiderThanTheMessageIsRefused) {
+  const FormatCase& c = GetParam();
+  EXPECT_EQ(usableTranslatedFormat(c.source, c.translation), c.usable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TranslatedFormats,
+    testing::Values(FormatCase{"Can't %s, no images", "%2147483647s", false},
+                    FormatCase{"Can't %s, no images", "%.2147483647s", false},
+                    FormatCase{"%d images", "%1024d Bilder", true}, FormatCase{"%d images", "%1025d Bilder", false},
+                    FormatCase{"%d images", "%01025d Bilder", false}, FormatCase{"%.2f", "%.1025f", false},
+                    FormatCase{"%.2f", "%99999999999999999999999.1f", false},
+                    FormatCase{"%d images", "%s Bilder", false}, FormatCase{"%d of %s", "%-40d von %.30s", true},
+                    FormatCase{"%*d", "%*d", true}, FormatCase{"100%% done", "100%% fertig", true}));

@@ -195,6 +195,70 @@ TEST(PageReader, ThreePassFramesThatDoNotFitAreRefused) {
   }
 }
 
+TEST(PageReader, TheLimitHoldsForTheWholeThreePassPage) {
+  // Each 768 x 768 plane fits 1 MiB, the three together do not; nor does a page whose
+  // first plane is small and whose later planes are large.
+  const std::vector<uint8_t> plane(768 * 768, 9);
+  const std::vector<std::vector<FakeFrame>> cases = {
+      {{params(SANE_FRAME_RED, 768, 768, 768, 8, false), plane},
+       {params(SANE_FRAME_GREEN, 768, 768, 768, 8, false), plane},
+       {params(SANE_FRAME_BLUE, 768, 768, 768, 8), plane}},
+      {{params(SANE_FRAME_RED, 768, 768, 10, 8, false), std::vector<uint8_t>(7680, 9)},
+       {params(SANE_FRAME_GREEN, 768, 768, 768, 8, false), plane},
+       {params(SANE_FRAME_BLUE, 768, 768, 768, 8), plane}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    script(cases[i]);
+    ScannedPage page = read(1 << 20);
+    EXPECT_EQ(page.status, SANE_STATUS_NO_MEM) << i;
+    EXPECT_TRUE(page.pixels.empty()) << i;
+    EXPECT_EQ(fake.cancels, 1) << i;
+  }
+  // The same planes within a limit that holds all three make one colour page.
+  script(cases[0]);
+  ScannedPage page = read(3 * 768 * 768);
+  EXPECT_EQ(page.status, SANE_STATUS_GOOD);
+  EXPECT_EQ(page.bytesPerLine, 3 * 768);
+  EXPECT_EQ(page.pixels.size(), size_t{3} * 768 * 768);
+}
+
+TEST(PageReader, ProgressCountsThePageAndNeverPassesItsTotal) {
+  struct Call {
+    int64_t done, total;
+  };
+  const std::vector<std::vector<FakeFrame>> cases = {
+      // Planes of one size: the total is the page's from the first frame on.
+      {{params(SANE_FRAME_RED, 4, 4, 2, 8, false), std::vector<uint8_t>(8, 1)},
+       {params(SANE_FRAME_GREEN, 4, 4, 2, 8, false), std::vector<uint8_t>(8, 2)},
+       {params(SANE_FRAME_BLUE, 4, 4, 2, 8), std::vector<uint8_t>(8, 3)}},
+      // A large first plane, then small ones (the page is refused at the end).
+      {{params(SANE_FRAME_RED, 40, 40, 20, 8, false), std::vector<uint8_t>(800, 1)},
+       {params(SANE_FRAME_GREEN, 4, 4, 2, 8, false), std::vector<uint8_t>(8, 2)},
+       {params(SANE_FRAME_BLUE, 4, 4, 2, 8), std::vector<uint8_t>(8, 3)}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    script(cases[i]);
+    std::vector<Call> calls;
+    readPage(fakeApi(), nullptr, [&](int64_t done, int64_t total) {
+      calls.push_back({done, total});
+      return true;
+    });
+    ASSERT_FALSE(calls.empty()) << i;
+    for (const Call& c : calls) EXPECT_LE(c.done, c.total) << i << ": " << c.done << " of " << c.total;
+    for (size_t k = 1; k < calls.size(); ++k) EXPECT_GE(calls[k].done, calls[k - 1].done) << i;
+  }
+  EXPECT_EQ(fake.cancels, 1);  // the second page does not join
+  script(cases[0]);
+  std::vector<Call> calls;
+  readPage(fakeApi(), nullptr, [&](int64_t done, int64_t total) {
+    calls.push_back({done, total});
+    return true;
+  });
+  EXPECT_EQ(calls.front().total, 24);
+  EXPECT_EQ(calls.back().done, 24);
+  EXPECT_EQ(calls.back().total, 24);
+}
+
 TEST(PageReader, CancelAndDeviceErrorsEndThePage) {
   SaneApi api = fakeApi();
   script({{params(SANE_FRAME_GRAY, 4, 4, 4, 8), std::vector<uint8_t>(16, 1)}});

@@ -219,6 +219,16 @@ class Probe final : public QXRClient {
       out += ",\"panes\":[";
       for (int i = 0; i < status->GetFieldsCount(); ++i)
         out += (i ? "," : "") + jsonText(status->GetStatusText(i).utf8_string());
+      // Each pane's width and the width its text takes in the bar's font.
+      out += "],\"pane_widths\":[";
+      for (int i = 0; i < status->GetFieldsCount(); ++i) {
+        wxRect field;
+        status->GetFieldRect(i, field);
+        out += (i ? "," : "") + std::to_string(field.width);
+      }
+      out += "],\"text_widths\":[";
+      for (int i = 0; i < status->GetFieldsCount(); ++i)
+        out += (i ? "," : "") + std::to_string(status->GetTextExtent(status->GetStatusText(i)).x);
       out += "]";
     }
     if (auto* bar = dynamic_cast<wxAuiToolBar*>(window)) {

@@ -1,4 +1,4 @@
-#include "viewer/hyperlink.h"
+#include "platform/hyperlink/hyperlink.h"
 
 #include <wx/dcclient.h>
 
@@ -17,6 +17,7 @@ bool CHyperLink::Create(wxWindow* parent, wxWindowID id, const wxString& text, c
   text_ = text.utf8_string();
   measured_ = false;
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SetForegroundColour(wxColour(kRed, kGreen, kBlue));
   Bind(wxEVT_PAINT, &CHyperLink::onPaint, this);
   Bind(wxEVT_LEFT_DOWN, &CHyperLink::onLeftDown, this);
   Bind(wxEVT_MOTION, &CHyperLink::onMotion, this);
@@ -42,6 +43,8 @@ void CHyperLink::ensureFont() {
   font_.SetWeight(wxFONTWEIGHT_BOLD);
   font_.SetUnderlined(true);
   fontReady_ = true;
+  // The control's own font query answers with the link font.
+  SetFont(font_);
 }
 
 wxFont CHyperLink::linkFont() {

@@ -1,26 +1,22 @@
 """A real print (57607) of a 4000 x 500 panorama to a PDF file through GTK's print dialog
 and its "Print to File" printer, checked with poppler's tools: as many pages as the
-page's shape gives slices of the panorama's full height, one slice per page, no blank
-last page, and each page showing its slice of the panorama stretched onto it.
+page's shape gives slices of the panorama's full height, every column of the panorama
+printed once and in order (the slices that pdfimages takes out of the file, column by
+column against the panorama), each slice drawn at one scale across and down (pdfimages'
+x-ppi and y-ppi), the last page's narrower slice at the scale of the others with the
+rest of its page blank (pdftoppm's drawing of every page).
 
-Opt-in (GTK's print dialog can hang where no D-Bus session runs): it runs only with
-LV_PRINT_SMOKE=1 in the environment and is reported as skipped otherwise, so that
-scripts/test never waits on it. Only GTK's file backend is loaded (GTK_PRINT_BACKENDS),
-which needs neither D-Bus nor a print server:
-
-    LV_PRINT_SMOKE=1 ctest -R gui_print_pdf_smoke -V
-"""
+Only GTK's file backend is loaded (GTK_PRINT_BACKENDS), which needs neither D-Bus nor a
+print server."""
 import math
 import os
 import subprocess
-import sys
 import time
 
 from PIL import Image, ImageDraw
 
 from lvgui import Display, Program, check, crop, mean_difference, wait_for
 
-SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
 WIDTH, HEIGHT = 4000, 500
 BAND = 100
 COLOURS = [(255, 0, 0), (255, 255, 0), (0, 255, 0), (0, 255, 255), (0, 0, 255), (255, 0, 255)]
@@ -59,9 +55,18 @@ def pdf_info(path):
 
 
 def page_images(path):
-    """(page, width, height) of every image pdfimages lists."""
+    """(page, width, height, x-ppi, y-ppi) of every image pdfimages lists."""
     rows = tool("pdfimages", "-list", path).splitlines()[2:]
-    return [(int(f[0]), int(f[3]), int(f[4])) for f in (r.split() for r in rows) if f]
+    return [(int(f[0]), int(f[3]), int(f[4]), int(f[12]), int(f[13])) for f in (r.split() for r in rows) if f]
+
+
+def column_differences(a, b):
+    """The mean absolute difference of each column of two equally sized RGB images."""
+    check(a.size == b.size, "images of different sizes %s and %s" % (a.size, b.size))
+    w, h = a.size
+    pa, pb = a.load(), b.load()
+    return [sum(abs(x - y) for r in range(0, h, 5) for x, y in zip(pa[c, r], pb[c, r])) / (3 * len(range(0, h, 5)))
+            for c in range(w)]
 
 
 def choose_print_to_file(display, shot_path):
@@ -86,13 +91,12 @@ def choose_print_to_file(display, shot_path):
 def check_pages(pdf, source):
     info = pdf_info(pdf)
     pages = int(info["Pages"])
-    page_w, page_h = (float(v) for v in info["Page size"].split()[0:3:2])
-    images = page_images(pdf)
-    check(sorted(p for p, _, _ in images) == list(range(1, pages + 1)),
-          "not one image on every page: %s" % images)
-    widths = [w for _, w, _ in sorted(images)]
-    heights = {h for _, _, h in images}
+    images = sorted(page_images(pdf))
+    check([p for p, *_ in images] == list(range(1, pages + 1)), "not one image on every page: %s" % images)
+    widths = [w for _, w, _, _, _ in images]
+    heights = {h for _, _, h, _, _ in images}
     check(heights == {HEIGHT}, "slices not of the panorama's full height %d: %s" % (HEIGHT, heights))
+    page_w, page_h = (float(v) for v in info["Page size"].split()[0:3:2])
     # Each slice is as wide as the page's shape allows at the full height (the printer's
     # pixels round the shape, so one column either way).
     slice_width = widths[0]
@@ -100,33 +104,37 @@ def check_pages(pdf, source):
     check(abs(slice_width - math.floor(shape)) <= 1,
           "slices of %d columns on a %.1f x %.1f page, expected %d" % (slice_width, page_w, page_h, math.floor(shape)))
     check(all(w == slice_width for w in widths[:-1]), "slices of differing widths: %s" % widths)
-    check(1 <= widths[-1] <= slice_width, "the last slice is %d columns of %d" % (widths[-1], slice_width))
-    # As many pages as it takes to cover the width: no blank last page. The module
-    # composes the printed panorama anew, which may come out a column short of its file.
-    printed = sum(widths)
-    check(WIDTH - 1 <= printed <= WIDTH, "the pages hold %d columns of %d" % (printed, WIDTH))
-    expected = -(-WIDTH // math.floor(shape))  # 12 for A4's shape, as for 2400 x 3300 printer pixels
-    check(pages == expected, "%d pages, expected %d (slices of %d of %d columns)" % (pages, expected, slice_width, WIDTH))
-    # Each page, drawn by poppler, is its slice stretched over the whole page.
+    check(sum(widths) == WIDTH, "the pages hold %d columns of %d: %s" % (sum(widths), WIDTH, widths))
+    check(pages == -(-WIDTH // slice_width), "%d pages for slices of %d of %d columns" % (pages, slice_width, WIDTH))
+    for page, w, _, xppi, yppi in images:
+        check(abs(xppi - yppi) <= 1, "page %d is drawn at %d x %d pixels per inch" % (page, xppi, yppi))
+    # What each page's slice holds: its own columns of the panorama, each once.
+    prefix = os.path.join(os.path.dirname(pdf), "slice")
+    tool("pdfimages", "-png", pdf, prefix)
+    for page, w, _, _, _ in images:
+        held = Image.open("%s-%03d.png" % (prefix, page - 1)).convert("RGB")
+        left = (page - 1) * slice_width
+        worst = max(column_differences(held, source.crop((left, 0, left + w, HEIGHT))))
+        check(worst < 30, "page %d does not hold columns %d to %d (a column %.0f levels off)" % (page, left, left + w, worst))
+    # Each page, drawn by poppler: its slice at one scale from the top left corner, the
+    # rest of the page blank.
     prefix = os.path.join(os.path.dirname(pdf), "page")
     tool("pdftoppm", "-r", "24", "-png", pdf, prefix)
-    for page in range(1, pages + 1):
-        name = "%s-%0*d.png" % (prefix, len(str(pages)), page)
-        drawn = Image.open(name).convert("RGB")
+    for page, w, _, _, _ in images:
+        drawn = Image.open("%s-%0*d.png" % (prefix, len(str(pages)), page)).convert("RGB")
+        scale = min(drawn.size[0] / slice_width, drawn.size[1] / HEIGHT)
         left = (page - 1) * slice_width
-        want = source.crop((left, 0, min(left + slice_width, printed), HEIGHT)).resize(drawn.size, Image.BILINEAR)
-        white = sum(1 for p in drawn.getdata() if min(p) > 245)
-        check(white < drawn.size[0] * drawn.size[1] // 50, "page %d is blank in part: %d white pixels" % (page, white))
+        want = Image.new("RGB", drawn.size, (255, 255, 255))
+        want.paste(source.crop((left, 0, left + w, HEIGHT)).resize((round(w * scale), round(HEIGHT * scale)),
+                                                                   Image.BILINEAR))
         difference = mean_difference(drawn, want)
-        check(difference < 20, "page %d does not show its slice (mean difference %.1f levels)" % (page, difference))
+        check(difference < 20, "page %d does not show its slice at the scale of the others "
+              "(mean difference %.1f levels)" % (page, difference))
     return pages
 
 
 def main():
-    if os.environ.get("LV_PRINT_SMOKE") != "1":
-        print("skipped: set LV_PRINT_SMOKE=1 to print to a PDF file through GTK's dialog")
-        sys.exit(SKIPPED)
-    with Display() as display, Program("print_pdf_smoke") as program:
+    with Display() as display, Program("print_pages") as program:
         panorama = os.path.join(program.dir, "wide.jpg")
         make_panorama(panorama)
         # The file printer writes "output.pdf" into the program's current folder.
