@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/trace.h"
 #include "filelib/image.h"
@@ -94,6 +95,11 @@ struct DecodedTexture {
   bool loaded = false;
   uint32_t width = 0, height = 0, pixelBytes = 0;
   std::vector<uint8_t> pixels, palette;
+  // A plain RGB image is kept as decoded and copied into the table from there: one copy
+  // of a set's pixels fewer.
+  std::unique_ptr<CImage> rgb;
+  const uint8_t* data() const { return rgb ? rgb->pixels : pixels.data(); }
+  size_t bytes() const { return rgb ? size_t(width) * height * 3 : pixels.size(); }
 };
 
 // What a decoding needs of its material, copied out of the table first: the decoding
@@ -108,7 +114,8 @@ struct TextureOrder {
 DecodedTexture decodeTexture(const TextureOrder& order) {
   DecodedTexture out;
   const MapPath map = splitMapName(order.name);
-  CImage image;
+  out.rgb = std::make_unique<CImage>();
+  CImage& image = *out.rgb;
   std::string path = map.path();
   bool loaded = image.Load(path) != 0;
   if (!loaded && !map.hadFolder) loaded = image.Load(parentFolder(map.folder) + map.title + map.extension) != 0;
@@ -116,10 +123,16 @@ DecodedTexture decodeTexture(const TextureOrder& order) {
   if (!loaded || !image.pixels || image.width <= 0 || image.height <= 0 || image.width > 0xFFFF ||
       image.height > 0xFFFF) {
     traceLog("Can't load material %s image %s\n", order.materialName.c_str(), path.c_str());
+    out.rgb.reset();
     return out;
   }
   out.width = uint32_t(image.width);
   out.height = uint32_t(image.height);
+  if (image.bytesPerPixel == 3 && !order.alpha && !(order.turns & 3)) {
+    out.pixelBytes = 3;
+    out.loaded = true;
+    return out;
+  }
   std::vector<uint8_t> alpha;
   if (image.bytesPerPixel == 1 && order.alpha) {
     // A colour-key texture keeps the image's indices and palette (a grey ramp when the
@@ -139,13 +152,14 @@ DecodedTexture decodeTexture(const TextureOrder& order) {
     if (order.turns & 3) out.pixels = turnPixels(out.pixels, out.width, out.height, out.pixelBytes, order.turns);
     if (order.turns & 1) std::swap(out.width, out.height);
   }
+  out.rgb.reset();
   out.loaded = true;
   return out;
 }
 
 bool storeTexture(CDskTbl& table, CMtl& m, const DecodedTexture& texture) {
   if (!texture.loaded) return false;
-  const uint16_t block = addBlockCopy(table, texture.pixels.data(), texture.pixels.size(), kDskTexturePixels);
+  const uint16_t block = addBlockCopy(table, texture.data(), texture.bytes(), kDskTexturePixels);
   if (block == kNone) return false;
   uint16_t paletteBlock = kNone;
   if (texture.pixelBytes == 1) {
