@@ -54,6 +54,43 @@ def close_dialog(program, display, key):
     wait_for(lambda: not program.window(id=184, shown=True), what="the dialog to close on " + key)
 
 
+def status_text(program):
+    """The status bar's message pane: the mode a command entered, the link under the
+    pointer, or the place of the link being dragged."""
+    return program.window(id=4000)["panes"][1].strip()
+
+
+def wait_for_status(program, text, timeout=30.0):
+    """Waits until the message pane reads text (the program has taken the input that
+    leads there)."""
+    return wait_for(lambda: status_text(program) == text, timeout, what="the status %r (it reads %r)"
+                    % (text, status_text(program)))
+
+
+def wait_for_settled_area(program, frames=30, timeout=90.0):
+    """Waits until the dragged link comes to rest; returns the pane's "NAME: area = pan,
+    tilt, width, height" text. The navigation's inertia carries the link on after the
+    pointer stops, by a little less each cycle, so the place it comes to rest depends on
+    the pointer's travel alone; how long that takes depends on how fast the program
+    cycles. The view presents a frame each cycle of a drag: the place counts as settled
+    once it has read the same for that many frames."""
+    program.probe("ping")  # the pointer's motion sent before has reached the program
+    seen = {"text": None, "since": 0}
+
+    def settled():
+        text, presents = status_text(program), program.presents()
+        if text != seen["text"]:
+            seen.update(text=text, since=presents)
+            return None
+        return text if ": area = " in text and presents - seen["since"] >= frames else None
+    return wait_for(settled, timeout, what="the dragged link to come to rest (%r)" % seen["text"])
+
+
+def area_of(status):
+    """pan, tilt, width and height of a "NAME: area = ..." status text."""
+    return [float(v) for v in status.split(": area = ")[1].split(",")]
+
+
 def link_shown_at(before, after, view, target, what):
     """Checks that the picture after shows a link near target (view coordinates) that the
     picture before did not; returns its changed pixels and their centre."""

@@ -6,29 +6,30 @@ pointer's motion move it in the picture. Cancel at Insert leaves no link behind:
 name again."""
 import os
 import subprocess
-import time
 
-from hotspots import centre_of, changed_pixels, close_dialog, insert, link_shown_at, start_on_pair, view_shot
+from hotspots import (area_of, centre_of, changed_pixels, close_dialog, insert, link_shown_at, start_on_pair, view_shot,
+                      wait_for_settled_area, wait_for_status)
 from lvgui import BIN, Display, Program, check, wait_for, wait_for_settled_frames
 
 
-def drag_in_view(display, view, start, end):
-    """Presses the left button at start (view coordinates), moves to end and lets go. The
-    view reports one mouse event a cycle, so each step is held for a few cycles, as a
-    hand holds it; a release where the mouse never moved counts as a click, not a drag."""
+def drag_in_view(display, program, view, start, end):
+    """Places the armed link: presses the left button at start (view coordinates), moves
+    to end and lets go once the link has come to rest. Each step waits for the program to
+    have done what the last one asked, however slowly it cycles; a release where the
+    mouse never moved counts as a click, not a drag."""
     x0, y0 = view["rect"][0], view["rect"][1]
     display.xdotool("mousemove", "--sync", str(x0 + start[0]), str(y0 + start[1]))
     display.xdotool("mousedown", "1")
-    time.sleep(0.15)
+    wait_for_status(program, "Move HotSpot")  # the press placed the link and holds it
     steps = 5
     for i in range(1, steps + 1):
         # No --sync: while the button is down the view steers by the pointer, and the
         # wait for the pointer to rest there can last many seconds.
         display.xdotool("mousemove", str(x0 + start[0] + (end[0] - start[0]) * i // steps),
                         str(y0 + start[1] + (end[1] - start[1]) * i // steps))
-        time.sleep(0.05)
-    time.sleep(0.1)
+    wait_for_settled_area(program)
     display.xdotool("mouseup", "1")
+    wait_for_status(program, "Select Camera")
 
 
 def save_from_window(display, program):
@@ -63,7 +64,7 @@ def main():
 
         close_dialog(program, display, "Return")
         target = (w // 2 + w // 5, h // 2)
-        drag_in_view(display, view, target, (target[0] + 4, target[1]))
+        drag_in_view(display, program, view, target, (target[0] + 4, target[1]))
         placed = view_shot(display, program, view, "placed")
         spot, (cx, cy) = link_shown_at(before, placed, view, target, "placed")
 
@@ -75,24 +76,24 @@ def main():
         dialog = insert(program, display, main_window)
         check(dialog["label"] == "Hotspot 1", "after Ctrl+Z the next link is %r" % dialog["label"])
         close_dialog(program, display, "Return")
-        drag_in_view(display, view, target, (target[0] + 4, target[1]))
+        drag_in_view(display, program, view, target, (target[0] + 4, target[1]))
         placed_again = view_shot(display, program, view, "placed_again")
         check(not changed_pixels(placed, placed_again), "the link placed again shows elsewhere")
 
         # Move HotSpot from the link's menu (33033) with the pointer on the link, then a drag.
         display.xdotool("mousemove", "--sync", str(view["rect"][0] + int(cx)), str(view["rect"][1] + int(cy)))
-        program.probe("ping")
-        time.sleep(0.2)
+        wait_for_status(program, "Hotspot 1")  # the link under the pointer
         program.probe("command 33033")
+        wait_for_status(program, "Move HotSpot")
         # The command holds the view's drag itself: the pointer's motion moves the link,
         # and the next press lets it go. An upward drag tilts the link up; the view follows
         # the link's pan almost whole and its tilt in part, so the link climbs the view.
+        # The link glides on after the pointer stops: it is let go once it has come to rest.
         for _ in range(8):
             display.xdotool("mousemove_relative", "--", "-4", "-20")
-            time.sleep(0.05)
-        time.sleep(0.1)
+        area = area_of(wait_for_settled_area(program))
         display.xdotool("mousedown", "1")
-        time.sleep(0.15)
+        wait_for_status(program, "Select Camera")
         display.xdotool("mouseup", "1")
         moved = view_shot(display, program, view, "moved")
         moved_spot = changed_pixels(before, moved)
@@ -100,8 +101,8 @@ def main():
         mx, my = centre_of(moved_spot)
         # The view follows the link's tilt in part: on the screen the link climbs less
         # than it turned (the saved pose below holds the whole tilt).
-        check(cy - my > 8,
-              "dragged up, the link went from (%d, %d) to (%d, %d)" % (cx, cy, mx, my))
+        check(cy - my > 20,
+              "dragged up (to a tilt of %.1f), the link went from (%d, %d) to (%d, %d)" % (area[1], cx, cy, mx, my))
 
         saved = save_from_window(display, program)
         dump = subprocess.run([os.path.join(BIN, "lvtool"), "xql", "dump", saved], capture_output=True, text=True,
