@@ -83,17 +83,26 @@ class Browser:
                 "--remote-debugging-port=0", "--window-size=800,600", "--hide-scrollbars", "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
-        # Its own process group, so that its helper processes end with it.
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
+        # Chromium makes its singleton socket in a folder inside TMPDIR, and a socket's path
+        # holds at most 107 bytes: a test's own folder deep inside a checkout is too long
+        # for it (the browser then ends at once). A short folder of the browser's own
+        # serves instead, removed with it.
+        self.tmp = tempfile.mkdtemp(prefix="lv-chromium-", dir="/tmp")
+        # Its own process group, so that its helper processes end with it. What it says
+        # on standard error is kept for the message when it does not start.
+        self.log = os.path.join(self.profile, "stderr.txt")
+        with open(self.log, "w") as log:
+            self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log, start_new_session=True,
+                                            env={**os.environ, "TMPDIR": self.tmp})
         self.events = []
         self.next_id = 0
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + timeout
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
             if time.time() > deadline or self.process.poll() is not None:
+                said = open(self.log, errors="replace").read()[-2000:]
                 self.close()
-                raise RuntimeError("chromium did not start")
+                raise RuntimeError("chromium did not start (status %s): %s" % (self.process.poll(), said))
             time.sleep(0.05)
         with open(port_file) as f:
             port = int(f.readline())
@@ -208,3 +217,4 @@ class Browser:
                     os.killpg(self.process.pid, signal.SIGKILL)
                     self.process.wait()
             shutil.rmtree(self.profile, ignore_errors=True)
+            shutil.rmtree(self.tmp, ignore_errors=True)
