@@ -53,6 +53,12 @@ def main():
         wait_for(lambda: any("Images number" in l and ":  9" in l for l in program.trace_lines()),
                  what="the info box's lines in the trace")
         display.key("Return")
+        wait_for(lambda: not display.windows_named("^Panorama Info$"), what="Return to close the info box")
+        # The program gives the keyboard back to its frame as the box closes; a key pressed
+        # before that would go nowhere.
+        frame = program.x_window(display, "^Lumivex$")[-1]
+        wait_for(lambda: display.xdotool("getwindowfocus").strip() == frame,
+                 what="the frame to take the keyboard back")
 
         display.key("F9")
         sheet = wait_for(lambda: program.window(label="Options", shown=True), what="the Options sheet after F9")
