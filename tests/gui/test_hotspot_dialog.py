@@ -77,8 +77,9 @@ def choose_picture(display, program, preview, picture):
     check(box.get("value") == "Spot12.tga", "it starts at the link's picture: %r" % box.get("value"))
     click(display, control_in(program, 110, 2))
     wait_for(lambda: not program.window(id=110, shown=True), what="Cancel to close dialog 110")
-    check(near(preview_centre(display, program, preview["rect"], "cancelled"), SPOT_CENTRE),
-          "Cancel in the image dialog kept the default spot")
+    # The preview is drawn again once the closed dialog no longer covers it.
+    wait_for(lambda: near(preview_centre(display, program, preview["rect"], "cancelled"), SPOT_CENTRE),
+             what="the default spot in the preview after Cancel in the image dialog")
 
     open_picture_choice(display, program, preview)
     box = wait_for(lambda: image_dialog_file_box(program), what="the file box")
