@@ -29,11 +29,17 @@ def items_of_open_file_menu(program, display):
     def updated():
         return os.path.exists(trace) and "OnUpdateFileSelectsource" in open(trace, errors="replace").read()
     frame = program.x_window(display, "^Lumivex$")
+    # The open menu is a window of its own captioned like the frame. Escape waits for it
+    # (pressed before the menu has the keyboard it would not close it), and the keys
+    # after this wait for it to close (the open menu would take them).
+    menu = lambda: [w for w in display.windows_named("^Lumivex$") if w not in frame]
     display.xdotool("windowfocus", "--sync", frame[0])
     display.key("alt+f")
     wait_for(updated, what="the File menu's update")
+    wait_for(menu, what="the File menu to open")
     items = sane_items(program)
     display.key("Escape")
+    wait_for(lambda: not menu(), what="Escape to close the File menu")
     return items
 
 
