@@ -60,6 +60,8 @@ def check_view_menu(display, program, frame_window):
     shot = display.screenshot(os.path.join(program.dir, "view_menu.png"))
     rows = text_rows(crop(shot, popup))
     display.key("Escape")
+    # The keys after this go to the frame only once the menu has let go of the keyboard.
+    wait_for(lambda: all(i in before for i in mapped_windows(display)), what="Escape to close the View menu")
     check(rows >= 7, "the View menu shows %d rows of labels in %dx%d pixels: it opens cut, behind scroll arrows"
           % (rows, popup[2], popup[3]))
 

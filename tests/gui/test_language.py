@@ -149,12 +149,19 @@ def menus_follow_the_language(display):
         check("&Beenden\tAlt+X" in menus(program)["&Datei"], "File menu: %r" % menus(program)["&Datei"])
         windows = program.x_window(display, "^Lumivex$")
         display.xdotool("windowfocus", "--sync", windows[0])
+        # An open menu is a window of its own captioned like the frame: each key waits
+        # for the menu it goes to (pressed before that menu has the keyboard it is lost).
+        popups = lambda count: wait_for(lambda: len([w for w in display.windows_named("^Lumivex$")
+                                                     if w not in windows]) == count,
+                                        what="%d open menus" % count)
         # The View menu opens (its German mnemonic): the Language submenu comes last.
         display.key("alt+a")
         wait_for(lambda: "Sprache" in menus(program)["&Ansicht"], what="the Language submenu")
+        popups(1)
         # Up to the last item, into the submenu, the first language (English) chosen.
         display.key("Up")
         display.key("Right")
+        popups(2)
         display.key("Return")
         wait_for(lambda: "&File" in menus(program), what="the English menu bar")
         view = menus(program)["&View"]
@@ -162,8 +169,10 @@ def menus_follow_the_language(display):
         check("E&xit\tAlt+X" in menus(program)["&File"], "File menu: %r" % menus(program)["&File"])
         check(profile_language(program) == "English", "saved: %r" % profile_language(program))
         display.key("alt+v")
+        popups(1)
         display.key("Up")
         display.key("Right")
+        popups(2)
         display.key("Down")
         display.key("Return")
         wait_for(lambda: "&Datei" in menus(program), what="the German menu bar again")
