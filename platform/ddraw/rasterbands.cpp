@@ -1,11 +1,17 @@
 #include "platform/ddraw/rasterbands.h"
 
 #include <dlfcn.h>
-#include <omp.h>
 #include <sched.h>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <memory>
 
 namespace lv::dd {
 
@@ -28,17 +34,21 @@ int affinityCores() {
   return std::max(1, CPU_COUNT(&set));
 }
 
-// The OpenMP runtime keeps its idle threads waiting inside its own code between calls. The
-// engine module that loaded it may be unloaded (an engine switch), which would unload the
-// runtime under those threads: it is kept loaded for the life of the process instead.
-void keepThreadRuntimeLoaded() {
-  static const bool kept = [] {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&omp_get_num_threads), &info) && info.dli_fname)
-      dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return true;
-  }();
+// The thread library keeps its idle worker threads waiting inside its own code between
+// calls. The engine module that loaded it may be unloaded (an engine switch), which would
+// unload the library under those threads: it is kept loaded for the life of the process.
+void keepThreadLibraryLoaded() {
+  static void* const kept = dlopen("libtbb.so.12", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
   (void)kept;
+}
+
+// One arena for each thread count asked for: the calling thread and up to count - 1 of
+// the library's workers. Calls come from the GUI thread only.
+tbb::task_arena& arenaFor(int threads) {
+  static std::map<int, std::unique_ptr<tbb::task_arena>> arenas;
+  std::unique_ptr<tbb::task_arena>& arena = arenas[threads];
+  if (!arena) arena = std::make_unique<tbb::task_arena>(threads, 1);
+  return *arena;
 }
 
 }  // namespace
@@ -63,13 +73,20 @@ void forEachRowBand(int top, int bottom, int threads, const std::function<void(i
     if (rows > 0) body(top, bottom);
     return;
   }
-  keepThreadRuntimeLoaded();
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-  for (int band = 0; band < bands; ++band) {
-    const int first = top + static_cast<int>(static_cast<int64_t>(rows) * band / bands);
-    const int last = top + static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / bands);
-    body(first, last);
-  }
+  keepThreadLibraryLoaded();
+  // Bands are handed out one at a time, so a thread whose bands draw fast takes more.
+  arenaFor(threads).execute([&] {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, bands, 1),
+        [&](const tbb::blocked_range<int>& range) {
+          for (int band = range.begin(); band != range.end(); ++band) {
+            const int first = top + static_cast<int>(static_cast<int64_t>(rows) * band / bands);
+            const int last = top + static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / bands);
+            body(first, last);
+          }
+        },
+        tbb::simple_partitioner());
+  });
 }
 
 }  // namespace lv::dd

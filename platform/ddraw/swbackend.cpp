@@ -5,11 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include <emmintrin.h>
-
 #include "platform/ddraw/backend.h"
 #include "platform/ddraw/rasterbands.h"
 #include "platform/ddraw/surface.h"
+#include "platform/ddraw/surfacefill.h"
 #include "platform/ddraw/textureimage.h"
 #include "platform/ddraw/vertexprocessing.h"
 
@@ -74,39 +73,7 @@ int clipPolygon(const ClipVolume& volume, DWORD planes, ClipVertex* poly, int co
   return count;
 }
 
-template <class T>
-void fillRows(SurfaceImpl& s, int left, int top, int right, int bottom, T value) {
-  for (int y = top; y < bottom; ++y) {
-    T* row = reinterpret_cast<T*>(s.pixels() + static_cast<size_t>(y) * s.pitch());
-    std::fill(row + left, row + right, value);
-  }
-}
-
-// A 32-bit clear with streaming stores: a frame's colour and depth buffers are far larger
-// than the caches, so ordinary stores would first read every line they fill.
-void streamRows(SurfaceImpl& s, int left, int top, int right, int bottom, uint32_t value) {
-  const __m128i wide = _mm_set1_epi32(static_cast<int>(value));
-  for (int y = top; y < bottom; ++y) {
-    uint32_t* p = reinterpret_cast<uint32_t*>(s.pixels() + static_cast<size_t>(y) * s.pitch()) + left;
-    uint32_t* const end = p + (right - left);
-    while (p < end && (reinterpret_cast<uintptr_t>(p) & 15) != 0) *p++ = value;
-    for (; end - p >= 4; p += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(p), wide);
-    while (p < end) *p++ = value;
-  }
-  _mm_sfence();
-}
-
-void fillRect(SurfaceImpl& s, int left, int top, int right, int bottom, uint32_t raw) {
-  switch (bytesPerPixel(s.kind())) {
-    case 4: streamRows(s, left, top, right, bottom, raw); break;
-    case 2: fillRows<uint16_t>(s, left, top, right, bottom, static_cast<uint16_t>(raw)); break;
-    case 1: fillRows<uint8_t>(s, left, top, right, bottom, static_cast<uint8_t>(raw)); break;
-    default:
-      for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-          writeRaw(s.kind(), s.pixels() + static_cast<size_t>(y) * s.pitch() + static_cast<size_t>(x) * 3, raw);
-  }
-}
+SurfaceMemory memoryOf(SurfaceImpl& s) { return SurfaceMemory{s.pixels(), s.pitch(), s.kind()}; }
 
 // A point (1 vertex), line (2) or triangle (3) of a call on the screen, kept so that the
 // call's primitives can be drawn band by band on several threads.
@@ -421,8 +388,8 @@ HRESULT SoftwareBackend::clear(const DrawState& state, const D3DRECT* rects, DWO
         static_cast<uint32_t>(std::llround(static_cast<double>(depthValue) * ((int64_t{1} << bits) - 1)));
     const int64_t pixels = int64_t{right - left} * (bottom - top) * (clearDepth ? 2 : 1);
     forEachRowBand(top, bottom, rasterThreadsFor(pixels), [&](int bandTop, int bandBottom) {
-      if (flags & D3DCLEAR_TARGET) fillRect(*target, left, bandTop, right, bandBottom, colourRaw);
-      if (clearDepth) fillRect(*depth, left, bandTop, right, bandBottom, depthRaw);
+      if (flags & D3DCLEAR_TARGET) fillRows(memoryOf(*target), left, bandTop, right, bandBottom, colourRaw);
+      if (clearDepth) fillRows(memoryOf(*depth), left, bandTop, right, bandBottom, depthRaw);
     });
   }
   return D3D_OK;
