@@ -1,6 +1,8 @@
 // Auto stitching speed on a generated ring of four 1280 x 960 views: one search trial
 // (tryImage with its seam score) against the bare seam score it contains, whose cost is
-// 100 rows of 3 x band samples in two passes, and a whole search to its end.
+// 100 rows of 3 x band samples in two passes, and a whole search to its end on one
+// thread and on every processor the process may use (argument 0), whose trials of a
+// scan side are scored at once.
 // bench-libs: lv_stitchring
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "panorama/qxrmain.h"
 #include "panorama/stitch.h"
 #include "panorama/tests/stitchring.h"
+#include "platform/parallel/workers.h"
 
 namespace {
 
@@ -67,6 +70,8 @@ void BM_SeamScoreAlone(benchmark::State& state) {
 BENCHMARK(BM_SeamScoreAlone)->Unit(benchmark::kMicrosecond);
 
 void BM_WholeSearch(benchmark::State& state) {
+  lv::setWorkerThreadsForTest(static_cast<int>(state.range(0)));
+  state.counters["threads"] = lv::workerThreads();
   for (auto _ : state) {
     state.PauseTiming();
     auto ring = openRing(state);
@@ -78,8 +83,9 @@ void BM_WholeSearch(benchmark::State& state) {
     ring.reset();
     state.ResumeTiming();
   }
+  lv::setWorkerThreadsForTest(0);
 }
-BENCHMARK(BM_WholeSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeSearch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 BENCHMARK_MAIN();

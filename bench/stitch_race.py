@@ -7,8 +7,11 @@ numbered set to a JPEG: loading, stitching, composing and saving. OpenCV (Debian
 python3-opencv) runs cv2.Stitcher with all defaults on the same files, reading them and
 writing its JPEG. As the floor that no stitcher can beat, libjpeg-turbo's djpeg decodes
 every input and cjpeg encodes a panorama of Lumivex's output size (quality 75, as the
-batch job writes). Runs alternate; the minimum and the median wall time of each are
-reported, with the ratios of the medians.
+batch job writes). Lumivex runs twice per round: on every processor the process may use
+and on one (taskset -c 0), whose panorama must be the same file byte for byte. Runs
+alternate; the minimum and the median wall time of each are reported with the median
+peak memory (the largest resident set of the process), the ratios of the medians, and a
+table row of the figures.
 
 The views carry a little pan and tilt jitter by default: on a perfectly regular ring of
 1600 x 1200 views OpenCV's bundle adjustment gives up (status 3).
@@ -38,13 +41,23 @@ print("%d x %d" % (pano.shape[1], pano.shape[0]))
 '''
 
 
-def timed(command, env=None):
+def measured(command, env=None):
+    """Wall time (s) and peak resident set (MB) of one process, reaped with wait4."""
     start = time.monotonic()
-    run = subprocess.run(command, capture_output=True, text=True, env=env)
+    pid = os.fork()
+    if pid == 0:
+        try:
+            devnull = os.open(os.devnull, os.O_WRONLY)
+            os.dup2(devnull, 1)
+            os.dup2(devnull, 2)
+            os.execvpe(command[0], command, env if env is not None else os.environ)
+        finally:
+            os._exit(127)
+    _, status, usage = os.wait4(pid, 0)
     elapsed = time.monotonic() - start
-    if run.returncode != 0:
-        sys.exit("race: %s failed: %s" % (command[0], (run.stderr or run.stdout).strip()[-400:]))
-    return elapsed, run.stdout
+    if status != 0:
+        sys.exit("race: %s failed (status %d)" % (" ".join(command), status))
+    return elapsed, usage.ru_maxrss / 1024.0
 
 
 def codec_floor(inputs, panorama_ppm, work):
@@ -91,24 +104,38 @@ def main():
     inputs = sorted(os.path.join(ring, f) for f in os.listdir(ring) if f.startswith("IMG_"))
     set_name = os.path.join(ring, "IMG_0001#%d.jpg" % len(inputs))
     # One job first, so that the codec floor encodes a panorama of our output's size.
-    timed([lumivex, "-o", ours, set_name], env)
+    measured([lumivex, "-o", ours, set_name], env)
     panorama_ppm = os.path.join(work, "panorama.ppm")
     subprocess.run(["djpeg", "-outfile", panorama_ppm, ours], check=True)
-    lv_times, cv_times, codec_times = [], [], []
+    ours_one = os.path.join(work, "lumivex_one_core.jpg")
+    lv_runs, one_runs, cv_runs, codec_times = [], [], [], []
     for _ in range(args.runs):
-        lv_times.append(timed([lumivex, "-o", ours, set_name], env)[0])
-        cv_times.append(timed(["/usr/bin/python3", job, ring, theirs])[0])
+        lv_runs.append(measured([lumivex, "-o", ours, set_name], env))
+        one_runs.append(measured(["taskset", "-c", "0", lumivex, "-o", ours_one, set_name], env))
+        cv_runs.append(measured(["/usr/bin/python3", job, ring, theirs]))
         codec_times.append(codec_floor(inputs, panorama_ppm, work))
+    with open(ours, "rb") as a, open(ours_one, "rb") as b:
+        if a.read() != b.read():
+            sys.exit("race: the panorama on one core differs from the one on every core")
     lw, lh = image_size(ours)
     cw, ch = image_size(theirs)
-    print("Lumivex batch job: min %.3f s, median %.3f s (panorama %d x %d)"
-          % (min(lv_times), statistics.median(lv_times), lw, lh))
-    print("OpenCV Stitcher:   min %.3f s, median %.3f s (panorama %d x %d)"
-          % (min(cv_times), statistics.median(cv_times), cw, ch))
+
+    def report(name, runs, size):
+        times = [t for t, _ in runs]
+        print("%-19s min %.3f s, median %.3f s, peak %.0f MB (panorama %d x %d)"
+              % (name, min(times), statistics.median(times), statistics.median(m for _, m in runs), *size))
+        return statistics.median(times), statistics.median(m for _, m in runs)
+
+    lv_s, lv_mb = report("Lumivex batch job:", lv_runs, (lw, lh))
+    one_s, one_mb = report("Lumivex, one core:", one_runs, (lw, lh))
+    cv_s, cv_mb = report("OpenCV Stitcher:", cv_runs, (cw, ch))
     print("djpeg + cjpeg:      min %.3f s, median %.3f s (%d inputs decoded, one panorama encoded)"
           % (min(codec_times), statistics.median(codec_times), len(inputs)))
-    print("Lumivex / OpenCV (medians): %.3f" % (statistics.median(lv_times) / statistics.median(cv_times)))
-    print("Lumivex / codec floor (medians): %.2f" % (statistics.median(lv_times) / statistics.median(codec_times)))
+    print("Lumivex / OpenCV (medians): %.3f" % (lv_s / cv_s))
+    print("Lumivex / codec floor (medians): %.2f" % (lv_s / statistics.median(codec_times)))
+    print("the same panorama bytes on one core and on every core")
+    print("| %d x %dx%d ring | %.2f / %.0f | %.2f / %.0f | %.3f | %.2f / %.0f |"
+          % (len(inputs), args.width, args.height, cv_s, cv_mb, lv_s, lv_mb, lv_s / cv_s, one_s, one_mb))
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -4,11 +4,13 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/fileio.h"
@@ -113,7 +115,37 @@ int traceLevel() { return state().level; }
 void setTraceLevel(int level) { state().level = level; }
 void traceResetForTest() { state() = TraceState(); }
 
+namespace {
+thread_local TraceCapture* capture = nullptr;
+}  // namespace
+
+TraceCapture::TraceCapture() : outer_(capture) { capture = this; }
+TraceCapture::~TraceCapture() { capture = outer_; }
+void TraceCapture::keep(const char* text, int length) {
+  if (length > 0) text_.append(text, std::min(static_cast<size_t>(length), kLineSize - 1));
+}
+std::string TraceCapture::take() { return std::exchange(text_, std::string()); }
+
+void traceReplay(const std::string& kept) {
+  size_t start = 0;
+  while (start < kept.size()) {
+    size_t end = kept.find('\n', start);
+    end = end == std::string::npos ? kept.size() : end + 1;
+    traceLog("%.*s", static_cast<int>(end - start), kept.c_str() + start);
+    start = end;
+  }
+}
+
 int traceLog(const char* format, ...) {
+  if (capture) {
+    char text[kLineSize];
+    va_list args;
+    va_start(args, format);
+    const int n = formatInCLocale(text, sizeof text, format, args);
+    va_end(args);
+    capture->keep(text, n);
+    return n > 0 ? n : 0;
+  }
   TraceState& s = state();
   if (s.level == 0 && s.profileConsulted) return 0;
   if (!s.profileConsulted) {

@@ -17,6 +17,7 @@
 #include "panorama/panomodule.h"
 #include "panorama/panosettings.h"
 #include "panorama/qxrmain.h"
+#include "platform/parallel/workers.h"
 #include "scene/dsktbl.h"
 #include "scene/resize.h"
 
@@ -296,15 +297,21 @@ const uint8_t* textureOf(const CDskTbl& table, const PanoImage& image, int32_t& 
 void colourCorrections(const CDskTbl& table, CQXRmain& main, Geometry& g, int32_t cycled) {
   const int32_t n = static_cast<int32_t>(g.images.size());
   std::vector<std::array<float, 3>> left(n), right(n);
-  for (int32_t k = 0; k < n; ++k) {
+  std::vector<const uint8_t*> textures(n);
+  std::vector<std::array<int32_t, 2>> sizes(n);
+  for (int32_t k = 0; k < n; ++k)
+    textures[k] = textureOf(table, main.images[g.images[k].entry], sizes[k][0], sizes[k][1]);
+  const int32_t band = pano().band;
+  // Each image's two means read its own texture only: the images are measured at once.
+  lv::parallelFor(n, [&](int k) {
     const ComposeImage& c = g.images[k];
-    int32_t w = 0, h = 0;
-    const uint8_t* pixels = textureOf(table, main.images[c.entry], w, h);
+    const int32_t w = sizes[k][0], h = sizes[k][1];
+    const uint8_t* pixels = textures[k];
     seamMeanColour(pixels, w, h, c.seams.leftTop.column, c.seams.leftTop.row, c.seams.leftBottom.column,
-                   c.seams.leftBottom.row, pano().band, left[k].data());
+                   c.seams.leftBottom.row, band, left[k].data());
     seamMeanColour(pixels, w, h, c.seams.rightTop.column, c.seams.rightTop.row, c.seams.rightBottom.column,
-                   c.seams.rightBottom.row, pano().band, right[k].data());
-  }
+                   c.seams.rightBottom.row, band, right[k].data());
+  });
   for (int32_t k = 0; k < n; ++k) {
     const int32_t next = (k + 1) % n;
     if (!cycled && k == n - 1) break;
@@ -316,9 +323,10 @@ void colourCorrections(const CDskTbl& table, CQXRmain& main, Geometry& g, int32_
   }
 }
 
-void drawImages(const CDskTbl& table, CQXRmain& main, const Geometry& g, const ComposeResult& result) {
+std::vector<StripJob> stripJobs(const CDskTbl& table, CQXRmain& main, const Geometry& g, const ComposeResult& result) {
   const int32_t n = static_cast<int32_t>(g.images.size());
   const float f8 = g.flat && !g.spherical ? 8.0f * pano().focal : 0.0f;
+  std::vector<StripJob> jobs;
   for (int32_t k = 0; k < n; ++k) {
     const ComposeImage& c = g.images[k];
     StripJob job;
@@ -339,8 +347,24 @@ void drawImages(const CDskTbl& table, CQXRmain& main, const Geometry& g, const C
     job.index = k;
     job.seams = c.seams;
     job.verticalF8 = f8;
-    renderImageStrip(job);
+    jobs.push_back(job);
   }
+  return jobs;
+}
+
+// The strips are drawn band by band of output rows, the bands at the same time; within
+// a band every image in its order, so each pixel sees the same writes as on one thread.
+void drawImages(const CDskTbl& table, CQXRmain& main, const Geometry& g, const ComposeResult& result) {
+  const std::vector<StripJob> jobs = stripJobs(table, main, g, result);
+  const int32_t threads = lv::workerThreads();
+  // A few bands per thread to even out the load; not so thin that planning the columns
+  // again for every band costs more than it saves.
+  constexpr int32_t kFewestRows = 32;
+  const int32_t rows = std::max(kFewestRows, result.height / std::max(1, 4 * threads) + 1);
+  const int32_t bands = (result.height + rows - 1) / rows;
+  lv::parallelFor(bands, [&](int band) {
+    for (const StripJob& job : jobs) renderImageStripRows(job, band * rows, band * rows + rows);
+  });
 }
 
 bool resetOutput(CImage& work, int32_t width, int32_t height) {

@@ -361,12 +361,14 @@ class StripPainter {
 
 }  // namespace
 
-void renderImageStrip(const StripJob& job) {
+void renderImageStrip(const StripJob& job) { renderImageStripRows(job, 0, job.outputHeight); }
+
+void renderImageStripRows(const StripJob& job, int32_t firstRow, int32_t endRow) {
   if (job.outputWidth <= 0 || job.outputHeight <= 0 || job.sourceWidth < 4 || job.sourceHeight < 4 || !job.output ||
       !job.source)
     return;
   StripPainter painter(job);
-  for (int32_t i = 0; i < job.outputHeight; ++i) painter.paintRow(i);
+  for (int32_t i = std::max(firstRow, 0); i < std::min(endRow, job.outputHeight); ++i) painter.paintRow(i);
 }
 
 namespace {

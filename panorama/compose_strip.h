@@ -38,6 +38,10 @@ struct StripJob {
 // Draws one image into its strip: feathered at both seams, colour corrected towards
 // the seams' common means, sampled bilinearly or box-averaged by the source step.
 void renderImageStrip(const StripJob& job);
+// The same for the output rows [firstRow, endRow) only. Each output row depends on its
+// own row of every strip alone, so bands of rows may be drawn at the same time, as long
+// as within a band the images are drawn in their order (the feathered columns add up).
+void renderImageStripRows(const StripJob& job, int32_t firstRow, int32_t endRow);
 
 // Mean colour of the pixels within band columns either side of the line from the start
 // to the end point; (0, 0, 0) without samples.

@@ -43,7 +43,13 @@ SceneStreamNames readSceneStream(const std::string& path) {
   SceneStreamNames out;
   std::ifstream in(path, std::ios::binary);
   if (!in) return out;
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  try {
+    // A read error (a folder in the stream's place) throws from inside the stream.
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return out;
+  }
   size_t at = 0;
   while (at < bytes.size()) {
     const size_t tagLength = bytes[at++];

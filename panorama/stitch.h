@@ -4,6 +4,8 @@
 // The operations the module object dispatches to are declared in commands.h; this
 // header adds what the ring's own files and the tests share.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "panorama/commands.h"
 #include "scene/vecmath.h"
@@ -57,6 +59,20 @@ struct RingScene {
   uint32_t materialCount = 0;
 };
 RingScene ringScene();
+// While an instance lives, ringScene() gives what it found when the instance was made,
+// without looking the records up again: for one search step, which changes records in
+// place and never the table's layout.
+class RingSceneCache {
+ public:
+  RingSceneCache();
+  ~RingSceneCache();
+  RingSceneCache(const RingSceneCache&) = delete;
+  RingSceneCache& operator=(const RingSceneCache&) = delete;
+
+ private:
+  RingScene scene_;
+  const RingScene* outer_;
+};
 
 // The 24-bit texture of image i's scene material, read and written in place; null
 // pixels when the material has none.
@@ -99,6 +115,79 @@ int closeRing(CQXRmain& main);
 // without a common sample scores 0. Also sets a's right and b's left seam corrections.
 float SeamScore(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB,
                 CVector bottomB);
+
+// A seam score split in three, so that many can be scored at once: the job (found on the
+// program's thread: the seam's ends and the textures it reads), the score (reads the
+// job's pixels only: any thread), and its application (the seam corrections, back on the
+// program's thread, in the order the one-thread search would have set them).
+struct SeamJob {
+  // kNone: no seam (parallel planes, a horizontal seam, no ring): scores 0 and touches
+  // nothing; kWhole: a single panorama, scores 1; kScored: scored from the textures.
+  enum Kind { kNone, kWhole, kScored } kind = kNone;
+  int32_t a = 0, b = 0;
+  ImageTexture textureA, textureB;
+  CVector topA, bottomA, topB, bottomB;
+  int32_t band = 0;
+};
+struct SeamOutcome {
+  float score = 0.0f;
+  int32_t correction[3] = {0, 0, 0};  // a's right and b's left seam correction
+};
+SeamJob seamJob(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB, CVector bottomB);
+// The job of pairScore(i, j) from the ring's current placement.
+SeamJob pairSeam(CQXRmain& main, int32_t i, int32_t j);
+SeamOutcome scoreSeam(const SeamJob& job);
+// Scores the jobs on the threads the process may use; the outcomes in the jobs' order.
+// helped, when given, receives how many jobs other threads than the caller scored.
+std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs, int* helped = nullptr);
+// Sets the corrections of a scored job; returns its score.
+float applySeam(CQXRmain& main, const SeamJob& job, const SeamOutcome& outcome);
+// pairScore of several pairs of one placement: scored at once, applied in their order.
+std::vector<float> pairScores(CQXRmain& main, const std::vector<std::pair<int32_t, int32_t>>& pairs);
+
+// One advance of a line scan: the value walks down from the start, then up from it;
+// false once it passed the upper bound.
+bool advanceScan(ScanRange& scan);
+// Leaves the scan's current side: the positive side ends, the negative one turns.
+void leaveScanSide(ScanRange& scan);
+// A trial has fallen clearly below the best so far.
+bool scanFellBelow(float score, float best, float threshold);
+
+// One trial of the search (a moveImage while stitching) up to its seam score: what the
+// best table and the status line take from it once it is scored.
+struct TrialRecord {
+  bool moved = false;  // false when the move was refused: nothing to record or show
+  int32_t image = 0;
+  float pan = 0, tilt = 0;  // the image's node angles after the move
+  CVector angles;           // its node rotation, for the status line
+  SeamJob seam;
+};
+// While an instance lives, moveImage moves the ring but leaves its seam unscored: the
+// trial goes into the list, to be finished later by finishTrial, in order.
+class TrialCollector {
+ public:
+  explicit TrialCollector(std::vector<TrialRecord>& into);
+  ~TrialCollector();
+  TrialCollector(const TrialCollector&) = delete;
+  TrialCollector& operator=(const TrialCollector&) = delete;
+
+ private:
+  std::vector<TrialRecord>* outer_;
+};
+// The rest of moveImage for a trial: seam corrections, best table, status line.
+void finishTrial(CQXRmain& main, const TrialRecord& trial, const SeamOutcome& outcome);
+
+// The line scan of the search: from scan.start down to the lower bound, then up from
+// the start to the upper bound, leaving a side as soon as a trial's score falls below
+// threshold x the best so far (the image's best-table entry keeps the best placement,
+// the ring stays where the last trial put it). Each trial is tryImage(place(value)).
+// The trials of a side are moved one after another (each from where the one before left
+// the ring) and their seams scored at once; the scan's rules then run over the scores in
+// their order, and the ring goes back to where the last trial the rules reached left it.
+// place may read the best table's pans and tilts (not its scores): a trial whose
+// arguments the replay finds changed is moved again.
+using TrialPlace = std::pair<float, float> (*)(CQXRmain& main, int32_t image, float value, float fixed);
+void lineScan(CQXRmain& main, int32_t image, ScanRange& scan, float threshold, TrialPlace place, float fixed);
 
 // The two passes of a seam score over one row of the band: the per-channel sums of
 // a - b, and the sum of squares of each pixel's largest |a - b - mean| over its channels.

@@ -1,6 +1,7 @@
 // The two moves of the ring: one image (and those after it, or the whole closed ring)
 // by a pan and tilt change, and the whole ring's focal length and common tilt.
 #include <cmath>
+#include <vector>
 
 #include "bus.h"
 #include "panorama/panomodule.h"
@@ -31,11 +32,14 @@ void turnCameraNode(float tilt, float pan) {
 }
 
 // Records a trial's outcome while auto stitching runs: the best placement found so far.
-void recordBest(CQXRmain& main, int32_t image, float score) {
+void recordBest(CQXRmain& main, int32_t image, float score, float pan, float tilt) {
   if (main.state != kStateStitching || image < 0 || image >= static_cast<int32_t>(main.best.size())) return;
   BestStitch& entry = main.best[static_cast<size_t>(image)];
-  if (entry.score < score) entry = {score, panOf(main, image), tiltOf(main, image)};
+  if (entry.score < score) entry = {score, pan, tilt};
 }
+
+// Where moveImage leaves its trials unscored, or null.
+std::vector<TrialRecord>* trialCollector = nullptr;
 
 float halfAngle(CQXRmain& main, int32_t i, float radius) {
   int32_t n = main.imageCount();
@@ -76,10 +80,9 @@ float limitTilt(CQXRmain& main, int32_t idx, float b, float radius) {
   return b;
 }
 
-void showMoveStatus(CQXRmain& main, int32_t idx, float score) {
+void showMoveStatus(CQXRmain& main, int32_t idx, const CVector& angles, float score) {
   StitchRun& run = stitchRun();
   if (!pano().batch) {
-    CVector angles = imageNode(main, idx).baseRotation();
     main.showStatus("Image %d  : angle %0.1f  tilt %0.1f  stitch %0.1f", idx + 1,
                     static_cast<double>(NearestAngle(angles.z, 0.0f)),
                     static_cast<double>(pano().spherical ? angles.y : angles.x), static_cast<double>(score));
@@ -149,11 +152,29 @@ int moveImage(CQXRmain& main, float a, float b) {
     placeOnRing(node, radius);
   }
 
-  float score = pairScore(main, idx - 1, idx);
-  recordBest(main, idx, score);
-  showMoveStatus(main, idx, score);
+  TrialRecord trial;
+  trial.moved = true;
+  trial.image = idx;
+  trial.pan = panOf(main, idx);
+  trial.tilt = tiltOf(main, idx);
+  trial.angles = imageNode(main, idx).baseRotation();
+  trial.seam = pairSeam(main, idx - 1, idx);
+  if (trialCollector)
+    trialCollector->push_back(trial);
+  else
+    finishTrial(main, trial, scoreSeam(trial.seam));
   return 1;
 }
+
+void finishTrial(CQXRmain& main, const TrialRecord& trial, const SeamOutcome& outcome) {
+  if (!trial.moved) return;
+  const float score = applySeam(main, trial.seam, outcome);
+  recordBest(main, trial.image, score, trial.pan, trial.tilt);
+  showMoveStatus(main, trial.image, trial.angles, score);
+}
+
+TrialCollector::TrialCollector(std::vector<TrialRecord>& into) : outer_(trialCollector) { trialCollector = &into; }
+TrialCollector::~TrialCollector() { trialCollector = outer_; }
 
 int correctLens(CQXRmain& main, float a, float t) {
   if (!ringReady(main) || main.imageCount() < 2) return 0;
@@ -228,11 +249,14 @@ int correctLens(CQXRmain& main, float a, float t) {
     placeOnRing(node, radius);
   }
 
+  // The pairs of one placement are independent: scored at once, summed in their order.
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  for (int32_t k = 0; k + 1 < n; ++k) pairs.emplace_back(k, k + 1);
+  if (keepPans) pairs.emplace_back(n - 1, 0);
   float total = 0.0f;
-  for (int32_t k = 0; k + 1 < n; ++k) total += pairScore(main, k, k + 1);
-  if (keepPans) total += pairScore(main, n - 1, 0);
+  for (float score : pairScores(main, pairs)) total += score;
   const float average = total / static_cast<float>(n);
-  recordBest(main, 0, average);
+  recordBest(main, 0, average, panOf(main, 0), tiltOf(main, 0));
   if (!pano().batch)
     main.showStatus("Correction : range %0.0f focus %0.1fmm  tilt %0.1f stitch %0.1f",
                     static_cast<double>(panRange(main)), static_cast<double>(focal),

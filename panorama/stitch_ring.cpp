@@ -17,7 +17,10 @@ StitchRun& stitchRun() {
   return run;
 }
 
-RingScene ringScene() {
+namespace {
+const RingScene* stepScene = nullptr;
+
+RingScene findRingScene() {
   RingScene scene;
   scene.table = sceneTable();
   if (!scene.table) return scene;
@@ -26,6 +29,16 @@ RingScene ringScene() {
   scene.materials = scene.table->SlotRecords<CMtl>(kSlotMaterials);
   if (scene.materials) scene.materialCount = scene.table->SlotCount(kSlotMaterials);
   return scene;
+}
+}  // namespace
+
+RingScene ringScene() { return stepScene ? *stepScene : findRingScene(); }
+
+RingSceneCache::RingSceneCache() : scene_(findRingScene()), outer_(stepScene) {
+  if (!outer_) stepScene = &scene_;
+}
+RingSceneCache::~RingSceneCache() {
+  if (!outer_) stepScene = nullptr;
 }
 
 ImageTexture imageTexture(CQXRmain& main, int32_t i) {
@@ -55,9 +68,15 @@ bool ringReady(CQXRmain& main) {
 }
 
 NodeTransform& imageNode(CQXRmain& main, int32_t i) {
+  // A ring without images (or whose list names a node the scene lacks) has no node to
+  // give: the caller gets one that hangs nowhere, reads zero angles and moves nothing.
+  static NodeTransform nowhere;
   const int32_t n = main.imageCount();
-  const int32_t k = ((i % n) + n) % n;
-  return ringScene().transforms[main.images[static_cast<size_t>(k)].node];
+  const RingScene scene = ringScene();
+  if (n <= 0 || !scene.transforms) return nowhere = NodeTransform{};
+  const int32_t node = main.images[static_cast<size_t>(((i % n) + n) % n)].node;
+  if (node < 0 || static_cast<uint32_t>(node) >= scene.transformCount) return nowhere = NodeTransform{};
+  return scene.transforms[node];
 }
 
 NodeTransform* cameraNode() {

@@ -7,6 +7,7 @@
 #include "panorama/panomodule.h"
 #include "panorama/qxrmain.h"
 #include "panorama/stitch.h"
+#include "platform/parallel/workers.h"
 #include "scene/dsktbl.h"
 
 namespace {
@@ -74,15 +75,29 @@ const uint8_t* texel(const ImageTexture& t, int32_t row, int32_t column) {
 
 }  // namespace
 
-float SeamScore(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB,
+SeamJob seamJob(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB,
                 CVector bottomB) {
-  PanoImage& imageA = main.images[static_cast<size_t>(a)];
-  PanoImage& imageB = main.images[static_cast<size_t>(b)];
-  for (int c = 0; c < 3; ++c) imageA.seam[3 + c] = imageB.seam[c] = 0;
-  const ImageTexture ta = imageTexture(main, a);
-  const ImageTexture tb = imageTexture(main, b);
-  if (!ta.pixels || !tb.pixels) return 0.0f;
-  const int samples = 3 * pano().band;
+  SeamJob job;
+  job.kind = SeamJob::kScored;
+  job.a = a;
+  job.b = b;
+  job.textureA = imageTexture(main, a);
+  job.textureB = imageTexture(main, b);
+  job.topA = topA, job.bottomA = bottomA, job.topB = topB, job.bottomB = bottomB;
+  job.band = pano().band;
+  return job;
+}
+
+SeamOutcome scoreSeam(const SeamJob& job) {
+  SeamOutcome out;
+  if (job.kind != SeamJob::kScored) {
+    out.score = job.kind == SeamJob::kWhole ? 1.0f : 0.0f;
+    return out;
+  }
+  const ImageTexture& ta = job.textureA;
+  const ImageTexture& tb = job.textureB;
+  if (!ta.pixels || !tb.pixels) return out;
+  const int samples = 3 * job.band;
   static const SeamKernel kernel = bestSeamKernel();
 
   // The rows are read in place; only their positions are kept for the second pass.
@@ -90,17 +105,17 @@ float SeamScore(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_
   int64_t sum[3] = {0, 0, 0};
   int64_t count = 0;
   for (int k = 0; k < kSeamRows; ++k) {
-    const SeamRow& r = rows[k] = seamRow(k, samples, ta, topA, bottomA, tb, topB, bottomB);
+    const SeamRow& r = rows[k] = seamRow(k, samples, ta, job.topA, job.bottomA, tb, job.topB, job.bottomB);
     if (r.end > r.first)
       seamRowSums(kernel, texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first),
                   r.end - r.first, sum);
     count += r.end - r.first;
   }
-  if (count == 0) return 0.0f;
+  if (count == 0) return out;
   int32_t mean[3];
   for (int c = 0; c < 3; ++c) {
     mean[c] = static_cast<int32_t>(sum[c] / count);
-    imageA.seam[3 + c] = imageB.seam[c] = mean[c] / 2;
+    out.correction[c] = mean[c] / 2;
   }
 
   int64_t total = 0;
@@ -110,20 +125,43 @@ float SeamScore(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_
       total += seamRowTotal(kernel, texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first),
                             r.end - r.first, mean);
   }
-  return static_cast<float>(200.0 / (static_cast<double>(total) / (2.0 * static_cast<double>(count)) + 1.0) * 100.0);
+  out.score =
+      static_cast<float>(200.0 / (static_cast<double>(total) / (2.0 * static_cast<double>(count)) + 1.0) * 100.0);
+  return out;
 }
 
-float pairScore(CQXRmain& main, int32_t i, int32_t j) {
-  if (!ringReady(main)) return 0.0f;
-  if (pano().singlePanorama) return 1.0f;
+float applySeam(CQXRmain& main, const SeamJob& job, const SeamOutcome& outcome) {
+  if (job.kind == SeamJob::kScored) {
+    PanoImage& imageA = main.images[static_cast<size_t>(job.a)];
+    PanoImage& imageB = main.images[static_cast<size_t>(job.b)];
+    for (int c = 0; c < 3; ++c) imageA.seam[3 + c] = imageB.seam[c] = outcome.correction[c];
+  }
+  return outcome.score;
+}
+
+float SeamScore(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB,
+                CVector bottomB) {
+  const SeamJob job = seamJob(main, a, topA, bottomA, b, topB, bottomB);
+  return applySeam(main, job, scoreSeam(job));
+}
+
+SeamJob pairSeam(CQXRmain& main, int32_t i, int32_t j) {
+  SeamJob none;
+  if (!ringReady(main)) return none;
+  if (pano().singlePanorama) {
+    none.kind = SeamJob::kWhole;
+    return none;
+  }
   const int32_t n = main.imageCount();
   i = ((i % n) + n) % n;
   j = ((j % n) + n) % n;
   const PanoImage& left = main.images[static_cast<size_t>(i)];
   const PanoImage& right = main.images[static_cast<size_t>(j)];
-  const matrix mi = nodeMatrix(imageNode(main, i));
-  const matrix mj = nodeMatrix(imageNode(main, j));
-  const float radius = imageNode(main, j).basePosition().Length();
+  const NodeTransform& nodeI = imageNode(main, i);
+  const NodeTransform& nodeJ = imageNode(main, j);
+  const matrix mi = nodeMatrix(nodeI);
+  const matrix mj = nodeMatrix(nodeJ);
+  const float radius = nodeJ.basePosition().Length();
   const float wi = static_cast<float>(left.width), hi = static_cast<float>(left.height);
   const float wj = static_cast<float>(right.width), hj = static_cast<float>(right.height);
 
@@ -132,19 +170,41 @@ float pairScore(CQXRmain& main, int32_t i, int32_t j) {
       std::max(mi.TransformPoint(CVector(wi, 0, -hi)).z, mj.TransformPoint(CVector(-wj, 0, -hj)).z);
 
   // The planes n . p = R of both images meet in a line through p0 along direction.
-  const CVector ni = unit(imageNode(main, i).basePosition());
-  const CVector nj = unit(imageNode(main, j).basePosition());
+  const CVector ni = unit(nodeI.basePosition());
+  const CVector nj = unit(nodeJ.basePosition());
   const float facing = ni.Dot(nj) + 1.0f;
   const CVector cross = nj.Cross(ni);
   // Parallel planes meet nowhere and a horizontal line crosses no height once: such a
   // pair has no seam to score.
-  if (facing < kDegenerate || cross.Length() < kDegenerate) return 0.0f;
+  if (facing < kDegenerate || cross.Length() < kDegenerate) return none;
   const CVector direction = unit(cross);
-  if (std::fabs(direction.z) < kDegenerate) return 0.0f;
+  if (std::fabs(direction.z) < kDegenerate) return none;
   const CVector p0 = (ni + nj).Scale(radius / facing);
   const CVector topPoint = p0 + direction.Scale((top - p0.z) / direction.z);
   const CVector bottomPoint = p0 + direction.Scale((bottom - p0.z) / direction.z);
 
-  return SeamScore(main, i, toPixels(mi, left, topPoint), toPixels(mi, left, bottomPoint), j,
-                   toPixels(mj, right, topPoint), toPixels(mj, right, bottomPoint));
+  return seamJob(main, i, toPixels(mi, left, topPoint), toPixels(mi, left, bottomPoint), j,
+                 toPixels(mj, right, topPoint), toPixels(mj, right, bottomPoint));
+}
+
+float pairScore(CQXRmain& main, int32_t i, int32_t j) {
+  const SeamJob job = pairSeam(main, i, j);
+  return applySeam(main, job, scoreSeam(job));
+}
+
+std::vector<float> pairScores(CQXRmain& main, const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+  std::vector<SeamJob> jobs;
+  for (const auto& [i, j] : pairs) jobs.push_back(pairSeam(main, i, j));
+  const std::vector<SeamOutcome> outcomes = scoreSeams(jobs);
+  std::vector<float> scores;
+  for (size_t k = 0; k < jobs.size(); ++k) scores.push_back(applySeam(main, jobs[k], outcomes[k]));
+  return scores;
+}
+
+std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs, int* helped) {
+  std::vector<SeamOutcome> outcomes(jobs.size());
+  const int others = lv::parallelFor(
+      static_cast<int>(jobs.size()), [&](int k) { outcomes[static_cast<size_t>(k)] = scoreSeam(jobs[static_cast<size_t>(k)]); });
+  if (helped) *helped = others;
+  return outcomes;
 }

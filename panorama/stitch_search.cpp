@@ -21,57 +21,14 @@ constexpr float kTurnRate = 0.002f;  // a camera turn takes 500 ms
 
 BestStitch& bestOf(CQXRmain& main, int32_t i) { return main.best[static_cast<size_t>(i)]; }
 
-// One advance of a line scan: the value walks down from the start, then up from it;
-// false once it passed the upper bound.
-bool advance(ScanRange& scan) {
-  // A set too narrow for a seam band gives no step: the start is the only candidate,
-  // and the scan must end rather than try it for ever.
-  if (!(std::fabs(scan.step) > 0)) return false;
-  // An angle so large that the step no longer changes it (or one that is not finite, from
-  // a damaged project) would keep the scan on the same value for ever.
-  const float stepped = scan.current + scan.step;
-  if (stepped == scan.current || !std::isfinite(stepped)) return false;
-  scan.current = stepped;
-  if (scan.current < scan.lower) {
-    scan.step = std::fabs(scan.step);
-    scan.current = scan.start;
-  }
-  return scan.current <= scan.upper;
+// The places of the scans' trials: the pan fixed and the tilt scanned, or one of the two
+// scanned and the other taken from the image's best placement so far.
+std::pair<float, float> scanTilt(CQXRmain&, int32_t, float tilt, float pan) { return {pan, tilt}; }
+std::pair<float, float> scanPanAtBestTilt(CQXRmain& main, int32_t image, float pan, float) {
+  return {pan, bestOf(main, image).tilt};
 }
-
-// Leaves the scan's current side: the positive side ends, the negative one turns.
-void leaveSide(ScanRange& scan) {
-  if (scan.step > 0) {
-    scan.current = scan.upper;
-  } else {
-    scan.step = std::fabs(scan.step);
-    scan.current = scan.start;
-  }
-}
-
-// A trial has fallen clearly below the best so far.
-bool fellBelow(float score, float best, float threshold) { return best > 0 && score / best < threshold; }
-
-// One trial of a line scan on image's best entry: the entry keeps the best placement.
-template <class Trial>
-void scanTrial(CQXRmain& main, int32_t image, ScanRange& scan, float threshold, Trial trial) {
-  BestStitch saved = bestOf(main, image);
-  bestOf(main, image).score = 0;
-  trial(scan.current);
-  float score = bestOf(main, image).score;
-  if (saved.score > score) {
-    bestOf(main, image) = saved;
-    if (fellBelow(score, saved.score, threshold)) leaveSide(scan);
-  }
-}
-
-template <class Trial>
-void lineScan(CQXRmain& main, int32_t image, ScanRange& scan, float threshold, Trial trial) {
-  scan.step = -std::fabs(scan.step);
-  scan.current = scan.start;
-  do {
-    scanTrial(main, image, scan, threshold, trial);
-  } while (advance(scan));
+std::pair<float, float> scanTiltAtBestPan(CQXRmain& main, int32_t image, float tilt, float) {
+  return {bestOf(main, image).pan, tilt};
 }
 
 void resetBest(CQXRmain& main) {
@@ -166,13 +123,13 @@ void searchStep(CQXRmain& main, uint32_t now) {
   const BestStitch saved = bestOf(main, idx);
   bestOf(main, idx).score = 0;
   const float pan = run.pan.current;
-  lineScan(main, idx, run.tilt, 0.8f, [&](float tilt) { tryImage(main, pan, tilt); });
+  lineScan(main, idx, run.tilt, 0.8f, scanTilt, pan);
   const float scanned = bestOf(main, idx).score;
   if (saved.score > scanned) {
     bestOf(main, idx) = saved;
-    if (fellBelow(scanned, saved.score, 0.4f)) leaveSide(run.pan);
+    if (scanFellBelow(scanned, saved.score, 0.4f)) leaveScanSide(run.pan);
   }
-  if (advance(run.pan)) {
+  if (advanceScan(run.pan)) {
     tryImage(main, run.pan.current, run.tilt.start);
     return;
   }
@@ -205,11 +162,11 @@ void commonTiltStep(CQXRmain& main) {
   const float score = bestOf(main, 0).score;
   if (saved.score > score) {
     bestOf(main, 0) = saved;
-    if (fellBelow(score, saved.score, 0.9f)) leaveSide(run.tilt);
+    if (scanFellBelow(score, saved.score, 0.9f)) leaveScanSide(run.tilt);
   }
   // A spherical ring has no common tilt to scan: after its one trial it goes on to the
   // fine passes, where it would otherwise never finish.
-  if (pano().spherical || !advance(run.tilt)) {
+  if (pano().spherical || !advanceScan(run.tilt)) {
     const BestStitch& best = bestOf(main, 0);
     tryCorrection(main, best.pan, best.tilt);
     run.autoState = kAutoFinePasses;
@@ -228,13 +185,7 @@ void finePasses(CQXRmain& main) {
       const bool panPass = pass == 0;
       const float start = panPass ? best.pan : best.tilt;
       ScanRange scan{start - 0.5f, start, start + 0.5f, start, -0.25f};
-      lineScan(main, idx, scan, 0.8f, [&](float value) {
-        const BestStitch& b = bestOf(main, idx);
-        if (panPass)
-          tryImage(main, value, b.tilt);
-        else
-          tryImage(main, b.pan, value);
-      });
+      lineScan(main, idx, scan, 0.8f, panPass ? scanPanAtBestTilt : scanTiltAtBestPan, 0.0f);
       tryImage(main, bestOf(main, idx).pan, bestOf(main, idx).tilt);
     }
   }
@@ -264,6 +215,7 @@ int stitchCycle(CQXRmain& main) {
   }
   const uint32_t now = lv::timeGetTime();
   paceRedraw(main, now);
+  const RingSceneCache step;
   RingScene scene = ringScene();
   for (const PanoImage& image : main.images) updateNodeMatrix(scene.transforms[image.node]);
   StitchRun& run = stitchRun();

@@ -11,6 +11,7 @@
 #include "filelib/image.h"
 #include "panorama/qxrmain.h"
 #include "panorama/stitch.h"
+#include "platform/parallel/workers.h"
 
 namespace {
 
@@ -67,16 +68,17 @@ void mapBytes(uint8_t* bytes, size_t n, const uint8_t* table) {
   for (; i < n; ++i) bytes[i] = table[bytes[i]];
 }
 
-// Adds every row's bytes into sums (one per byte of a row). Rows are summed in 16-bit lanes
-// in blocks short enough not to overflow (257 x 255 < 65536), then widened once per block.
-void addColumnSums(const uint8_t* pixels, size_t rowBytes, int height, uint32_t* sums) {
+// Adds the bytes of rows [first, last) into sums (one per byte of a row). Rows are summed
+// in 16-bit lanes in blocks short enough not to overflow (257 x 255 < 65536), then
+// widened once per block.
+void addColumnSums(const uint8_t* pixels, size_t rowBytes, int first, int last, uint32_t* sums) {
   constexpr int kRowsPerBlock = 257;
   std::vector<uint16_t> block(rowBytes);
   const __m128i zero = _mm_setzero_si128();
-  for (int first = 0; first < height; first += kRowsPerBlock) {
+  for (int begin = first; begin < last; begin += kRowsPerBlock) {
     std::fill(block.begin(), block.end(), uint16_t{0});
-    const int last = std::min(height, first + kRowsPerBlock);
-    for (int row = first; row < last; ++row) {
+    const int end = std::min(last, begin + kRowsPerBlock);
+    for (int row = begin; row < end; ++row) {
       const uint8_t* p = pixels + static_cast<size_t>(row) * rowBytes;
       uint16_t* acc = block.data();
       size_t i = 0;
@@ -90,6 +92,26 @@ void addColumnSums(const uint8_t* pixels, size_t rowBytes, int height, uint32_t*
     }
     for (size_t i = 0; i < rowBytes; ++i) sums[i] += block[i];
   }
+}
+
+// Rows in bands of this many for the worker threads (a band of a wide panorama is a few
+// megabytes of pixels).
+constexpr int kBandRows = 64;
+
+int bandCount(int height) { return (height + kBandRows - 1) / kBandRows; }
+
+// The column sums of the whole image: each band of rows summed on its own (whole
+// numbers, so the bands' order does not matter), then the bands added up.
+void addColumnSums(const uint8_t* pixels, size_t rowBytes, int height, uint32_t* sums) {
+  const int bands = bandCount(height);
+  std::vector<std::vector<uint32_t>> partial(static_cast<size_t>(bands));
+  lv::parallelFor(bands, [&](int b) {
+    partial[static_cast<size_t>(b)].assign(rowBytes, 0);
+    addColumnSums(pixels, rowBytes, b * kBandRows, std::min(height, (b + 1) * kBandRows),
+                  partial[static_cast<size_t>(b)].data());
+  });
+  for (const std::vector<uint32_t>& band : partial)
+    for (size_t i = 0; i < rowBytes; ++i) sums[i] += band[i];
 }
 
 // The column a window index stands for: wrapped around a ring, else clamped to the image.
@@ -194,16 +216,19 @@ void brightenColumns(CImage& image, int window, bool cyclic) {
     if (found == pairTables.end()) found = pairTables.insert(found, {runs[r].table, pairTable(runs[r].table)});
     runPairs[r] = found->second.data();
   }
-  for (int row = 0; row < image.height; ++row) {
-    uint8_t* p = image.pixels + static_cast<size_t>(row) * rowBytes;
-    for (size_t r = 0; r < runs.size(); ++r) {
-      const TableRun& run = runs[r];
-      if (runPairs[r])
-        mapBytesPairs(p + run.begin, run.end - run.begin, runPairs[r], run.table);
-      else
-        mapBytes(p + run.begin, run.end - run.begin, run.table);
+  // Every byte is mapped on its own: the bands of rows at once.
+  lv::parallelFor(bandCount(image.height), [&](int band) {
+    for (int row = band * kBandRows; row < std::min(image.height, (band + 1) * kBandRows); ++row) {
+      uint8_t* p = image.pixels + static_cast<size_t>(row) * rowBytes;
+      for (size_t r = 0; r < runs.size(); ++r) {
+        const TableRun& run = runs[r];
+        if (runPairs[r])
+          mapBytesPairs(p + run.begin, run.end - run.begin, runPairs[r], run.table);
+        else
+          mapBytes(p + run.begin, run.end - run.begin, run.table);
+      }
     }
-  }
+  });
 }
 
 }  // namespace
@@ -263,7 +288,12 @@ int applyTone(CImage& image, int cyclic, int blend, int contrast) {
   const int window = std::min(image.height / 2, image.width);
   if (window == 0) return 0;
   if (!blend) {
-    mapBytes(image.pixels, static_cast<size_t>(image.width) * image.height * 3, g_tables[0]);
+    const size_t rowBytes = static_cast<size_t>(image.width) * 3;
+    lv::parallelFor(bandCount(image.height), [&](int band) {
+      const int first = band * kBandRows, last = std::min(image.height, first + kBandRows);
+      mapBytes(image.pixels + static_cast<size_t>(first) * rowBytes, static_cast<size_t>(last - first) * rowBytes,
+               g_tables[0]);
+    });
     return 1;
   }
   brightenColumns(image, window, cyclic != 0);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/trace.h"
 #include "filelib/image.h"
+#include "platform/parallel/workers.h"
 #include "platform/paths.h"
 #include "scene/dsktbl.h"
 #include "scene/scenepaths.h"
@@ -47,7 +49,7 @@ std::string parentFolder(const std::string& folder) {
 }
 
 // The alpha plane from the ".gif" companion, resampled to the colour image's size.
-bool loadAlpha(const MapPath& map, const CImage& colour, const CMtl& m, std::vector<uint8_t>& alpha) {
+bool loadAlpha(const MapPath& map, const CImage& colour, const std::string& material, std::vector<uint8_t>& alpha) {
   const std::string path = map.folder + map.title + ".gif";
   CImage mask;
   CImage sized;
@@ -71,7 +73,7 @@ bool loadAlpha(const MapPath& map, const CImage& colour, const CMtl& m, std::vec
       return true;
     }
   }
-  traceLog("Can't load material %s alpha %s\n", m.name().c_str(), path.c_str());
+  traceLog("Can't load material %s alpha %s\n", material.c_str(), path.c_str());
   return false;
 }
 
@@ -88,54 +90,109 @@ std::vector<uint8_t> colourTexture(const CImage& image, const std::vector<uint8_
   return rgba;
 }
 
-bool loadTexture(CDskTbl& table, CMtl& m, const std::string& name) {
-  const MapPath map = splitMapName(name);
-  CImage image;
+// What decoding one material's map gives, before anything goes into the table.
+struct DecodedTexture {
+  bool loaded = false;
+  uint32_t width = 0, height = 0, pixelBytes = 0;
+  std::vector<uint8_t> pixels, palette;
+  // A plain RGB image is kept as decoded and copied into the table from there: one copy
+  // of a set's pixels fewer.
+  std::unique_ptr<CImage> rgb;
+  const uint8_t* data() const { return rgb ? rgb->pixels : pixels.data(); }
+  size_t bytes() const { return rgb ? size_t(width) * height * 3 : pixels.size(); }
+};
+
+// What a decoding needs of its material, copied out of the table first: the decoding
+// runs on worker threads, which never touch the scene.
+struct TextureOrder {
+  uint32_t material = 0;
+  std::string name, materialName;
+  bool alpha = false;
+  int turns = 0;
+};
+
+DecodedTexture decodeTexture(const TextureOrder& order) {
+  DecodedTexture out;
+  const MapPath map = splitMapName(order.name);
+  out.rgb = std::make_unique<CImage>();
+  CImage& image = *out.rgb;
   std::string path = map.path();
   bool loaded = image.Load(path) != 0;
   if (!loaded && !map.hadFolder) loaded = image.Load(parentFolder(map.folder) + map.title + map.extension) != 0;
   // The table keeps 16-bit sizes: anything larger cannot be a texture.
   if (!loaded || !image.pixels || image.width <= 0 || image.height <= 0 || image.width > 0xFFFF ||
       image.height > 0xFFFF) {
-    traceLog("Can't load material %s image %s\n", m.name().c_str(), path.c_str());
-    return false;
+    traceLog("Can't load material %s image %s\n", order.materialName.c_str(), path.c_str());
+    out.rgb.reset();
+    return out;
   }
-  const bool alphaFlag = (m.flags() & kMtlAlpha) != 0;
-  uint32_t width = uint32_t(image.width), height = uint32_t(image.height);
-  std::vector<uint8_t> pixels, palette, alpha;
-  uint32_t pixelBytes;
-  if (image.bytesPerPixel == 1 && alphaFlag) {
+  out.width = uint32_t(image.width);
+  out.height = uint32_t(image.height);
+  if (image.bytesPerPixel == 3 && !order.alpha && !(order.turns & 3)) {
+    out.pixelBytes = 3;
+    out.loaded = true;
+    return out;
+  }
+  std::vector<uint8_t> alpha;
+  if (image.bytesPerPixel == 1 && order.alpha) {
     // A colour-key texture keeps the image's indices and palette (a grey ramp when the
     // image has none); index 0 is the transparent colour.
-    pixelBytes = 1;
-    pixels.assign(image.pixels, image.pixels + size_t(width) * height);
-    palette = paletteOf(image);
+    out.pixelBytes = 1;
+    out.pixels.assign(image.pixels, image.pixels + size_t(out.width) * out.height);
+    out.palette = paletteOf(image);
   } else {
-    if (image.bytesPerPixel == 3 && alphaFlag) loadAlpha(map, image, m, alpha);
-    pixelBytes = alpha.empty() ? 3 : 4;
-    pixels = colourTexture(image, alpha);
-    if (pixels.empty()) return false;
-    if (pixelBytes == 3 && alphaFlag)  // the colour key: near-black becomes black
-      for (size_t i = 0; i < pixels.size(); i += 3)
-        if (pixels[i] < 32 && pixels[i + 1] < 32 && pixels[i + 2] < 32) pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
-    const int turns = m.quarterTurns();
-    pixels = turnPixels(pixels, width, height, pixelBytes, turns);
-    if (turns & 1) std::swap(width, height);
+    if (image.bytesPerPixel == 3 && order.alpha) loadAlpha(map, image, order.materialName, alpha);
+    out.pixelBytes = alpha.empty() ? 3 : 4;
+    out.pixels = colourTexture(image, alpha);
+    if (out.pixels.empty()) return out;
+    if (out.pixelBytes == 3 && order.alpha)  // the colour key: near-black becomes black
+      for (size_t i = 0; i < out.pixels.size(); i += 3)
+        if (out.pixels[i] < 32 && out.pixels[i + 1] < 32 && out.pixels[i + 2] < 32)
+          out.pixels[i] = out.pixels[i + 1] = out.pixels[i + 2] = 0;
+    if (order.turns & 3) out.pixels = turnPixels(out.pixels, out.width, out.height, out.pixelBytes, order.turns);
+    if (order.turns & 1) std::swap(out.width, out.height);
   }
-  const uint16_t block = addBlockCopy(table, pixels.data(), pixels.size(), kDskTexturePixels);
+  out.rgb.reset();
+  out.loaded = true;
+  return out;
+}
+
+bool storeTexture(CDskTbl& table, CMtl& m, const DecodedTexture& texture) {
+  if (!texture.loaded) return false;
+  const uint16_t block = addBlockCopy(table, texture.data(), texture.bytes(), kDskTexturePixels);
   if (block == kNone) return false;
   uint16_t paletteBlock = kNone;
-  if (pixelBytes == 1) {
-    paletteBlock = addBlockCopy(table, palette.data(), palette.size(), kDskPalette);
+  if (texture.pixelBytes == 1) {
+    paletteBlock = addBlockCopy(table, texture.palette.data(), texture.palette.size(), kDskPalette);
     if (paletteBlock == kNone) return false;
   }
   const uint16_t frames = m.frameCount();
-  m.SetWidth(uint16_t(width));
-  m.SetHeight(uint16_t(frames >= 2 ? height / frames : height));
-  m.SetBitsPerPixel(uint8_t(pixelBytes * 8));
+  m.SetWidth(uint16_t(texture.width));
+  m.SetHeight(uint16_t(frames >= 2 ? texture.height / frames : texture.height));
+  m.SetBitsPerPixel(uint8_t(texture.pixelBytes * 8));
   m.SetPixels(block);
   if (paletteBlock != kNone) m.SetPalette(paletteBlock);
   return true;
+}
+
+// One decoding with the trace lines it wrote, kept for the table's own thread.
+struct DecodedWithTrace {
+  DecodedTexture texture;
+  std::string trace;
+};
+
+// Decodes the maps of a group of materials at once, one thread per file: a set's images
+// are independent files, and their pixels are what loading a set waits for.
+std::vector<DecodedWithTrace> decodeTextures(const std::vector<TextureOrder>& orders) {
+  MaxImageSide();  // the memory limit is measured once, before the threads share it
+  const int count = static_cast<int>(orders.size());
+  std::vector<DecodedWithTrace> out(orders.size());
+  lv::parallelFor(count, [&](int k) {
+    TraceCapture capture;
+    out[static_cast<size_t>(k)].texture = decodeTexture(orders[static_cast<size_t>(k)]);
+    out[static_cast<size_t>(k)].trace = capture.take();
+  });
+  return out;
 }
 
 // The range of materials to work on (see the header).
@@ -157,20 +214,38 @@ int LoadMaterialTextures(CDskTbl& table, const std::vector<std::string>& mapName
   if (!materials || count == 0) return 0;
   uint32_t from, to;
   materialRange(first, last, count, from, to);
+  // The files are decoded a group at a time (as many as there are threads), so that at
+  // most one group's pixels wait outside the table.
   int loaded = 0;
-  for (uint32_t i = from; i <= to; ++i) {
-    CMtl& m = materials[i];
-    const std::string name = i < mapNames.size() ? mapNames[i] : std::string();
-    if (!(m.flags() & kMtlMap)) {
-      MakeShadingRamp(table, uint16_t(i));
-    } else if (!name.empty()) {
-      if (loadTexture(table, m, name)) {
-        ++loaded;
-      } else {
-        m.SetFlags(m.flags() & ~kMtlMap);
+  const uint32_t group = static_cast<uint32_t>(std::max(1, lv::workerThreads()));
+  for (uint32_t begin = from; begin <= to;) {
+    std::vector<TextureOrder> orders;
+    uint32_t end = begin;
+    for (; end <= to && orders.size() < group; ++end) {
+      const CMtl& m = materials[end];
+      const std::string name = end < mapNames.size() ? mapNames[end] : std::string();
+      if ((m.flags() & kMtlMap) && !name.empty())
+        orders.push_back({end, name, m.name(), (m.flags() & kMtlAlpha) != 0, m.quarterTurns()});
+    }
+    std::vector<DecodedWithTrace> decoded = decodeTextures(orders);
+    size_t next = 0;
+    for (uint32_t i = begin; i < end; ++i) {
+      CMtl& m = materials[i];
+      if (!(m.flags() & kMtlMap)) {
         MakeShadingRamp(table, uint16_t(i));
+      } else if (next < orders.size() && orders[next].material == i) {
+        DecodedWithTrace& d = decoded[next++];
+        traceReplay(d.trace);
+        if (storeTexture(table, m, d.texture)) {
+          ++loaded;
+        } else {
+          m.SetFlags(m.flags() & ~kMtlMap);
+          MakeShadingRamp(table, uint16_t(i));
+        }
+        d.texture = DecodedTexture();  // its pixels are in the table now
       }
     }
+    begin = end;
   }
   CMtl& background = materials[count - 1];
   background.SetName("BGND");

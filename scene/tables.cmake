@@ -20,4 +20,4 @@ lv_library(lv_scene
   ${CMAKE_CURRENT_LIST_DIR}/texturepixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vector.cpp)
 # The handle table is not linked here: it exists once per process, in the executable.
-target_link_libraries(lv_scene PUBLIC lv_filelib lv_platform lv_trace)
+target_link_libraries(lv_scene PUBLIC lv_filelib lv_platform lv_trace lv_parallel)

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/trace.h"
 #include "platform/clock.h"
@@ -46,6 +48,21 @@ int main(int argc, char** argv) {
       setTraceLevel(static_cast<int>(number(value)));
     } else if (step == "log") {
       traceLog("%s", value.c_str());
+    } else if (step == "threads") {
+      // Each of n threads logs two lines into its own capture; they are written in the
+      // threads' order afterwards, whatever order the threads ran in.
+      const int n = static_cast<int>(number(value));
+      std::vector<std::string> kept(static_cast<size_t>(n));
+      std::vector<std::thread> threads;
+      for (int t = 0; t < n; ++t)
+        threads.emplace_back([t, &kept] {
+          TraceCapture capture;
+          traceLog("thread %d ", t);
+          traceLog("line\nthread %d again\n", t);
+          kept[static_cast<size_t>(t)] = capture.take();
+        });
+      for (std::thread& thread : threads) thread.join();
+      for (const std::string& lines : kept) traceReplay(lines);
     } else if (step == "fill") {
       traceLog("%s", std::string(number(value), 'x').c_str());
     } else if (step == "float") {

@@ -68,6 +68,18 @@ TEST_F(TraceFile, AProfileLevelGivesTimedLinesAfterTheHeader) {
                              "002.456:trace_probe:second 002.456:trace_probe:joined\n");
 }
 
+// Lines kept by threads while they work are written later in an order of the caller's
+// choosing, each with the time of its writing; the caller's own lines are not held.
+TEST_F(TraceFile, CapturedLinesAreWrittenWhenFlushed) {
+  ASSERT_EQ(run({"clock=1000", "level=1", "log=before\n", "clock=2000", "threads=3", "log=after\n"}).status, 0);
+  EXPECT_EQ(traceText(), std::string("time 1000") + kHeader +
+                             "000.000:trace_probe:before\n"
+                             "001.000:trace_probe:thread 0 line\n001.000:trace_probe:thread 0 again\n"
+                             "001.000:trace_probe:thread 1 line\n001.000:trace_probe:thread 1 again\n"
+                             "001.000:trace_probe:thread 2 line\n001.000:trace_probe:thread 2 again\n"
+                             "001.000:trace_probe:after\n");
+}
+
 TEST_F(TraceFile, TheProfileIsReadOnceWhileTheLevelIsZero) {
   setProfileTrace(2);
   auto result = run({"clock=10", "printlevel", "log=a\n", "printlevel", "level=0", "log=b\n", "level=1", "log=c\n"});

@@ -2,7 +2,7 @@
 # program copied into a folder of its own), next to a module with its own trace copy.
 add_executable(trace_probe ${CMAKE_CURRENT_LIST_DIR}/trace_probe.cpp)
 set_target_properties(trace_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-target_link_libraries(trace_probe PRIVATE lv_trace lv_platform lv_handles)
+target_link_libraries(trace_probe PRIVATE lv_trace lv_platform lv_handles Threads::Threads)
 lv_version_block(trace_probe "Trace \"probe\" \\ program" "1.2.3.65535")
 
 lv_module(trace_module trace_module.so ${CMAKE_CURRENT_LIST_DIR}/trace_module.cpp)

@@ -15,6 +15,7 @@
 #include "panorama/compose.h"
 #include "panorama/compose_strip.h"
 #include "panorama/tests/compose_fixture.h"
+#include "platform/parallel/workers.h"
 
 namespace {
 
@@ -109,6 +110,21 @@ TEST(ComposeExact, TheBenchmarkRingComposesToThePinnedImages) {
   expectHashes(ring, kBenchCases);
   unevenExposures(ring, {1.0f, 0.8f, 1.15f});
   expectHashes(ring, kUnevenBenchCases);
+}
+
+// The strips are drawn in bands of rows on as many threads as the process may use: the
+// pinned images come out on one thread, on a few (bands of unequal work) and on more
+// threads than there are bands.
+TEST(ComposeExact, EveryThreadCountDrawsThePinnedImages) {
+  // Full size with the tone pass, box means, and the vertical correction.
+  const std::vector<Settings> cases = {kBenchCases[0], kBenchCases[3], kBenchCases[6]};
+  RingFixture ring(BenchRing::images(), BenchRing::radius(), BenchRing::paint);
+  for (int threads : {1, 3, 12}) {
+    SCOPED_TRACE(threads);
+    lv::setWorkerThreadsForTest(threads);
+    expectHashes(ring, cases);
+  }
+  lv::setWorkerThreadsForTest(0);
 }
 
 // Small rings whose images are tilted and turned unevenly: seams slant across the

@@ -12,8 +12,11 @@
 #include "panorama/panomodule.h"
 #include "panorama/qxrmain.h"
 #include "panorama/stitch.h"
+#include "core/recordingstream.h"
 #include "panorama/tests/stitchring.h"
+#include "platform/parallel/workers.h"
 #include "platform/tests/testutil.h"
+#include "scene/dsktbl.h"
 
 namespace {
 
@@ -122,5 +125,59 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"n6_hfov95", ring(6, 320, 240, 95, 0, 0, 14), 4.5f, 0.02f, {}},
         RingCase{"n10_hfov95", ring(10, 320, 240, 95, 0, 0, 14), 2.5f, 0.1f, {}}),
     [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
+
+// What a search leaves and shows, to the bit: every status line (one per trial outside
+// batch mode, with its angle, tilt and score), every image node's angles and position,
+// every seam correction, the camera's angles and field of view.
+std::vector<std::string> searchOutcome(const std::string& folder) {
+  RingFixture fixture(folder);
+  EXPECT_TRUE(fixture.ok());
+  RecordingStream recorder;
+  EXPECT_EQ(fixture.bus().addStream("REC", &recorder, "REC"), 0);
+  EXPECT_GT(fixture.stitch(), 0);
+  std::vector<std::string> out;
+  char line[256];
+  CQXRmain& main = qxrMain();
+  for (int32_t i = 0; i < main.imageCount(); ++i) {
+    const CVector r = imageNode(main, i).baseRotation(), p = imageNode(main, i).basePosition();
+    const int32_t* c = main.images[static_cast<size_t>(i)].seam;
+    std::snprintf(line, sizeof line, "image %d: %a %a %a at %a %a %a, seams %d %d %d %d %d %d", i,
+                  static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z),
+                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z), c[0], c[1], c[2],
+                  c[3], c[4], c[5]);
+    out.push_back(line);
+  }
+  const CVector camera = cameraNode()->baseRotation();
+  std::snprintf(line, sizeof line, "camera %a %a %a fov %a", static_cast<double>(camera.x),
+                static_cast<double>(camera.y), static_cast<double>(camera.z),
+                static_cast<double>(currentCamera()->fov()));
+  out.push_back(line);
+  fixture.bus().deleteStream(&qxrMain());
+  while (fixture.bus().handleMessage() != static_cast<int>(BUS_NOTHING)) {
+  }
+  for (const RecordedDelivery& d : recorder.deliveries)
+    if (d.path == "MAIN.SHOW.STATUS" && !d.payload.empty())
+      out.emplace_back(reinterpret_cast<const char*>(d.payload.data()) + 1, d.payload[0]);
+  fixture.bus().deleteStream(&recorder);
+  return out;
+}
+
+// The search scores the trials of a scan side at once: on one thread, on two (batches
+// of two, so every side is cut into several) and on many, a ring of the table above
+// (jittered pans and exposures, a lens the layout guessed wrong) ends exactly alike.
+TEST(LensRingThreads, OneThreadAndManyFindTheSameRing) {
+  lvtest::TempFolder folder;
+  ASSERT_TRUE(generateRing(folder.path(), ring(12, 320, 240, 65, 3, 0.15f, 17)));
+  lv::setWorkerThreadsForTest(1);
+  const std::vector<std::string> one = searchOutcome(folder.path());
+  ASSERT_GT(one.size(), 100u) << "one status line per trial";
+  for (int threads : {2, 8}) {
+    lv::setWorkerThreadsForTest(threads);
+    const std::vector<std::string> many = searchOutcome(folder.path());
+    ASSERT_EQ(many.size(), one.size()) << threads << " threads took another number of trials";
+    for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(many[i], one[i]) << threads << " threads, line " << i;
+  }
+  lv::setWorkerThreadsForTest(0);
+}
 
 }  // namespace

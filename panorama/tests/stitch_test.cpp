@@ -130,6 +130,25 @@ TEST_F(Ring, PairsWithoutASeamScoreZero) {
   EXPECT_TRUE(allFinite());
 }
 
+// The smallest degenerate ring: a scene with its nodes whose image list is empty (or
+// names a node the scene lacks). The ring's lookups give a node that hangs nowhere
+// instead of dividing by the image count, and the operations do nothing.
+TEST_F(Ring, ARingWithoutImagesHasNoNodeToMove) {
+  open(2);
+  std::vector<PanoImage> images = std::move(main().images);
+  main().images.clear();
+  EXPECT_EQ(ringRadius(main()), 0.0f);
+  EXPECT_EQ(panOf(main(), 1), 0.0f);
+  EXPECT_EQ(tiltOf(main(), -1), 0.0f);
+  EXPECT_EQ(moveImage(main(), 5, 1), 0);
+  EXPECT_EQ(correctLens(main(), 5, 1), 0);
+  EXPECT_EQ(pairScore(main(), 0, 1), 0.0f);
+  main().images = std::move(images);
+  main().images[1].node = 60000;
+  EXPECT_EQ(panOf(main(), 1), 0.0f);
+  EXPECT_NE(ringRadius(main()), 0.0f);  // image 0's node is still there
+}
+
 TEST_F(Ring, AMoveThatWouldHalveTheRingIsRefused) {
   open(8);
   std::vector<float> before = ring_->pans();

@@ -8,6 +8,7 @@
 #include "platform/ddraw/hostwindow.h"
 #include "platform/ddraw/palette.h"
 #include "platform/ddraw/presentframe.h"
+#include "platform/ddraw/surfacefill.h"
 #include "platform/ddraw/textureimage.h"
 
 namespace lv::dd {
@@ -372,11 +373,7 @@ HRESULT SurfaceImpl::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
 }
 
 HRESULT SurfaceImpl::fill(const RECT& r, uint32_t raw) {
-  const uint32_t bpp = bytesPerPixel(kind_);
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    uint8_t* p = memory_.get() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(r.left) * bpp;
-    for (LONG x = r.left; x < r.right; ++x, p += bpp) writeRaw(kind_, p, raw);
-  }
+  fillRectangle(SurfaceMemory{memory_.get(), pitch_, kind_}, r, raw);
   return DD_OK;
 }
 

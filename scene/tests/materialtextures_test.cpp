@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/parallel/workers.h"
 #include "scene/materialtextures.h"
 #include "texturefixture.h"
 
@@ -197,3 +198,64 @@ TEST_F(LoadTextures, GreyJpegIsEightBitUnderTheAlphaFlagElseRGB) {
   expectColourNear(texel(table, m[1], 4, 8), {10, 10, 10});
 }
 }  // namespace
+
+namespace {
+
+// A table's materials and their blocks, byte for byte, in the order they were added.
+std::vector<uint8_t> tableBytes(CDskTbl& table) {
+  std::vector<uint8_t> out;
+  const CMtl* m = table.SlotRecords<CMtl>(kSlotMaterials);
+  const uint32_t count = table.SlotCount(kSlotMaterials);
+  const auto* record = reinterpret_cast<const uint8_t*>(m);
+  out.insert(out.end(), record, record + size_t(count) * sizeof(CMtl));
+  for (uint32_t i = 0; i < count; ++i)
+    for (uint16_t block : {m[i].pixels(), m[i].palette()}) {
+      if (block == kNone) continue;
+      const uint8_t* p = table.Block(block);
+      out.insert(out.end(), p, p + table.Descriptor(block)->bytes());
+    }
+  return out;
+}
+
+}  // namespace
+
+// The files of a set are decoded on several threads: the table comes out as one thread
+// fills it, group boundaries falling anywhere among loaded, missing, turned and plain
+// materials.
+TEST_F(LoadTextures, EveryThreadCountFillsTheTableAlike) {
+  std::vector<std::string> names, maps;
+  for (int i = 0; i < 11; ++i) {
+    const std::string file = "img" + std::to_string(i) + ".jpg";
+    const uint8_t shade = uint8_t(20 * i);
+    const std::vector<std::array<uint8_t, 3>> colours = {{shade, 9, 99}, {99, shade, 9}, {9, 99, shade},
+                                                         {shade, shade, 9}, {9, 9, shade}, {shade, 9, shade}};
+    if (i % 4 != 3) ASSERT_TRUE(writeImage(path(file), 16 + 16 * (i % 3), 32, 3, blocks(1 + i % 3, 2, colours)));
+    names.push_back("M" + std::to_string(i));
+    maps.push_back(i % 5 == 4 ? std::string() : file);  // some without a map name
+  }
+  names.push_back("bg");
+  auto fill = [&](CDskTbl& into, int threads) {
+    lv::setWorkerThreadsForTest(threads);
+    into.SetSlotIndex(kSlotMaterials, into.Add(uint32_t(names.size()), sizeof(CMtl), kDskMaterial));
+    CMtl* m = into.SlotRecords<CMtl>(kSlotMaterials);
+    for (size_t i = 0; i < names.size(); ++i) {
+      m[i].Reset();
+      m[i].SetName(names[i]);
+      if (i % 6 != 5) m[i].SetFlags(m[i].flags() | kMtlMap);  // some without the map flag
+    }
+    m[2].SetFlags(m[2].flags() | (1u << kMtlTurnsShift));  // a quarter turn
+    const int loaded = LoadMaterialTextures(into, maps, -1, -1);
+    lv::setWorkerThreadsForTest(0);
+    return loaded;
+  };
+  CDskTbl one;
+  one.Create(kDskDefaultCapacity, kDskDefaultCapacity);
+  const int loadedOne = fill(one, 1);
+  EXPECT_GT(loadedOne, 4);
+  for (int threads : {2, 3, 12}) {
+    CDskTbl many;
+    many.Create(kDskDefaultCapacity, kDskDefaultCapacity);
+    EXPECT_EQ(fill(many, threads), loadedOne) << threads;
+    EXPECT_EQ(tableBytes(many), tableBytes(one)) << threads;
+  }
+}

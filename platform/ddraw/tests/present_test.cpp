@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ddraw/presentframe.h"
+#include "platform/ddraw/rasterbands.h"
 #include "platform/ddraw/tests/ddrawfixture.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(Present, OneToOneBlitsCopyTheRectangleExactly) {
 
 // The frames built for the window when it cannot read the surface in place (scaled in
 // full screen, another pixel format, partly off the screen) against the pixel reader
-// applied one pixel at a time.
+// applied one pixel at a time, on one thread and in bands of rows on several.
 TEST(PresentFrame, ComposedFramesMatchThePixelReaderPixelForPixel) {
   using lv::dd::PixelKind;
   constexpr uint32_t kW = 13, kH = 9;
@@ -116,7 +117,9 @@ TEST(PresentFrame, ComposedFramesMatchThePixelReaderPixelForPixel) {
                 {"scaled to the same size", true, {0, 0}, int(kW), int(kH)},
                 {"past the right and the bottom", false, {6, 4}, 12, 8},
                 {"past the left and the top", false, {-4, -2}, 10, 6},
-                {"wholly outside", false, {20, 0}, 5, 5}};
+                {"wholly outside", false, {20, 0}, 5, 5},
+                {"scaled up, tall enough for bands", true, {0, 0}, 31, 75},
+                {"past the bottom, tall enough for bands", false, {2, 3}, 12, 64}};
   for (PixelKind kind : {PixelKind::XRGB8888, PixelKind::ARGB8888, PixelKind::RGB565, PixelKind::ARGB4444,
                          PixelKind::RGB888, PixelKind::Pal8}) {
     const uint32_t bpp = lv::dd::bytesPerPixel(kind);
@@ -124,21 +127,24 @@ TEST(PresentFrame, ComposedFramesMatchThePixelReaderPixelForPixel) {
     std::vector<uint8_t> pixels(static_cast<size_t>(pitch) * kH);
     for (uint8_t& b : pixels) b = static_cast<uint8_t>(random());
     const lv::dd::FrameSource source{pixels.data(), pitch, kW, kH, kind, kind == PixelKind::Pal8 ? palette : nullptr};
-    for (const Shape& c : shapes) {
-      std::vector<uint32_t> frame(3, 0xDEADBEEF);  // what was there before is replaced
-      lv::dd::composeFrame(source, c.scaled, c.origin, c.width, c.height, frame);
-      ASSERT_EQ(frame.size(), static_cast<size_t>(c.width) * c.height) << c.what;
-      for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) {
-          const int64_t sx = c.scaled ? int64_t{x} * kW / c.width : int64_t{c.origin.x} + x;
-          const int64_t sy = c.scaled ? int64_t{y} * kH / c.height : int64_t{c.origin.y} + y;
-          uint32_t want = 0;
-          if (sx >= 0 && sy >= 0 && sx < kW && sy < kH)
-            want = lv::dd::readARGB(kind, pixels.data() + sy * pitch + sx * bpp, source.palette) & 0xFFFFFFu;
-          ASSERT_EQ(frame[static_cast<size_t>(y) * c.width + x], want)
-              << c.what << ", kind " << static_cast<int>(kind) << " at " << x << "," << y;
-        }
-    }
+    for (const Shape& c : shapes)
+      for (int threads : {1, 4}) {
+        lv::dd::setRasterThreads(threads);
+        std::vector<uint32_t> frame(3, 0xDEADBEEF);  // what was there before is replaced
+        lv::dd::composeFrame(source, c.scaled, c.origin, c.width, c.height, frame);
+        lv::dd::setRasterThreads(0);
+        ASSERT_EQ(frame.size(), static_cast<size_t>(c.width) * c.height) << c.what;
+        for (int y = 0; y < c.height; ++y)
+          for (int x = 0; x < c.width; ++x) {
+            const int64_t sx = c.scaled ? int64_t{x} * kW / c.width : int64_t{c.origin.x} + x;
+            const int64_t sy = c.scaled ? int64_t{y} * kH / c.height : int64_t{c.origin.y} + y;
+            uint32_t want = 0;
+            if (sx >= 0 && sy >= 0 && sx < kW && sy < kH)
+              want = lv::dd::readARGB(kind, pixels.data() + sy * pitch + sx * bpp, source.palette) & 0xFFFFFFu;
+            ASSERT_EQ(frame[static_cast<size_t>(y) * c.width + x], want)
+                << c.what << ", kind " << static_cast<int>(kind) << ", " << threads << " threads at " << x << "," << y;
+          }
+      }
   }
 }
 

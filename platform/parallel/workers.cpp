@@ -1,0 +1,155 @@
+// The worker count: the affinity mask, and the CPU quota of the process's control group
+// (a container limited to two processors on a 64-core host must not start 64 threads).
+#include "platform/parallel/workers.h"
+
+#include <sched.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace lv {
+namespace {
+
+std::atomic<int> forced{0};
+
+int affinityProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The smallest limit of the process's cgroup v2 group and the groups above it.
+int cgroupV2Processors(const std::string& group) {
+  int limit = 0;
+  std::string path = group;
+  while (true) {
+    const int here = quotaProcessors(readText("/sys/fs/cgroup" + path + "/cpu.max").c_str());
+    if (here > 0) limit = limit > 0 ? std::min(limit, here) : here;
+    if (path.empty() || path == "/") break;
+    const size_t cut = path.find_last_of('/');
+    path = cut == std::string::npos ? std::string() : path.substr(0, cut);
+  }
+  return limit;
+}
+
+// cgroup v1: the quota of the process's group in the "cpu" hierarchy.
+int cgroupV1Processors(const std::string& group) {
+  const std::string base = "/sys/fs/cgroup/cpu" + (group == "/" ? std::string() : group);
+  const std::string quota = readText(base + "/cpu.cfs_quota_us");
+  const std::string period = readText(base + "/cpu.cfs_period_us");
+  if (quota.empty() || period.empty()) return 0;
+  return quotaProcessors(std::atoll(quota.c_str()), std::atoll(period.c_str()));
+}
+
+int smaller(int a, int b) { return a > 0 && b > 0 ? std::min(a, b) : std::max(a, b); }
+
+// Both hierarchies count where a machine mounts both: the smaller limit holds.
+int quotaLimit() {
+  std::istringstream lines(readText("/proc/self/cgroup"));
+  std::string line;
+  int limit = 0;
+  while (std::getline(lines, line)) {
+    const size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+    const std::string group = line.substr(second + 1);
+    if (line.rfind("0::", 0) == 0)
+      limit = smaller(limit, cgroupV2Processors(group));
+    else if (controllers.find(",cpu,") != std::string::npos)
+      limit = smaller(limit, cgroupV1Processors(group));
+  }
+  return limit;
+}
+
+int machineWorkers() {
+  const int processors = affinityProcessors();
+  const int quota = quotaLimit();
+  return quota > 0 ? std::max(1, std::min(processors, quota)) : processors;
+}
+
+}  // namespace
+
+int quotaProcessors(long long quotaMicros, long long periodMicros) {
+  if (quotaMicros <= 0 || periodMicros <= 0) return 0;
+  return static_cast<int>(std::max(1LL, (quotaMicros + periodMicros - 1) / periodMicros));
+}
+
+int quotaProcessors(const char* cpuMax) {
+  long long quota = 0, period = 0;
+  if (!cpuMax || std::sscanf(cpuMax, "%lld %lld", &quota, &period) != 2) return 0;
+  return quotaProcessors(quota, period);
+}
+
+int workerThreads() {
+  if (const int n = forced.load(std::memory_order_relaxed); n > 0) return n;
+  // The mask and the quota are read once: a step must not change its split between
+  // two calls.
+  static const int workers = machineWorkers();
+  return workers;
+}
+
+void setWorkerThreadsForTest(int n) { forced.store(std::max(0, n), std::memory_order_relaxed); }
+
+}  // namespace lv
+
+namespace lv {
+namespace {
+
+// One arena of the worker count: oneTBB's workers steal the pieces the calling thread
+// has not started, so a worker that the machine's other work keeps from running delays
+// nothing (a fork and join of a fixed team would wait for it at every join).
+tbb::task_arena& arenaOf(int threads) {
+  static std::mutex guard;
+  static std::unique_ptr<tbb::task_arena> arena;
+  static int size = 0;
+  std::lock_guard<std::mutex> lock(guard);
+  if (!arena || size != threads) {
+    arena = std::make_unique<tbb::task_arena>(threads);
+    size = threads;
+  }
+  return *arena;
+}
+
+}  // namespace
+
+int parallelFor(int count, const std::function<void(int)>& body) {
+  const int threads = std::min(workerThreads(), count);
+  if (threads <= 1) {
+    for (int k = 0; k < count; ++k) body(k);
+    return 0;
+  }
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> helped{0};
+  arenaOf(workerThreads()).execute([&] {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, count, 1),
+        [&](const tbb::blocked_range<int>& range) {
+          if (std::this_thread::get_id() != caller) helped.fetch_add(range.size(), std::memory_order_relaxed);
+          for (int k = range.begin(); k != range.end(); ++k) body(k);
+        },
+        tbb::simple_partitioner());
+  });
+  return helped.load();
+}
+
+}  // namespace lv
