@@ -99,6 +99,40 @@ TEST_F(Present, OneToOneBlitsCopyTheRectangleExactly) {
   dst->Release();
 }
 
+// Blits large enough to be copied in bands of rows on several threads: one to one every
+// row of the rectangle, and stretched the same pixels as on one thread.
+TEST_F(Present, BlitsInBandsCopyEveryRow) {
+  build(16, 8);
+  IDirectDrawSurface4* src = offscreen(300, 200, 32);
+  IDirectDrawSurface4* dst = offscreen(300, 200, 32);
+  paint(src, 300, 200);
+  RECT from{7, 5, 290, 180};
+  RECT to{3, 11, 286, 186};
+  lv::dd::setRasterThreads(4);
+  ASSERT_EQ(dst->Blt(&to, src, &from, DDBLT_WAIT, nullptr), DD_OK);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const bool inside = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+      const uint32_t want = inside ? pattern(x + 4, y - 6) & 0xFFFFFFu : 0u;
+      ASSERT_EQ(rawPixel(dst, x, y) & 0xFFFFFFu, want) << x << "," << y;
+    }
+  // Stretched from a 16-bit surface: converted and scaled, on 4 threads and on 1.
+  IDirectDrawSurface4* narrow = offscreen(150, 100, 16);
+  ASSERT_EQ(narrow->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  std::vector<uint32_t> frames[2];
+  for (int threads : {4, 1}) {
+    lv::dd::setRasterThreads(threads);
+    ASSERT_EQ(dst->Blt(nullptr, narrow, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) frames[threads == 1].push_back(rawPixel(dst, x, y));
+  }
+  lv::dd::setRasterThreads(0);
+  EXPECT_EQ(frames[0], frames[1]);
+  narrow->Release();
+  src->Release();
+  dst->Release();
+}
+
 // The frames built for the window when it cannot read the surface in place (scaled in
 // full screen, another pixel format, partly off the screen) against the pixel reader
 // applied one pixel at a time, on one thread and in bands of rows on several.
