@@ -181,6 +181,32 @@ TEST_F(ViewTest, EngineRefusalsAreTracedWithTheirCause) {
   EXPECT_NE(log.find("CView::OnUpdate(Hint = 0)\n"), std::string::npos) << log;
 }
 
+// With the overlay on, every port is asked for its line with the info mode's word:
+// none, "LOCAL" or "GLOBAL".
+TEST_F(ViewTest, PortsAreAskedForTheirLinesWithTheInfoModesWord) {
+  class InfoPort final : public CPort {
+   public:
+    void Info(std::string& text) override {
+      asked.push_back(text);
+      text = "a line";
+    }
+    std::vector<std::string> asked;
+  };
+  view_.SetRender(&engine_, nullptr);
+  auto* port = new InfoPort;
+  ASSERT_EQ(view_.AddPort(0, "P", port, nullptr).code, 0);
+  ASSERT_EQ(view_.DrawFrame().code, 0);
+  EXPECT_TRUE(port->asked.empty()) << "the overlay is off";
+  view_.setInfoFlag(1);
+  for (int mode : {0, 1, 2}) {
+    view_.setInfoMode(mode);
+    ASSERT_EQ(view_.DrawFrame().code, 0);
+  }
+  EXPECT_EQ(port->asked, (std::vector<std::string>{"", "LOCAL", "GLOBAL"}));
+  view_.RemoveAllPorts();
+  view_.ReleaseRender();
+}
+
 TEST_F(ViewTest, SmallSizesAreIgnoredAndOthersReachTheModules) {
   view_.SetRender(&engine_, nullptr);
   delivered();
