@@ -123,24 +123,21 @@ TEST_F(SceneStreamTest, EveryFailurePutsBackHiddenNodesAndTheCamera) {
   }
 }
 
+// Without a frame range or nodes nothing is drawn; the viewport's clear also clears depth
+// only when the scene has nodes. (The rows take away one array more each: the frame
+// range, then the nodes as well.)
 TEST_F(SceneStreamTest, TheFirstPassEndsWithoutFrameRangeOrNodes) {
-  ASSERT_EQ(bind().code, 0);
-  fixture.table.Clear(fixture.table.slotIndex(kSlotFrameRange));
-  engine.clear();
-  EXPECT_EQ(scene->Render().code, 0);
-  EXPECT_EQ(engine.count("BeginRender"), 0);
-  EXPECT_EQ(engine.count("Clear 1 1"), 1);
-}
-
-// The viewport's clear also clears depth only when the scene has nodes.
-TEST_F(SceneStreamTest, WithoutNodesTheViewportIsClearedWithoutDepth) {
-  ASSERT_EQ(bind().code, 0);
-  fixture.table.Clear(fixture.table.slotIndex(kSlotNodes));
-  engine.clear();
-  EXPECT_EQ(scene->Render().code, 0);
-  EXPECT_EQ(engine.count("Clear 1 0"), 1);
-  EXPECT_EQ(engine.count("Clear 1 1"), 0);
-  EXPECT_EQ(engine.count("BeginRender"), 0);
+  for (const auto& [slot, clear] : {std::pair(kSlotFrameRange, "Clear 1 1"), std::pair(kSlotNodes, "Clear 1 0")}) {
+    SetUp();
+    ASSERT_EQ(bind().code, 0);
+    fixture.table.Clear(fixture.table.slotIndex(slot));
+    engine.clear();
+    EXPECT_EQ(scene->Render().code, 0);
+    EXPECT_EQ(engine.count("BeginRender"), 0);
+    EXPECT_EQ(engine.count("Clear "), 1);
+    EXPECT_EQ(engine.count(clear), 1) << clear;
+    TearDown();
+  }
 }
 
 // A height-field strip of c columns and r rows counts (2c - 2)(r - 1) faces and is drawn
