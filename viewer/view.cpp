@@ -236,23 +236,34 @@ ErrorStatus CViewWnd::DrawFrame() {
   return ErrorStatus();
 }
 
-int CViewWnd::drawPortLines() {
-  int lines = 0;
+std::vector<OverlayText> CViewWnd::PortLines() {
+  std::vector<OverlayText> lines;
   const char* mode = infoMode_ == 1 ? "LOCAL" : infoMode_ == 2 ? "GLOBAL" : "";
   for (CPort* port : ports_) {
     if (!port) continue;
     std::string line = mode;
     port->Info(line);
     if (line.empty()) continue;
-    DrawText(line, kOverlayX, kOverlayY + lines * kLineStep, kWhite);
-    ++lines;
+    const int row = static_cast<int>(lines.size());
+    lines.push_back({line, kOverlayX, kOverlayY + row * kLineStep});
   }
   return lines;
+}
+
+int CViewWnd::drawPortLines() {
+  const std::vector<OverlayText> lines = PortLines();
+  for (const OverlayText& line : lines) DrawText(line.text, line.x, line.y, kWhite);
+  return static_cast<int>(lines.size());
 }
 
 void CViewWnd::drawOverlay(int firstLine) {
   // A recorded bus message selected in the scene tree shows in place of the mode line.
   if (drawRecordedMonitor(*this, surface_.clientWidth(), surface_.clientHeight())) return;
+  const OverlayText line = ModeLine(firstLine);
+  DrawText(line.text, line.x, line.y, kWhite);
+}
+
+OverlayText CViewWnd::ModeLine(int firstLine) {
   char text[96];
   uint32_t width = 0, height = 0, bits = 0;
   if (engine_->IsFullscreen() && engine_->GetModeInfo(width, height, bits) == 0)
@@ -262,7 +273,7 @@ void CViewWnd::drawOverlay(int firstLine) {
   std::string line = text;
   std::snprintf(text, sizeof text, "Time: %.2f ms", static_cast<double>(frameTime_));
   line += text;
-  DrawText(line, kOverlayX, kOverlayY + firstLine * kLineStep, kWhite);
+  return {line, kOverlayX, kOverlayY + firstLine * kLineStep};
 }
 
 void CViewWnd::noteFinishedFrame() {

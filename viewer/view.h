@@ -48,6 +48,12 @@ class ViewSurface {
 // absolute value. NaN reads as 0 and values beyond the printable range are clamped.
 const char* FormatSeconds(float seconds);
 
+// One line of the info overlay and where it goes in the client area.
+struct OverlayText {
+  std::string text;
+  int x = 0, y = 0;
+};
+
 class CViewWnd {
  public:
   explicit CViewWnd(ViewSurface& surface);
@@ -98,6 +104,10 @@ class CViewWnd {
   int gdiRequests() const { return gdiCount_; }
   float frameTime() const { return frameTime_; }
   const ErrorStatus& status() const { return status_; }
+  // The overlay: a line per port that gives one (asked with the info mode's word), in
+  // slot order from (10, 10), 15 pixels apart; then the mode line at row firstLine.
+  std::vector<OverlayText> PortLines();
+  OverlayText ModeLine(int firstLine);
 
  private:
   bool engineValid() const;
