@@ -1,17 +1,23 @@
 #!/usr/bin/python3
 """Frames a second of the running program: the batch job's 12-image room (as
 tests/gui makes it) shown with "activity = 2", so the view draws as fast as it can,
-the program on one core (taskset -c 0), counted by the probe's presented-frame counter
-over a stretch of seconds, for each view size asked for (the main frame sized so that
-its view has that client area). Prints one line per size: "W x H: F frames/s".
+the program pinned to one core (taskset -c 0) or to a list of cores (--cores), counted
+by the probe's presented-frame counter over a stretch of seconds, for each view size
+asked for (the main frame sized so that its view has that client area). Prints one line
+per size: "W x H: F frames/s".
 
 usage: viewer_fps_bench.py [--seconds S] [--size WxH]... [--screen WxH] [--fullscreen] [--full-screen WxH]
-                           [--full-mode WxHxBPP] [--tree] [--info] [--table] [--core N] [--perf PREFIX] [--check]
+                           [--full-mode WxHxBPP] [--tree] [--info] [--table] [--core N | --cores LIST]
+                           [--perf PREFIX] [--check]
 --tree: the tree pane beside the view ("split screen = 1"); --info: the info overlay on ("ShowInfo").
 --table: every figure issue 36 asks for: bare, with the tree pane, with the info overlay, each at
 1024 x 768, 1280 x 1024 and full screen, then the table of them.
---full-mode WxHxBPP: full screen in that saved mode (e.g. 1920x1080x32, the screen's own) instead of
-the engine's default 800 x 600 x 16, which is drawn at that size and scaled up to the screen.
+--full-mode WxHxBPP: full screen in that saved mode (e.g. 800x600x16, drawn at that size and scaled
+up to the screen) instead of the engine's default, the screen's own mode (its size, 32 bits).
+--cores LIST: the program pinned to those cores (taskset's list, e.g. 0-3 or 0,2,4,6), so the
+rasteriser draws each frame on as many; --core N pins it to one. Given more than once, every
+figure is measured on each list in turn in one program session ("--cores 2 --cores 2-5": one
+core against four in the same run), each line naming its cores.
 --perf PREFIX: a perf profile of each figure (the figure itself then drops by perf's cost).
 --check: fail unless frames keep coming all the time (at least one every 100 ms), as
 "activity = 2" asks; the figures are printed, never judged (the ctest entry viewer_fps).
@@ -79,6 +85,21 @@ TREE_PANE = "split screen = 1\nsplit width = 160\n"
 INFO_PROFILE = '[Settings]\n"ShowInfo"=dword:00000001\n'
 
 
+def pin(program, cores):
+    """Every thread of the program on those cores (taskset's list); the rasteriser reads the
+    process's affinity at every call, so the next frame is drawn on as many."""
+    subprocess.run(["taskset", "-a", "-cp", cores, str(program.process.pid)], check=True, capture_output=True)
+    time.sleep(0.5)
+
+
+def cores_label(args, cores):
+    return ", cores %s" % cores if args.cores else ""
+
+
+def cores_tag(args, cores):
+    return "-cores" + cores.replace(",", "_") if args.cores else ""
+
+
 def run(args, sizes, fullscreen, tree, info, label=""):
     """One program session: the view at each size (or full screen), one line per figure."""
     config = "activity = 2\n" + (TREE_PANE if tree else "")
@@ -88,7 +109,7 @@ def run(args, sizes, fullscreen, tree, info, label=""):
             (WindowManager(display) if fullscreen else _Nothing()):
         profile = INFO_PROFILE if info else ""
         if fullscreen and args.full_mode:
-            # The engine's saved full-screen mode (else its default, 800 x 600 x 16, scaled up).
+            # The engine's saved full-screen mode (else its default, the screen's own).
             w, h, bpp = (int(v) for v in args.full_mode.split("x"))
             profile += '[Fullscreen]\n"Width"=dword:%08x\n"Height"=dword:%08x\n"BPP"=dword:%08x\n' % (w, h, bpp)
         if profile:
@@ -98,8 +119,8 @@ def run(args, sizes, fullscreen, tree, info, label=""):
         wait_for(lambda: program.presents() >= 2, timeout=20, what="frames of the scene")
         if tree:
             wait_for(lambda: any("tree" in w and w["shown"] for w in program.windows()), what="the tree pane")
-        subprocess.run(["taskset", "-a", "-cp", str(args.core), str(program.process.pid)], check=True,
-                       capture_output=True)
+        core_sets = args.cores or [str(args.core)]
+        pin(program, core_sets[0])
         if fullscreen:
             window = program.x_window(display, "^Lumivex$")[-1]
             display.xdotool("windowactivate", "--sync", window)
@@ -109,18 +130,25 @@ def run(args, sizes, fullscreen, tree, info, label=""):
                      what="the bars to go for full screen")
             time.sleep(1.0)
             view = program.window(type="ViewWindow", shown=True)
-            rate = measure(program, args.seconds, args.perf and args.perf + "-full.data")
-            rates.append(rate)
-            print("%sfull screen (%s), view %d x %d: %.1f frames/s" % (label, args.full_mode or "800x600x16",
-                                                                     view["rect"][2], view["rect"][3], rate), flush=True)
+            for cores in core_sets:
+                pin(program, cores)
+                rate = measure(program, args.seconds, args.perf and "%s-full%s.data" % (args.perf, cores_tag(args, cores)))
+                rates.append(rate)
+                print("%sfull screen (%s), view %d x %d%s: %.1f frames/s" % (
+                    label, args.full_mode or "the screen's own", view["rect"][2], view["rect"][3],
+                    cores_label(args, cores), rate), flush=True)
         else:
             for width, height in sizes:
                 check(size_view(display, program, width, height), "the view did not take %d x %d" % (width, height))
                 time.sleep(0.5)
-                rate = measure(program, args.seconds, args.perf and "%s-%dx%d.data" % (args.perf, width, height))
-                rates.append(rate)
-                print("%s%d x %d: %.1f frames/s" % (label, width, height, rate), flush=True)
-                check(not args.check or rate >= 10.0, "frames do not keep coming: %.1f a second" % rate)
+                for cores in core_sets:
+                    pin(program, cores)
+                    rate = measure(program, args.seconds,
+                                   args.perf and "%s-%dx%d%s.data" % (args.perf, width, height, cores_tag(args, cores)))
+                    rates.append(rate)
+                    print("%s%d x %d%s: %.1f frames/s" % (label, width, height, cores_label(args, cores), rate),
+                          flush=True)
+                    check(not args.check or rate >= 10.0, "frames do not keep coming: %.1f a second" % rate)
         display.key("alt+x")
         program.wait(15)
     return rates
@@ -134,13 +162,17 @@ def main():
     parser.add_argument("--full-screen", default="1920x1080", help="the X screen of --fullscreen")
     parser.add_argument("--fullscreen", action="store_true", help="Alt+Enter first: the engine's full-screen mode")
     parser.add_argument("--full-mode", help="WxHxBPP: the saved full-screen mode the engine switches to "
-                                            "(default: none saved, so the engine's own 800x600x16)")
+                                            "(default: none saved, so the screen's own)")
     parser.add_argument("--tree", action="store_true", help="the tree pane shown beside the view")
     parser.add_argument("--info", action="store_true", help="the info overlay shown (the back-quote key)")
     parser.add_argument("--table", action="store_true",
                         help="bare, with the tree pane and with the info overlay, each at 1024 x 768 and "
                              "1280 x 1024 (on a 1920 x 1200 screen unless --screen says otherwise) and full screen")
     parser.add_argument("--core", type=int, default=0, help="the one core the program runs on")
+    parser.add_argument("--cores", action="append", default=[],
+                        help="the cores the program runs on, as taskset lists them (e.g. 0-3); overrides --core; "
+                             "given again, each figure is measured on each list in turn in the same session, e.g. "
+                             "--cores 2 --cores 2-5 for one core against four")
     parser.add_argument("--perf", help="record a perf profile of each figure into PREFIX-<size>.data")
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
@@ -148,6 +180,7 @@ def main():
     if not args.table:
         run(args, sizes, args.fullscreen, args.tree, args.info)
         return
+    check(len(args.cores) <= 1, "--table measures on one list of cores")
     if "--screen" not in sys.argv:
         args.screen = "1920x1200"
     table = []

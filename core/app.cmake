@@ -13,13 +13,26 @@ target_link_libraries(lv_cmdline PUBLIC lv_platform)
 
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
 
-lv_library(lv_app
-  ${LV_CORE_DIR}/app.cpp ${LV_CORE_DIR}/app_help.cpp ${LV_CORE_DIR}/app_host.cpp
+# lv_app_core: the application object without the toolkit. Its toolkit seam
+# (app_toolkit.h) is linked in beside it: lv_app_toolkit on wx for a program that opens
+# windows, lv_app_notoolkit for one that never does (the batch program), so that a batch
+# job maps no toolkit library at all.
+lv_library(lv_app_core
+  ${LV_CORE_DIR}/app.cpp ${LV_CORE_DIR}/app_display.cpp ${LV_CORE_DIR}/app_help.cpp ${LV_CORE_DIR}/app_host.cpp
   ${LV_CORE_DIR}/app_interactive.cpp ${LV_CORE_DIR}/app_messages.cpp ${LV_CORE_DIR}/app_startup.cpp
-  ${LV_CORE_DIR}/app_status.cpp ${LV_CORE_DIR}/app_toolkit.cpp)
-target_link_libraries(lv_app PUBLIC lv_cycleclock lv_core lv_cmdline lv_bus lv_trace lv_platform ${wxWidgets_LIBRARIES})
+  ${LV_CORE_DIR}/app_status.cpp)
+target_link_libraries(lv_app_core PUBLIC lv_cycleclock lv_core lv_cmdline lv_bus lv_trace lv_platform)
+
+lv_library(lv_app_toolkit ${LV_CORE_DIR}/app_toolkit.cpp)
+target_link_libraries(lv_app_toolkit PUBLIC lv_app_core lv_trace lv_platform ${wxWidgets_LIBRARIES})
 # Only the toolkit file sees wx; its flags stay private to the library.
-set_source_files_properties(${LV_CORE_DIR}/app_toolkit.cpp PROPERTIES
-  INCLUDE_DIRECTORIES "${wxWidgets_INCLUDE_DIRS}"
-  COMPILE_DEFINITIONS "${wxWidgets_DEFINITIONS}"
-  COMPILE_OPTIONS "${wxWidgets_CXX_FLAGS}")
+target_include_directories(lv_app_toolkit PRIVATE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(lv_app_toolkit PRIVATE ${wxWidgets_DEFINITIONS})
+target_compile_options(lv_app_toolkit PRIVATE ${wxWidgets_CXX_FLAGS})
+
+lv_library(lv_app_notoolkit ${LV_CORE_DIR}/app_notoolkit.cpp)
+target_link_libraries(lv_app_notoolkit PUBLIC lv_app_core)
+
+# lv_app: the application object with the toolkit (the window program, tests).
+add_library(lv_app INTERFACE)
+target_link_libraries(lv_app INTERFACE lv_app_core lv_app_toolkit)

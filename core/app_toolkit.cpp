@@ -33,11 +33,9 @@ int dialogNotice(const std::string& text, const std::string& caption, uint32_t t
 }  // namespace
 
 bool initToolkit() {
+  if (!displayNamed()) return false;
   const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  bool hasX11 = x11 && *x11;
-  if (!hasX11 && (!wayland || !*wayland)) return false;
-  if (hasX11) setenv("GDK_BACKEND", "x11", 0);  // a backend the user chose stays
+  if (x11 && *x11) setenv("GDK_BACKEND", "x11", 0);  // a backend the user chose stays
   // A GUI application object, so that initialising starts GTK (a console one would not).
   wxApp::SetInstance(new wxApp);
   if (!wxInitialize()) return false;

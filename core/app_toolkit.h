@@ -1,6 +1,8 @@
 #pragma once
 // The GUI toolkit (wxWidgets on GTK), used only in interactive mode. Batch mode never
 // calls anything here, so GTK is never initialised and no display is opened.
+// Two builds of this seam exist: app_toolkit.cpp on wx, linked into the window program,
+// and app_notoolkit.cpp, linked into the batch program, which has no toolkit at all.
 
 struct DisplayInfo {
   int monitors = 0;
@@ -9,6 +11,9 @@ struct DisplayInfo {
   int bitsPerPixel = 0;
   int refresh = 0;
 };
+
+// The environment names a display (X11 or Wayland) that a window could open on.
+bool displayNamed();
 
 // Initialises the toolkit when a display is there, and makes notices wx message
 // dialogs; false (notices stay on standard error) without a display. With an X display

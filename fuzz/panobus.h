@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bus.h"
+#include "fuzz/fuzzfile.h"
 #include "core/hostmain.h"
 #include "filelib/image.h"
 #include "panorama/panomodule.h"
@@ -71,13 +72,6 @@ inline const std::string& workFolder() {
   return folder;
 }
 
-// True when a message payload names something outside the work folder.
-inline bool leavesWorkFolder(const void* payload, size_t size) {
-  const char* p = static_cast<const char*>(payload);
-  for (size_t i = 0; i < size; ++i)
-    if (p[i] == '/' || p[i] == '\\' || (p[i] == '.' && i + 1 < size && p[i + 1] == '.') || p[i] == '~') return true;
-  return false;
-}
 
 class ExitWatch : public BatchSceneHolder {
  public:

@@ -2,6 +2,7 @@
 target_sources(lv_panorama PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_accept.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_filter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_filtertext.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_info.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_list.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_slider.cpp)
@@ -13,4 +14,6 @@ target_sources(lv_panorama PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_show.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ui_lookup.cpp)
 target_sources(lv_panorama PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/imagedlg_choose.cpp)
+# What a prompted save writes and the question before it replaces anything.
+target_sources(lv_panorama PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/saveprompt.cpp)
 target_sources(lv_panorama PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/qtnotice_show.cpp)

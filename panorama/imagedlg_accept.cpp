@@ -3,22 +3,6 @@
 
 #include "panorama/paths.h"
 
-namespace {
-
-// The files of a numbered set name "folder/first#n.ext" as the dialog offered it.
-std::vector<std::string> filesOfSetName(const std::string& path) {
-  const size_t hash = path.rfind('#');
-  if (hash == std::string::npos) return {};
-  const std::string ext = pathExt(path);
-  const std::string first = path.substr(0, hash) + ext;
-  std::vector<std::string> files = findSequence(first, true);
-  const size_t wanted = static_cast<size_t>(std::atoi(path.c_str() + hash + 1));
-  if (wanted > 0 && files.size() > wanted) files.resize(wanted);
-  return files;
-}
-
-}  // namespace
-
 OkDecision decideOk(ImageDialogList& list, bool multiSelect, const std::string& chosenPath,
                     const std::string& boxText) {
   OkDecision decision;

@@ -14,6 +14,7 @@
 #include "panorama/panosettings.h"
 #include "panorama/paths.h"
 #include "panorama/qxrmain.h"
+#include "panorama/saveprompt.h"
 #include "panorama/ui/panoui.h"
 #include "platform/notice.h"
 #include "platform/profile.h"
@@ -153,6 +154,17 @@ std::string setSuggestion(const std::string& file) {
   return pathTitle(folder + ".x");
 }
 
+// The path that the prompt's answer names: the chosen folder and title with, for a
+// panorama, the extension of the format that the save will write (the typed one when
+// it is a format's, else the chosen type's); otherwise the typed extension, or the
+// wanted one when none was typed.
+std::string promptedPath(const std::string& chosen, bool panoramaFilter, const std::string& typeExtension) {
+  const std::string typed = pathExt(chosen);
+  const std::string ext =
+      panoramaFilter ? panoramaExtension(chosen, typeExtension) : typed.empty() ? typeExtension : typed;
+  return pathFolder(chosen) + pathTitle(chosen) + ext;
+}
+
 }  // namespace
 
 int promptFileName(CQXRmain&, std::string& file, const std::string& filter, const std::string& extension, int open) {
@@ -189,6 +201,13 @@ int promptFileName(CQXRmain&, std::string& file, const std::string& filter, cons
   request.filterIndex = filterIndexFor(entries, request.fileName);
   request.viewMode = profile.getProfileInt(kSettingsSection, "DlgViewMode", 2);
   request.logic = &session;
+  // Saving asks before it replaces what the save would write.
+  if (!open)
+    session.setOutputsOf([&](const std::string& chosen, int32_t filterIndex) {
+      const std::string type = panoramaFilter ? filterExtension(entries, filterIndex) : wanted;
+      const std::string path = promptedPath(chosen, panoramaFilter, type);
+      return panoramaFilter ? panoramaOutputs(path, panoSettings()) : std::vector<std::string>{path};
+    });
   const int shown = showImageDialog(request, 0);
   profile.setDword(kSettingsSection, "DlgViewMode", static_cast<uint32_t>(request.viewMode));
   traceLog("MyPromptFile.DoModal() Result=%d(%s) Error=%d\n", shown, shown == 1 ? "OK" : "CANCEL", 0);
@@ -197,9 +216,7 @@ int promptFileName(CQXRmain&, std::string& file, const std::string& filter, cons
   const std::string chosen = request.chosen[0];
   if (open && upper(pathExt(chosen)) == ".QXP" && session.count() == 0)
     return showMessage(0, "Error", "    Error loading project. Can't find attached images!   ");
-  const std::string chosenExt = pathExt(chosen);
-  const std::string ext = panoramaFilter || chosenExt.empty() ? wanted : chosenExt;
-  file = pathFolder(chosen) + pathTitle(chosen) + ext;
-  profile.setString(kSettingsSection, "Path" + ext, file);
+  file = promptedPath(chosen, panoramaFilter, wanted);
+  profile.setString(kSettingsSection, "Path" + pathExt(file), file);
   return 1;
 }

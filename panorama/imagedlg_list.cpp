@@ -43,7 +43,13 @@ SceneStreamNames readSceneStream(const std::string& path) {
   SceneStreamNames out;
   std::ifstream in(path, std::ios::binary);
   if (!in) return out;
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  try {
+    // A read error (a folder in the stream's place) throws from inside the stream.
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return out;
+  }
   size_t at = 0;
   while (at < bytes.size()) {
     const size_t tagLength = bytes[at++];
@@ -105,6 +111,7 @@ void ImageDialogList::reset(const std::string& folder) {
   frameImage_.reset();
   bandFrames_ = 0;
   current_ = 0;
+  failure_.clear();
 }
 
 std::string ImageDialogList::absolute(const std::string& name) const {
@@ -138,10 +145,21 @@ int ImageDialogList::addEntry(const std::string& file) {
 }
 
 int ImageDialogList::addImageFile(const std::string& name) {
+  if (name.empty()) return 0;
   const std::string path = absolute(name);
   const std::string ext = upper(pathExt(path));
   if (ext == ".QXP" || ext == ".QXR") return addPanoramaImages(path);
   if (ext == ".AVI") return 0;
+  // The numbered set name that a sequence search put into the file box stands for the
+  // files of the set, not for one file of that name.
+  if (!fileExists(path)) {
+    const std::vector<std::string> files = filesOfSetName(path);
+    if (!files.empty()) {
+      int added = 0;
+      for (const std::string& file : files) added += addEntry(file);
+      return added ? 1 : 0;
+    }
+  }
   return addEntry(path);
 }
 
@@ -163,7 +181,9 @@ int ImageDialogList::addPanoramaImages(const std::string& path) {
   }
   if (names.frames >= 2 && images_.size() == 1 && before == 0) splitIntoBands(names.frames);
   const bool added = images_.size() > before;
-  if (added && names.hasRotate) setRotation(quarterTurnsOfDegrees(names.rotateDegrees));
+  // A panorama stored without a rotation is upright: the rotation of what was shown
+  // before does not carry over to it.
+  if (added) setRotation(names.hasRotate ? quarterTurnsOfDegrees(names.rotateDegrees) : 0);
   folder_ = savedFolder;
   return added ? 1 : 0;
 }
@@ -259,6 +279,20 @@ std::vector<std::string> findSequence(const std::string& firstFile, bool multiSe
     files.push_back(file);
     if (!multiSelect) break;
   }
+  return files;
+}
+
+std::vector<std::string> filesOfSetName(const std::string& path) {
+  const std::string title = pathTitle(path);
+  const size_t hash = title.rfind('#');
+  if (hash == std::string::npos || hash + 1 >= title.size()) return {};
+  for (size_t i = hash + 1; i < title.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(title[i]))) return {};
+  const size_t wanted = static_cast<size_t>(std::atoi(title.c_str() + hash + 1));
+  if (wanted < 2) return {};
+  const std::string first = pathFolder(path) + title.substr(0, hash) + pathExt(path);
+  std::vector<std::string> files = findSequence(first, true);
+  if (files.size() > wanted) files.resize(wanted);
   return files;
 }
 

@@ -52,7 +52,8 @@ class ImageDialogList {
   bool isPanorama() const;
   int32_t currentIndex() const { return current_; }
   void setCurrentIndex(int32_t index) { current_ = index; }
-  // The text of the last failure ("Can't get info image %s"), shown while nothing is listed.
+  // The text of the last failure of this selection ("Can't get info image %s"), shown
+  // while nothing is listed; "" when nothing failed.
   const std::string& failure() const { return failure_; }
   const CImage* frameImage() const { return frameImage_.get(); }
 
@@ -84,6 +85,10 @@ int32_t quarterTurnsOfDegrees(double degrees);
 // more than kSequenceGapSeconds from the previous file that had a shooting time starts a
 // new shot series and ends the run; files without a time never end it.
 std::vector<std::string> findSequence(const std::string& firstFile, bool multiSelect);
+// The files of a numbered set name "folder/first#n.ext" as a sequence search offered
+// it: the sequence from "folder/first.ext", at most n files; none when the name is no
+// set name.
+std::vector<std::string> filesOfSetName(const std::string& path);
 // The file box's text for the files found: "%s%s" (title, extension of the first) for
 // fewer than two, else the numbered set name "%s#%d%s".
 std::string sequenceBoxText(const std::vector<std::string>& files);

@@ -26,6 +26,9 @@ class ImageDialogLogic {
   virtual std::string sequenceInFolder(const std::string& folder, const std::string& extension) = 0;
   virtual int32_t count() = 0;
   virtual int32_t unitsPerImage() = 0;
+  // The stops along the slider: the count, or the views of one stitched panorama's
+  // strip, which the slider scrolls.
+  virtual int32_t sliderStops() = 0;
   virtual bool isPanorama() = 0;
   virtual int32_t rotation() = 0;
   virtual void setRotation(int32_t quarterTurns) = 0;
@@ -37,13 +40,16 @@ class ImageDialogLogic {
   // OK was pressed on path with the file box showing boxText: true to close; false to
   // stay open with the box showing *newBoxText.
   virtual bool ok(const std::string& path, const std::string& boxText, std::string* newBoxText) = 0;
+  // OK in save mode on path with the type filterIndex (1-based) chosen: the question to
+  // ask before the outputs that the save writes are replaced; "" when none exists.
+  virtual std::string replaceQuestion(const std::string& path, int32_t filterIndex) = 0;
 };
 
 // The dialog's request and its answer.
 struct ImageDialogRequest {
   int open = 1;         // open or save mode
   int multiSelect = 0;  // multiple selection: the image-set choice
-  std::string filter;   // "text|pattern|text|pattern..."
+  std::string filter;   // "text|pattern|text|pattern..." or one "text (pattern)"
   int32_t filterIndex = 1;  // 1-based
   std::string title;    // replaces the hint when not empty
   std::string fileName; // the starting folder and name

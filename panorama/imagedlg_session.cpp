@@ -9,6 +9,7 @@
 #include "panorama/imagedlg_info.h"
 #include "panorama/imagedlg_slider.h"
 #include "panorama/paths.h"
+#include "panorama/saveprompt.h"
 
 namespace {
 
@@ -49,7 +50,16 @@ std::string ImageDialogSession::sequenceInFolder(const std::string& folder, cons
 }
 
 std::string ImageDialogSession::infoText() { return imageListInfo(list_); }
-std::string ImageDialogSession::sliderText(int32_t index) { return sliderInfo(list_, index); }
+// A panorama's strip has no images to count through: its line stays while it scrolls.
+std::string ImageDialogSession::sliderText(int32_t index) {
+  return list_.isPanorama() ? imageListInfo(list_) : sliderInfo(list_, index);
+}
+
+int32_t ImageDialogSession::sliderStops() {
+  if (!list_.isPanorama()) return list_.count();
+  const PanoImage& image = list_.images()[0];
+  return panoramaViews(image.width, image.height, list_.rotation());
+}
 std::string ImageDialogSession::imageInfo(int32_t index) { return imageInfoText(list_, index); }
 int32_t ImageDialogSession::glideTarget(int32_t position) { return ::glideTarget(position, list_.unitsPerImage()); }
 
@@ -74,4 +84,9 @@ bool ImageDialogSession::ok(const std::string& path, const std::string& boxText,
   const OkDecision decision = decideOk(list_, multiSelect_, path, boxText);
   if (!decision.accept && newBoxText) *newBoxText = decision.boxText;
   return decision.accept;
+}
+
+std::string ImageDialogSession::replaceQuestion(const std::string& path, int32_t filterIndex) {
+  if (!outputsOf_) return "";
+  return ::replaceQuestion(existingPaths(outputsOf_(path, filterIndex)));
 }

@@ -50,3 +50,19 @@ int32_t panoramaViews(int32_t width, int32_t height, int32_t rotation) {
   const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
   return static_cast<int32_t>(std::max(1.0, aspect * 1.3333333)) + 1;
 }
+
+int32_t panoramaStripOffset(int32_t position, int32_t units, int32_t stops, int32_t stripWidth, int32_t viewWidth) {
+  const int64_t range = static_cast<int64_t>(std::max(1, stops) - 1) * std::max(1, units);
+  const int64_t hidden = std::max(0, stripWidth - viewWidth);
+  if (range <= 0 || hidden <= 0) return 0;
+  const int64_t at = std::clamp<int64_t>(position, 0, range);
+  return static_cast<int32_t>(at * hidden / range);
+}
+
+ShownControls shownControls(bool multiSelect, int32_t count, bool panorama) {
+  ShownControls shown;
+  shown.slider = count > 1 || panorama;
+  shown.reverse = multiSelect && count >= 2 && !panorama;
+  shown.rotation = multiSelect;
+  return shown;
+}

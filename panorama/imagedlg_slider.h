@@ -30,3 +30,17 @@ struct PreviewSpot {
 PreviewSpot previewSpot(int32_t position, int32_t count, int32_t units, bool reverse);
 // Views of a single panorama's strip: the integer part of max(1, aspect x 1.3333333) + 1.
 int32_t panoramaViews(int32_t width, int32_t height, int32_t rotation);
+// How far a single panorama's strip, scaled to stripWidth pixels, is scrolled at a
+// slider position: the slider's whole range ((stops - 1) x units) runs over the part of
+// the strip that a view of viewWidth pixels does not show.
+int32_t panoramaStripOffset(int32_t position, int32_t units, int32_t stops, int32_t stripWidth, int32_t viewWidth);
+
+// Which of the dialog's controls a list shows: the slider with more than one image or
+// for a panorama; "Reverse" with two images or more (not for a panorama) and the
+// rotation spin, both only when several images are chosen (multiple selection).
+struct ShownControls {
+  bool slider = false;
+  bool reverse = false;
+  bool rotation = false;
+};
+ShownControls shownControls(bool multiSelect, int32_t count, bool panorama);

@@ -12,6 +12,7 @@
 #include "panorama/commands.h"
 #include "panorama/exif.h"
 #include "panorama/imageset.h"
+#include "panorama/panomessages.h"
 #include "panorama/panomodule.h"
 #include "panorama/paths.h"
 #include "panorama/qxrmain.h"
@@ -288,6 +289,15 @@ int loadImageSet(CQXRmain& main) {
   int32_t rotation = m.rotation, reverse = m.reverse, fisheye = m.fisheye;
   int result = parseSetName(main, main.setName, list, rotation, reverse, fisheye);
   if (result != 0) return result;
+  if (list.empty() && !m.batch) {
+    // A name that finds no image (a folder, a pattern that matches nothing) would leave
+    // an empty window and the user guessing: say why nothing was loaded. (A batch job
+    // says it on its own line.)
+    showMessage(0, "WARNING", "Can't load images %s\nNo image file has that name: name the images, as in %s",
+                main.setName.c_str(), lv::folderExists(main.setName) ? (main.setName + "/*.jpg").c_str()
+                                                                      : "\"photos/*.jpg\"");
+    return static_cast<int>(BUS_NOTHING);
+  }
   m.rotation = rotation;
   m.reverse = reverse;
   m.fisheye = fisheye;

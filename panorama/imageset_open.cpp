@@ -239,7 +239,7 @@ int rebuildFromScene(CQXRmain& main, uint32_t tableHandle) {
       const CMtl& material = records[j];
       if ((material.flags() & kMtlMap) && material.pixels() != kNone && table->Block(material.pixels())) continue;
       auto file = main.materialMap.find(records[j].name());
-      showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "Can't load image %s",
+      showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR", "Can't load image %s",
                   file != main.materialMap.end() ? file->second.c_str() : records[j].name().c_str());
       m.fisheye = 0;
       return static_cast<int>(BUS_MALFORMED);

@@ -37,12 +37,16 @@ class ModuleOptionsHost final : public OptionsSheetHost {
 };
 
 // The host of the open sheet; it outlives the sheet's last call.
-std::unique_ptr<ModuleOptionsHost>& sheetHost() {
-  static std::unique_ptr<ModuleOptionsHost> host;
+std::unique_ptr<OptionsSheetHost>& sheetHost() {
+  static std::unique_ptr<OptionsSheetHost> host;
   return host;
 }
 
 }  // namespace
+
+std::unique_ptr<OptionsSheetHost> makeOptionsSheetHost(CQXRmain& main) {
+  return std::make_unique<ModuleOptionsHost>(main);
+}
 
 int OnOptions(CQXRmain& main) {
   loadSettings();
@@ -52,7 +56,7 @@ int OnOptions(CQXRmain& main) {
     traceLog("OnOptions: no options sheet without a window\n");
     return static_cast<int>(BUS_NOTHING);
   }
-  sheetHost() = std::make_unique<ModuleOptionsHost>(main);
+  sheetHost() = makeOptionsSheetHost(main);
   main.optionsSheet = open(static_cast<uint32_t>(main.windowHandle), sheetHost().get());
   return main.optionsSheet ? 0 : static_cast<int>(BUS_NOTHING);
 }

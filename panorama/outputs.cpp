@@ -13,6 +13,7 @@
 #include "panorama/panosettings.h"
 #include "panorama/qxrmain.h"
 #include "panorama/save.h"
+#include "panorama/saveprompt.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/handles.h"
@@ -92,14 +93,7 @@ std::string outputTempFolder() {
 const std::string& currentOutputPath() { return g_currentOutputPath; }
 
 void formatFromName(const std::string& name) {
-  std::string ext = fileExt(name);
-  int32_t& format = panoSettings().saveFormat;
-  if (ext == ".QXR")
-    format = kSaveQxr;
-  else if (ext == ".MOV")
-    format = kSaveMovie;
-  else if (ext == ".JPG" && format != kSaveScriptJpeg && format != kSavePlainJpeg)
-    format = kSavePlainJpeg;
+  panoSettings().saveFormat = formatOfExtension(fileExt(name), panoSettings().saveFormat);
 }
 
 int writeOutputs(CQXRmain& main, const std::string& name, int preview) {
@@ -166,7 +160,12 @@ int OnFileSave(CQXRmain& main, int ask) {
     g_currentOutputPath = nameAfterFirstImage(main, g_currentOutputPath);
   }
   saveSettings();
-  return writeOutputs(main, g_currentOutputPath, 0) == 0 ? 0 : kSaveFailed;
+  // What will be written is known before formatFromName changes the format.
+  const std::vector<std::string> outputs = panoramaOutputs(g_currentOutputPath, panoSettings());
+  if (writeOutputs(main, g_currentOutputPath, 0) != 0) return kSaveFailed;
+  // The user sees which files the save wrote (the name may have chosen the format).
+  if (ask) main.showStatus("%s", savedReport(existingPaths(outputs)).c_str());
+  return 0;
 }
 
 int OnProjSave(CQXRmain& main, int ask) {

@@ -25,12 +25,14 @@ bool containsError(const char* caption) {
   return lower.find("error") != std::string::npos;
 }
 
+}  // namespace
+
 // The text of a message in the user's language, looked up by the context "DIALOG." +
 // caption and handed on as UTF-8. The source stands (with its own blanks) when there is
 // no translation, when the translation cannot be read in its code page, and when it
 // would read other arguments than the source or ask for fields wider than the message
 // (each costs its width in time): it is used as the format.
-std::string translate(const char* caption, const char* format) {
+std::string messageFormat(const char* caption, const char* format) {
   std::string source = format ? format : "";
   Translator translator;
   if (translator.language().empty() || trimText(source).empty()) return source;
@@ -46,10 +48,8 @@ std::string translate(const char* caption, const char* format) {
   return shown ? *shown : source;
 }
 
-}  // namespace
-
 int showMessage(int32_t type, const char* caption, const char* format, ...) {
-  std::string pattern = translate(caption, format);
+  std::string pattern = messageFormat(caption, format);
   char text[1024];
   va_list args;
   va_start(args, format);

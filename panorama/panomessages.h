@@ -11,6 +11,11 @@
 // shows nothing.
 int showMessage(int32_t type, const char* caption, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// The format showMessage formats for a source format: its translation in the context
+// "DIALOG." + caption, as UTF-8, when one exists that reads the same arguments and asks
+// for no field wider than the message; else the source itself.
+std::string messageFormat(const char* caption, const char* format);
+
 // 1 when images are loaded, a scene with nodes is attached, and the set is spherical,
 // batch mode is on or more than one image is loaded. Otherwise, with an action text,
 // offers the image selection dialog; returns 0.

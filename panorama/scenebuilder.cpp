@@ -68,12 +68,12 @@ int prepare(CQXRmain& main) {
     auto image = std::make_unique<CImage>();
     if (!image->LoadInfo(first.file)) {
       traceLog("Can't get image %s\n", first.file.c_str());
-      showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "Can't load image %s", first.file.c_str());
+      showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR", "Can't load image %s", first.file.c_str());
       return static_cast<int>(BUS_MALFORMED);
     }
     if (!image->Load(first.file)) {
       traceLog("Can't load image %s\n", first.file.c_str());
-      showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "Can't load image %s", first.file.c_str());
+      showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR", "Can't load image %s", first.file.c_str());
       return static_cast<int>(BUS_MALFORMED);
     }
     first.image = image.release();
@@ -93,18 +93,18 @@ int prepare(CQXRmain& main) {
 // The stream's fields are shorts and bytes: sets they cannot hold are refused whole.
 bool fitsTheStream(const CQXRmain& main) {
   if (main.imageCount() > kMaxStreamImages) {
-    showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "Can't show %d images in one panorama (at most %d)",
+    showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR", "Can't show %d images in one panorama (at most %d)",
                 main.imageCount(), kMaxStreamImages);
     return false;
   }
   for (const PanoImage& image : main.images) {
     if (image.width + 2 > kMaxStreamSide || image.height > kMaxStreamSide) {
-      showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "Image %s is too large (%d x %d pixels)",
+      showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR", "Image %s is too large (%d x %d pixels)",
                   image.file.c_str(), image.width, image.height);
       return false;
     }
     if (image.file.size() > 255) {
-      showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "path too long: %.200s...", image.file.c_str());
+      showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR", "path too long: %.200s...", image.file.c_str());
       return false;
     }
   }
@@ -116,11 +116,11 @@ bool cutIntoStrips(CQXRmain& main, SceneLayout& layout) {
   const PanoModule& m = pano();
   StripLayout strips;
   if (!stripLayout(m.maxWidth, m.maxHeight, strips)) {
-    showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "Can't load image %s", main.images[0].file.c_str());
+    showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR", "Can't load image %s", main.images[0].file.c_str());
     return false;
   }
   if (m.maxWidth > kMaxStreamSide) {
-    showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "Image %s is too large (%d x %d pixels)",
+    showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR", "Image %s is too large (%d x %d pixels)",
                 main.images[0].file.c_str(), static_cast<int>(m.maxWidth), static_cast<int>(m.maxHeight));
     return false;
   }
@@ -542,7 +542,7 @@ int buildScene(CQXRmain& main, const char* projectPath, int keep) {
     keep = 1;
     if (!sceneTable()) return static_cast<int>(BUS_NOTHING);
     if (std::string(projectPath).size() > 255) {
-      showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error", "path too long: %.200s...", projectPath);
+      showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR", "path too long: %.200s...", projectPath);
       return static_cast<int>(BUS_MALFORMED);
     }
   }
@@ -570,7 +570,7 @@ int buildScene(CQXRmain& main, const char* projectPath, int keep) {
   SizeSink size;
   SceneWriter(main, layout, size).write();
   if (size.total() > kSceneRingBudget) {
-    showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error",
+    showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR",
                 "Can't build the scene of %s: its %zu KB of scene data do not fit the message ring (%zu KB)",
                 main.images[0].file.c_str(), size.total() / 1024, kSceneRingBudget / 1024);
     return static_cast<int>(BUS_NO_ROOM);
@@ -594,7 +594,7 @@ int buildScene(CQXRmain& main, const char* projectPath, int keep) {
     out.string("FINISH");
   }
   if (out.failed()) {
-    showMessage(static_cast<int32_t>(BUS_MALFORMED), "Error",
+    showMessage(static_cast<int32_t>(BUS_MALFORMED), "ERROR",
                 "Can't build the scene of %s: the message ring is full", main.images[0].file.c_str());
     return static_cast<int>(BUS_NO_ROOM);
   }

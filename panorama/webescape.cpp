@@ -76,7 +76,9 @@ bool pageFollowsUrl(std::string_view url) {
 }
 
 std::string urlEncode(std::string_view text) {
-  static const char kKept[] = "-._~!$()*+,;=:@";
+  // ":" is encoded too: a relative address whose first segment holds one ("c:room.jpg",
+  // "javascript:x.jpg") would be read as an address of that scheme.
+  static const char kKept[] = "-._~!$()*+,;=@";
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());

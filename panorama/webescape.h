@@ -19,5 +19,6 @@ std::string jsEscape(std::string_view text);
 bool pageFollowsUrl(std::string_view url);
 // A file name as one segment of a relative URL: every byte but the unreserved ones
 // (letters, digits, "-._~") and the sub-delimiters that mean nothing inside a path
-// segment ("!$()*+,;=:@") is percent-encoded, UTF-8 bytes included.
+// segment ("!$()*+,;=@") is percent-encoded, UTF-8 bytes included; so is ":", which in
+// the first segment of a relative address would make its text a scheme.
 std::string urlEncode(std::string_view text);

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "platform/paths.h"
@@ -78,17 +77,23 @@ bool isOwnPrivateFolder(const std::string& folder) {
   return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
-// The folders made in place of refused ones (the refused path, the folder made), each
-// removed with everything in it when the process exits: nobody but this process knows
-// their names.
+// The folders made in place of refused ones, each removed with everything in it when
+// the process that made it exits: nobody but that process knows their names. A forked
+// child inherits the list (and the exit handler) and leaves its parent's folders alone.
+struct FallbackFolder {
+  std::string refused, made;
+  pid_t maker;
+};
 std::mutex g_fallbackLock;
-std::vector<std::pair<std::string, std::string>> g_fallbacks;
+std::vector<FallbackFolder> g_fallbacks;
+bool g_removalRegistered = false;
 
 void removeFallbackFolders() {
   std::lock_guard<std::mutex> lock(g_fallbackLock);
   std::error_code error;
-  for (const auto& made : g_fallbacks)
-    if (isOwnPrivateFolder(made.second)) std::filesystem::remove_all(made.second, error);  // links are not followed
+  for (const FallbackFolder& folder : g_fallbacks)
+    if (folder.maker == getpid() && isOwnPrivateFolder(folder.made))
+      std::filesystem::remove_all(folder.made, error);  // links are not followed
   g_fallbacks.clear();
 }
 
@@ -102,15 +107,18 @@ std::string privateTempFolder() {
   std::lock_guard<std::mutex> lock(g_fallbackLock);
   // Once a fallback serves a base folder it keeps serving it, so every file of this run
   // (previews, prints, scans) stays in one place.
-  for (const auto& [refused, fallback] : g_fallbacks)
-    if (refused == usual && isOwnPrivateFolder(fallback)) return fallback + "/";
+  for (const FallbackFolder& folder : g_fallbacks)
+    if (folder.refused == usual && isOwnPrivateFolder(folder.made)) return folder.made + "/";
   if ((mkdir(usual.c_str(), 0700) == 0 || errno == EEXIST) && isOwnPrivateFolder(usual)) return usual + "/";
   // The usual folder is refused (others could reach it, it is a link, or it is someone
   // else's): a fresh folder of this process's own beside it, never the working folder.
   std::string pattern = usual + ".XXXXXX";
   if (!mkdtemp(pattern.data())) return "";
-  if (g_fallbacks.empty()) std::atexit(removeFallbackFolders);
-  g_fallbacks.emplace_back(usual, pattern);
+  if (!g_removalRegistered) {
+    g_removalRegistered = true;
+    std::atexit(removeFallbackFolders);
+  }
+  g_fallbacks.push_back(FallbackFolder{usual, pattern, getpid()});
   return pattern + "/";
 }
 

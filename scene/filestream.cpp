@@ -158,7 +158,9 @@ int CFileInp::loadFailure() {
   close();
   close();
   state_ = kIdle;
-  lv::messageBox("Can't open file " + lv::toUpper(path_), "WARNING", lv::MB_OK);
+  // The path as the user gave it: on a file system that tells cases apart an upper-cased
+  // name is another file's.
+  lv::messageBox("Can't open file " + path_, "WARNING", lv::MB_OK);
   return BUS_MALFORMED;
 }
 
@@ -179,7 +181,7 @@ int CFileInp::save() {
   file_ = std::make_unique<CVFile>(path_);
   if (!file_->Open(path_, CVFile::modeWriter)) {
     close();
-    lv::messageBox("Can't make file " + lv::toUpper(path_), "WARNING", lv::MB_OK);
+    lv::messageBox("Can't make file " + path_, "WARNING", lv::MB_OK);
     return BUS_CANNOT_CREATE;
   }
   buffer_.assign(static_cast<size_t>(capacity_), 0);
@@ -189,9 +191,13 @@ int CFileInp::save() {
   return 0;
 }
 
-void CFileInp::closeCommand() {
+void CFileInp::removeLoadStatus() {
   if (statusShown_) fileStreamHost().removeLoadStatus();
   statusShown_ = false;
+}
+
+void CFileInp::closeCommand() {
+  removeLoadStatus();
   bus->writePath(":MAIN.FILE.CLOSE");
   bus->writeString(path_.c_str());
   const bool saving = state_ == kSaving;
@@ -199,7 +205,7 @@ void CFileInp::closeCommand() {
   // context ends with its last record (the replay's end closes every context anyway).
   context_.clear();
   closeFile(true);
-  if (saving && saveFailed_) lv::messageBox("Can't make file " + lv::toUpper(path_), "WARNING", lv::MB_OK);
+  if (saving && saveFailed_) lv::messageBox("Can't make file " + path_, "WARNING", lv::MB_OK);
   state_ = kIdle;
 }
 

@@ -74,6 +74,8 @@ class CFileInp : public QXRClient {
   void readSceneConfiguration();
   int save();
   void closeCommand();
+  // The "Loading ..." box of a load goes (once; nothing when none is shown).
+  void removeLoadStatus();
   void registerFile();
   void recordMessage();
   // Closes the open file; a save that never got its "CLOSE" keeps the old file.

@@ -95,6 +95,9 @@ CFileInp::Step CFileInp::replayRecord(int64_t& cycleBytes, int recordsThisCycle)
 
 void CFileInp::endReplay(bool damaged, const std::string& tag, int64_t size) {
   closeFile(true);
+  // Loading is over: the "Loading ..." box goes before any box about the file (this
+  // one, or the document's when it cannot show what was read) and stays no longer.
+  removeLoadStatus();
   sendFinish();
   if (damaged) {
     char text[400];

@@ -33,12 +33,25 @@ target_include_directories(lv_viewer_app PRIVATE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(lv_viewer_app PRIVATE ${wxWidgets_DEFINITIONS})
 target_compile_options(lv_viewer_app PRIVATE ${wxWidgets_CXX_FLAGS})
 
-# The program, in the program folder build/bin. It exports the process-wide handle table
-# to the modules it loads.
+# The composition both programs run (host streams, tables without a document).
+lv_library(lv_program ${LV_VIEWER_APP_DIR}/program.cpp)
+target_link_libraries(lv_program PUBLIC lv_app_core lv_importer lv_filestream)
+
+# The program, in the program folder build/bin: the batch program, which links no
+# toolkit, and the loader of the window program. It exports the process-wide handle
+# table to the modules and libraries it loads.
 add_executable(Lumivex ${LV_VIEWER_APP_DIR}/main.cpp)
 set_target_properties(Lumivex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LV_BIN_DIR})
-target_link_libraries(Lumivex PRIVATE lv_viewer_app lv_app lv_importer lv_filestream lv_handles)
+target_link_libraries(Lumivex PRIVATE lv_program lv_app_core lv_app_notoolkit lv_importer lv_filestream
+                      lv_handles ${CMAKE_DL_LIBS})
 lv_version_block(Lumivex "Lumivex panorama stitcher and viewer" "${PROJECT_VERSION}.0")
+
+# The window program lvviewer.so beside it: the viewer with the toolkit and its own copy
+# of the application object, opened by the program only when a window is to be shown.
+# Like every shared object it carries no handle table: it uses the program's.
+lv_module(LumivexViewer lvviewer.so ${LV_VIEWER_APP_DIR}/viewer_main.cpp)
+target_link_libraries(LumivexViewer PRIVATE lv_program lv_viewer_app lv_app LumivexDlf)
+add_dependencies(Lumivex LumivexViewer)
 
 # The program's own configuration file lies beside it.
 add_custom_command(OUTPUT ${LV_BIN_DIR}/Lumivex.ini
@@ -53,7 +66,7 @@ add_dependencies(Lumivex LumivexIni)
 
 # The program links the engine module for the data tree (XNode, DB) and also loads the
 # same file as its bus module; it finds it in its own folder ($ORIGIN run path).
-# Kept as a dependency even before the program's own code uses the tree (the toolkit's
-# link flags turn on --as-needed).
+# Kept as a dependency even while the batch program's own code does not use the tree
+# (a toolchain that links --as-needed would drop it).
 target_link_libraries(Lumivex PRIVATE LumivexDlf)
 target_link_options(Lumivex PRIVATE -Wl,--no-as-needed)

@@ -1,50 +1,52 @@
-// The program's composition root: one application object with its host streams, the
-// viewer (frame, view, document, engine) for interactive runs, and the scene holder of
-// runs without a document; then start-up, the loop and shut-down.
+// The program's entry. A batch job (an input and an output on the command line) runs
+// here, in a program that links no toolkit: the bus, the host streams and the modules,
+// no window. Everything else may show a window: that program is the window library
+// beside this file (viewer_entry.h), opened only then, so that the toolkit is never
+// loaded for a batch job. Without a display no window can open, and this program says
+// so itself, as the window program would.
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/app.h"
-#include "scene/batchscene.h"
-#include "scene/filestream.h"
-#include "scene/importer.h"
-#include "viewer/app_viewer.h"
+#include "core/app_toolkit.h"
+#include "core/cmdline.h"
+#include "platform/paths.h"
+#include "viewer/program.h"
+#include "viewer/viewer_entry.h"
 
 namespace {
-// Without a document (batch mode) the newest scene table is held here; the one before
-// is freed when the next arrives, and a merge finds the current one here.
-BatchSceneHolder& batchScene() {
-  static BatchSceneHolder holder;
-  return holder;
+
+bool windowWanted(const std::vector<std::string>& parameters) {
+  CommandLineInfo commandLine;
+  commandLine.parse(parameters);
+  return !commandLine.isBatch() && displayNamed();
 }
 
-QXRStream* createImporter() { return new CImpQXR(); }
-
-// The host streams of other libraries, in the order they join the bus: the "FILE"
-// stream first, then the importer "ImpQXR".
-std::vector<HostStreamFactory> hostStreams() {
-  return {{"FILE", &createFileStream}, {"ImpQXR", &createImporter}};
+// Opens the window library by absolute path from the program folder and runs the
+// program there. Its toolkit joins the global scope: the modules it loads later find the
+// toolkit the program runs on (and test for it) by name.
+int runWindowProgram(int argc, char** argv) {
+  std::string path = lv::programFolder() + kViewerLibrary;
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  auto entry = library ? reinterpret_cast<ViewerMainFunction>(dlsym(library, kViewerEntry)) : nullptr;
+  if (!entry) {
+    const char* why = dlerror();
+    std::fprintf(stderr, "%s: the window program %s cannot be loaded: %s\n", lv::programName().c_str(),
+                 path.c_str(), why ? why : "no entry point");
+    return 1;
+  }
+  return entry(argc - 1, argv + 1);
 }
 
-ViewerShell* g_viewer = nullptr;
-
-// The importer merges into the document's current scene, or into the batch holder's.
-CDskTbl* currentTable() {
-  if (g_viewer && g_viewer->document()) return g_viewer->document()->CurrentScene();
-  return batchScene().current();
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-  static CVistrelApp theApp;
-  static ViewerShell viewer(theApp);
-  g_viewer = &viewer;
   std::vector<std::string> parameters(argv + 1, argv + argc);
-  theApp.setHostStreams(hostStreams());
-  theApp.setTableReceiver([](uint32_t handle) { batchScene().attachTable(handle); });
-  theApp.setViewer(&viewer);
-  CImpQXR::setCurrentTableSource(&currentTable);
-  int status = theApp.InitInstance(parameters) ? theApp.Run() : theApp.ExitInstance();
-  g_viewer = nullptr;
-  return status;
+  if (windowWanted(parameters)) return runWindowProgram(argc, argv);
+  static CVistrelApp theApp;
+  composeProgram(theApp, nullptr);
+  return runProgram(theApp, parameters);
 }

@@ -280,13 +280,21 @@ ModeInfo* FindModeForDevice(DriverInfo* driver, uint32_t width, uint32_t height,
   return found;
 }
 
+namespace {
+
+// A request with a width, height or depth of 0 names no mode: it is the desktop's.
+void takeDesktopModeForNone(uint32_t& width, uint32_t& height, uint32_t& bpp) {
+  if (width != 0 && height != 0 && bpp != 0) return;
+  const lv::dd::ModeSize desktop = lv::dd::desktopMode();
+  width = desktop.width, height = desktop.height, bpp = desktop.bitsPerPixel;
+}
+
+}  // namespace
+
 int ChooseWindowedDefaults(DriverInfo* driver, const GUID* deviceGuid, uint32_t width, uint32_t height, uint32_t bpp,
                            ModeInfo** modeOut, DeviceInfo** deviceOut) {
   if (!driver || !modeOut || !deviceOut) return 0;
-  if (width == 0 || height == 0 || bpp == 0) {
-    const lv::dd::ModeSize desktop = lv::dd::desktopMode();
-    width = desktop.width, height = desktop.height, bpp = desktop.bitsPerPixel;
-  }
+  takeDesktopModeForNone(width, height, bpp);
   ModeInfo* mode = FindMode(driver, width, height, bpp, nullptr);
   DeviceInfo* fallback = nullptr;
   DeviceInfo* device = FindDeviceForMode(driver, deviceGuid, mode, &fallback);
@@ -302,7 +310,9 @@ int ChooseFullscreenDefaults(DriverInfo* driver, const GUID* deviceGuid, uint32_
   DeviceInfo* deviceFallback = nullptr;
   DeviceInfo* device = FindDevice(driver, deviceGuid, &deviceFallback);
   if (!device) device = deviceFallback;
-  if (width == 0 || height == 0 || bpp == 0) width = 800, height = 600, bpp = 16;
+  // Full screen never switches the display's mode here: any size but the desktop's own
+  // would be drawn small and stretched over the whole screen.
+  takeDesktopModeForNone(width, height, bpp);
   ModeInfo* modeFallback = nullptr;
   ModeInfo* mode = FindModeForDevice(driver, width, height, bpp, device, &modeFallback);
   if (!mode) mode = modeFallback;

@@ -156,6 +156,8 @@ TEST_F(BatchRun, BatchModeNeverOpensTheDisplay) {
 TEST_F(BatchRun, WithoutADisplayAWindowIsRefusedWithTheBatchUsage) {
   withTestModule();
   folder_.copyIn(LV_APPTEST_ENGINE, "AppTest.dlr");
+  // Where a display is named, the window program beside the program finds out.
+  folder_.copyIn(builtProgramFolder() / "lvviewer.so");
   struct Case {
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
@@ -178,6 +180,18 @@ TEST_F(BatchRun, WithoutADisplayAWindowIsRefusedWithTheBatchUsage) {
     EXPECT_EQ(r.err.find("No Render Engines found!"), std::string::npos) << r.err;
     EXPECT_EQ(moduleLog(), "") << what;  // start-up ended before any stream was added
   }
+}
+
+// The batch jobs of these tests run from folders without the window program; a start
+// that needs a window, from such a folder, says what is missing and starts nothing.
+TEST_F(BatchRun, AStartThatNeedsTheMissingWindowProgramSaysSo) {
+  withTestModule();
+  ProcessResult r = run({}, {{"DISPLAY", ":97"}});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Lumivex: the window program " + in("lvviewer.so") + " cannot be loaded: "), std::string::npos)
+      << r.err;
+  EXPECT_EQ(moduleLog(), "");
 }
 
 TEST_F(BatchRun, AbsolutePathsStayAndTheGroupFlagGivesAQxrOutput) {

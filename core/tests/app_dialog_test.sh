@@ -7,7 +7,8 @@ set -euo pipefail
 bin=${LV_BIN_DIR:?}
 work=$(mktemp -d "${LV_TEST_TMP:-/tmp}/dialog_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-cp "$bin/Lumivex" "$bin/Lumivex.dlf" "$work/"
+# The program, the module it links, and the window program it opens for a window.
+cp "$bin/Lumivex" "$bin/Lumivex.dlf" "$bin/lvviewer.so" "$work/"
 printf 'trace mode = 0\n' > "$work/Lumivex.ini"
 export LUMIVEX_PROFILE="$work/profile.ini"
 # Trace level 1 from the settings store, so that start-up describes the display.

@@ -7,7 +7,7 @@ dest=$(mktemp -d "${LV_TEST_TMP:-/tmp}/install.XXXXXX")
 trap 'rm -rf "$dest"' EXIT
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 
-for f in usr/lib/lumivex/Lumivex usr/lib/lumivex/Lumivex.dlf usr/lib/lumivex/Lumivex.ini \
+for f in usr/lib/lumivex/Lumivex usr/lib/lumivex/Lumivex.dlf usr/lib/lumivex/lvviewer.so usr/lib/lumivex/Lumivex.ini \
          usr/share/applications/lumivex.desktop usr/share/mime/packages/lumivex.xml; do
   [ -e "$dest/$f" ] || { echo "missing after install: $f" >&2; exit 1; }
 done

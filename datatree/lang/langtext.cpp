@@ -22,7 +22,8 @@ std::string trimText(const std::string& text) {
 
 std::string quoteComponent(const std::string& text) {
   std::string trimmed = trimText(text);
-  if (trimmed.find('.') == std::string::npos) return trimmed;
+  // A leading ":" would make the text a path from the root, as a "." would split it.
+  if (trimmed.find('.') == std::string::npos && (trimmed.empty() || trimmed[0] != ':')) return trimmed;
   if (enclosedIn(trimmed, '"') || enclosedIn(trimmed, '\'')) return trimmed;
   return "\"" + trimmed + "\"";
 }

@@ -6,8 +6,9 @@
 // The text without leading and trailing blanks (space, tab, carriage return, line feed).
 std::string trimText(const std::string& text);
 
-// The text trimmed; in double quotes when it holds a "." and is not already enclosed
-// in matching double or single quotes, so the path lookup takes it as one component.
+// The text trimmed; in double quotes when it holds a "." or begins with ":" and is not
+// already enclosed in matching double or single quotes, so the path lookup takes it as
+// one component below its context.
 // An empty text stays empty.
 std::string quoteComponent(const std::string& text);
 

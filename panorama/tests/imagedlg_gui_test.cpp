@@ -17,6 +17,7 @@
 
 #include "core/tests/scratch.h"
 #include "panorama/imagedlg_choose.h"
+#include "panorama/imagedlg_filter.h"
 #include "panorama/imagedlg_session.h"
 #include "panorama/imagedlg_show.h"
 #include "panorama/panomodule.h"
@@ -76,7 +77,7 @@ TEST_F(ImageDialogOnScreen, OneFileOfASequenceOffersTheSetAndTheSecondOkTakesIt)
   ImageDialogSession session(true);
   ImageDialogRequest request;
   request.multiSelect = 1;
-  request.filter = "JPEG Format (*.jpg)|*.jpg;*.JPG";
+  request.filter = kDefaultImageFilter;  // as the program passes it
   request.fileName = dir_ + "IMG_0012";
   request.preselect = {dir_ + "IMG_0012.JPG"};
   request.logic = &session;
@@ -110,7 +111,7 @@ TEST_F(ImageDialogOnScreen, TheSliderGlidesToTheNearestImage) {
   ImageDialogSession session(true);
   ImageDialogRequest request;
   request.multiSelect = 1;
-  request.filter = "JPEG Format (*.jpg)|*.jpg";
+  request.filter = kDefaultImageFilter;
   request.fileName = dir_;
   request.preselect = {dir_ + "a.jpg", dir_ + "b.jpg", dir_ + "c.jpg"};
   request.logic = &session;

@@ -3,6 +3,7 @@
 // the slider's glide, the rotation spin and OK's second press.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -94,6 +95,43 @@ TEST_F(Sequences, SecondOkTakesTheWholeSet) {
   EXPECT_TRUE(decideOk(list, false, dir_ + numbered(12), numbered(12)).accept);
 }
 
+// The set name that a sequence search leaves in the file box names the set's files; a
+// name that only looks like one, and an empty name, add nothing and leave no failure.
+TEST_F(Sequences, TheOfferedSetNameListsTheSetsFiles) {
+  // The demo's kind of series: both cases of the extension in one run.
+  for (int n = 1; n <= 6; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.%s", n, n <= 3 ? "jpg" : "JPG");
+    writePhoto(dir_ + name, 48, 32);
+  }
+  const std::vector<std::string> files = findSequence(dir_ + "IMG_0001.jpg", true);
+  ASSERT_EQ(files.size(), 6u);
+  EXPECT_EQ(sequenceBoxText(files), "IMG_0001#6.jpg");
+  struct Row {
+    const char* name;
+    int32_t count;
+  } rows[] = {{"IMG_0001#6.jpg", 6}, {"IMG_0001#4.jpg", 4}, {"IMG_0002#12.jpg", 5}, {"IMG_0001#x.jpg", 0},
+              {"IMG_0001#1.jpg", 0}, {"", 0}};
+  for (const Row& row : rows) {
+    ImageDialogList list;
+    list.reset(dir_);
+    list.addImageFile(row.name);
+    EXPECT_EQ(list.count(), row.count) << row.name;
+    if (row.count) {
+      EXPECT_EQ(imageListInfo(list), "48x32x24 Images: " + std::to_string(row.count)) << row.name;
+    }
+  }
+  ImageDialogList empty;
+  empty.reset(dir_);
+  empty.addImageFile("");
+  EXPECT_EQ(imageListInfo(empty), "");
+  // A failure belongs to the selection that had it.
+  empty.addImageFile("missing.jpg");
+  EXPECT_NE(imageListInfo(empty), "");
+  empty.reset(dir_);
+  EXPECT_EQ(imageListInfo(empty), "");
+}
+
 // A tagged scene stream record: tag length, tag, 32-bit size, payload.
 void record(std::ofstream& out, const std::string& tag, const std::string& payload) {
   out.put(static_cast<char>(tag.size()));
@@ -137,6 +175,22 @@ TEST_F(Panoramas, ThreeImagesWithTheirRotation) {
     EXPECT_EQ(list.rotation(), row.turns) << row.degrees;
     EXPECT_EQ(list.images()[1].file, dir_ + "ring.qxr/b.jpg");
   }
+}
+
+// A panorama stored without a rotation is shown upright, whatever was turned before.
+TEST_F(Panoramas, WithoutARotationThePanoramaIsUpright) {
+  writePhoto(dir_ + "ring.qxr/a.jpg", 40, 30);
+  const std::string path = writeStream({{"MAPNAME", namePayload("a.jpg")}});
+  ImageDialogList list;
+  list.reset(dir_);
+  list.setRotation(3);
+  ASSERT_EQ(list.addImageFile(path), 1);
+  EXPECT_EQ(list.rotation(), 0);
+  // Nothing added: the rotation stays.
+  list.reset(dir_);
+  list.setRotation(2);
+  EXPECT_EQ(list.addImageFile(dir_ + "none.qxr"), 0);
+  EXPECT_EQ(list.rotation(), 2);
 }
 
 TEST_F(Panoramas, FramesBecomeBandsOfOneImage) {
@@ -242,7 +296,9 @@ TEST(ImageSlider, ReleaseGlidesToTheNearestImage) {
     EXPECT_EQ(glideTarget(row.position, 64), row.target) << row.position;
     const std::vector<int32_t> path = glidePositions(row.position, 64);
     EXPECT_EQ(path.size(), row.steps) << row.position;
-    if (!path.empty()) EXPECT_EQ(path.back(), row.target);
+    if (!path.empty()) {
+      EXPECT_EQ(path.back(), row.target);
+    }
     for (size_t i = 1; i < path.size(); ++i) EXPECT_LE(std::abs(path[i] - path[i - 1]), 4);
   }
   // Frames of one image move one unit per image: nothing to glide.
@@ -282,9 +338,66 @@ TEST(ImageFilter, IndexExtensionAndStartingName) {
   EXPECT_EQ(initialFileName("/photos/", false), "/photos/.");
   EXPECT_EQ(initialFileName("/p/", false), "");
   EXPECT_EQ(replaceExtension("/p/ring.qxr", ".mov"), "/p/ring.mov");
+  EXPECT_EQ(replaceExtension("ring", ".jpg"), "ring.jpg");
+  EXPECT_EQ(replaceExtension("/p.d/ring", ".jpg"), "/p.d/ring.jpg");
+  EXPECT_EQ(replaceExtension("/p/", ".jpg"), "/p/");
   EXPECT_EQ(splitFileBoxNames("\"a.jpg\" \"b c.jpg\" \"d.jpg\""),
             (std::vector<std::string>{"a.jpg", "b c.jpg", "d.jpg"}));
   EXPECT_EQ(splitFileBoxNames("IMG_0012.JPG"), (std::vector<std::string>{"IMG_0012.JPG"}));
+}
+
+// The file control compares names with their case: it gets every spelling of each
+// pattern, and the type choice keeps each entry's own text.
+TEST(ImageFilter, TheControlsWildcardMatchesEveryCase) {
+  EXPECT_EQ(caseFoldedPattern("*.jpg"), "*.jpg;*.Jpg;*.jPg;*.JPg;*.jpG;*.JpG;*.jPG;*.JPG");
+  EXPECT_EQ(caseFoldedPattern("*.*"), "*.*");
+  EXPECT_EQ(caseFoldedPattern("*.jpegxl"), "*.jpegxl;*.JPEGXL");
+  const std::string jpeg = caseFoldedPattern("*.jpeg");
+  EXPECT_EQ(std::count(jpeg.begin(), jpeg.end(), ';'), 15);
+  EXPECT_EQ(fileControlWildcard(parseFilter(kDefaultImageFilter)),
+            "JPEG Format (*.jpg)|*.jpg;*.Jpg;*.jPg;*.JPg;*.jpG;*.JpG;*.jPG;*.JPG");
+  EXPECT_EQ(fileControlWildcard(parseFilter("Pictures|*.GIF;*.tga|All|*.*")),
+            "Pictures|*.gif;*.Gif;*.gIf;*.GIf;*.giF;*.GiF;*.gIF;*.GIF;*.tga;*.Tga;*.tGa;*.TGa;*.tgA;*.TgA;*.tGA;*.TGA"
+            "|All|*.*");
+  // Each entry's text and its extension, as the three-entry save filter gives them.
+  const std::vector<FilterEntry> save =
+      parseFilter(" QXR File Format  (*.qxr)|*.qxr| QTVR File Format (*.mov)|*.mov| JPEG File Format (*.jpg)|*.jpg");
+  const std::string wildcard = fileControlWildcard(save);
+  EXPECT_EQ(wildcard.substr(0, wildcard.find('|')), " QXR File Format  (*.qxr)");
+  EXPECT_NE(wildcard.find("| QTVR File Format (*.mov)|*.mov;"), std::string::npos);
+  EXPECT_EQ(filterExtension(save, 2), ".mov");
+  EXPECT_EQ(parseFilter("Any file").front().pattern, "*.*");
+}
+
+TEST(ImageSlider, AStitchedPanoramaScrollsAlongItsStrip) {
+  // 1600 x 200 gives 11 views: the slider's range 0..640 runs over the hidden 1440 pixels.
+  EXPECT_EQ(panoramaViews(1600, 200, 0), 11);
+  struct Row {
+    int32_t position;
+    int32_t offset;
+  } rows[] = {{0, 0}, {320, 720}, {640, 1440}, {700, 1440}, {-5, 0}};
+  for (const Row& row : rows) EXPECT_EQ(panoramaStripOffset(row.position, 64, 11, 1648, 208), row.offset) << row.position;
+  EXPECT_EQ(panoramaStripOffset(300, 64, 11, 100, 208), 0);  // the strip fits: nothing to scroll
+  EXPECT_EQ(panoramaStripOffset(300, 64, 1, 1648, 208), 0);
+}
+
+TEST(ImageSlider, ControlsShownForTheList) {
+  struct Row {
+    bool multiSelect;
+    int32_t count;
+    bool panorama;
+    bool slider, reverse, rotation;
+  } rows[] = {
+      {true, 0, false, false, false, true},  {true, 1, false, false, false, true},
+      {true, 2, false, true, true, true},    {true, 1, true, true, false, true},
+      {false, 3, false, true, false, false}, {false, 1, true, true, false, false},
+  };
+  for (const Row& row : rows) {
+    const ShownControls shown = shownControls(row.multiSelect, row.count, row.panorama);
+    EXPECT_EQ(shown.slider, row.slider) << row.count << row.panorama;
+    EXPECT_EQ(shown.reverse, row.reverse) << row.count << row.panorama << row.multiSelect;
+    EXPECT_EQ(shown.rotation, row.rotation) << row.multiSelect;
+  }
 }
 
 }  // namespace

@@ -255,6 +255,8 @@ TEST_F(Links, PlacingANewLinkTurnsTheMousePositionIntoAnArea) {
       {320, 240, 60, 640, 15.0f, 5.0f},
       {0, 240, 60, 640, 45.0f, 5.0f},  // the left edge: half the field of view
       {320, 0, 60, 640, 15.0f, 5.0f + 23.413f},
+      // a corner: the tilt shrinks by a fifth at the edge of the field of view
+      {0, 0, 60, 640, 45.0f, 5.0f + 23.413f * 0.8f},
       {100, 100, 0, 640, 15.0f, 5.0f},  // no field of view: nothing to divide by
       {100, 100, 60, 0, 15.0f, 5.0f},   // no view width
   };
@@ -320,6 +322,14 @@ TEST_F(Links, TheDragKeepsTheLinkInsideItsLimits) {
       EXPECT_NEAR(transform(2).baseRotation().x, std::min(limit * 0.02f, 1.0f), 1e-4);
     }
   }
+  // A resize keeps the link's own tilt, but within the tilt limit too.
+  pano().spherical = false;
+  qxrMain().links.clear();
+  qxrMain().selectedLink = link("High", 0, 80, 20, 10);
+  linkEditing().dragMoves = 0;
+  transform(1).SetBaseRotation(CVector(-2, 0, -4));
+  dragBy(0.0f, 0.0f);
+  EXPECT_NEAR(qxrMain().links[0].area[1], (span + 2 * 3.75f) / 2, 1e-3);
 }
 
 TEST_F(Links, AModifyRecordsTheValuesBeforeAndAfterTheDialog) {

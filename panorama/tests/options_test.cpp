@@ -8,6 +8,9 @@
 
 #include "panorama/options_advanced.h"
 #include "panorama/options_general.h"
+#include "panorama/options_host.h"
+#include "panorama/panomodule.h"
+#include "panorama/qxrmain.h"
 #include "panorama/options_sheet.h"
 #include "panorama/panosettings.h"
 #include "platform/profile.h"
@@ -142,6 +145,21 @@ TEST_F(Options, NothingSelectedNeverStoresMinusOne) {
   EXPECT_EQ(general.format, 0);
   EXPECT_EQ(AdvancedPageModel::progressEntries().back(), "  Style5");
   EXPECT_EQ(kHistoryCombos[2].prefix, std::string("LoadingText "));
+}
+
+// Whether the next preview composes the panorama again: the General page's activation and
+// leaving, and Preview while it is the active page, ask for it; a Preview from the
+// Advanced page reuses what the last one composed.
+TEST_F(Options, OnlyTheGeneralPageMakesThePreviewComposeAgain) {
+  std::unique_ptr<OptionsSheetHost> host = makeOptionsSheetHost(qxrMain());
+  pano().rerender = 0;
+  host->preview(kAdvancedPage);  // no images: nothing is written, the flag is what counts
+  EXPECT_EQ(pano().rerender, 0);
+  host->preview(kGeneralPage);
+  EXPECT_EQ(pano().rerender, 1);
+  pano().rerender = 0;
+  host->generalPageToggled();
+  EXPECT_EQ(pano().rerender, 1);
 }
 
 TEST_F(Options, TheSheetOpensOnTheRememberedPage) {

@@ -232,6 +232,20 @@ TEST_F(Outputs, SeparatorsInProjectTextsAreEscapedForScript) {
   EXPECT_EQ(text.find("\xE2\x80\xA9"), std::string::npos);
 }
 
+// A panorama or hotspot named like an address stays a file beside the page.
+TEST_F(Outputs, NamesWithAColonStayRelativeAddresses) {
+  fs::path dir = scratch("colon");
+  panoSettings().saveFormat = kSaveScriptJpeg;
+  panoSettings().savePanel = 0;
+  PanoLink& link = addLink("javascript:alert(1)");
+  link.type = kLinkImage;
+  link.imagePath = "/spots/door.tga";
+  std::string text = page(dir / "c:room");
+  EXPECT_NE(text.find("'c%3Aroom.jpg'"), std::string::npos) << text;
+  EXPECT_NE(text.find("'javascript%3Aalert(1).jpg'"), std::string::npos) << text;
+  EXPECT_EQ(text.find("'javascript:"), std::string::npos) << text;
+}
+
 TEST(PageLinks, TheScriptViewerFollowsWebMailAndRelativeAddressesOnly) {
   struct Case {
     const char* url;

@@ -4,7 +4,9 @@
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
 #include <wx/filectrl.h>
+#include <wx/filename.h>
 #include <wx/generic/filectrlg.h>
+#include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -14,9 +16,11 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/trace.h"
 #include "panorama/imagedlg_slider.h"
+#include "panorama/saveprompt.h"
 #include "platform/profile.h"
 
 namespace panoui {
@@ -25,6 +29,9 @@ namespace {
 
 constexpr const char* kHint = "For  multiple images selection\nuse Shift or Ctrl button.  ";
 constexpr int kPreviewMargin = 6;
+// The right column's width: the preview's, which the information line keeps to (it is
+// elided), so that the file pane keeps its width.
+constexpr int kColumnWidth = 220;
 
 wxString text(const std::string& s) { return wxString::FromUTF8(s); }
 
@@ -58,6 +65,23 @@ std::vector<std::string> boxNames(const std::string& box) {
   return names;
 }
 
+// An extension that a file name can take (not a wildcard such as ".*").
+bool isConcreteExtension(const std::string& ext) {
+  return ext.size() > 1 && ext[0] == '.' && ext.find_first_of("*?") == std::string::npos;
+}
+
+std::string withSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The folder that the file box's first name carries, when it names one ("" otherwise).
+std::string boxFolder(const std::string& box) {
+  const std::vector<std::string> names = boxNames(box);
+  if (names.empty() || names[0].empty() || names[0][0] != '/') return "";
+  return names[0].substr(0, names[0].find_last_of('/') + 1);
+}
+
 }  // namespace
 
 // The preview: the image at the slider's position scaled into the control, the next one
@@ -79,13 +103,33 @@ class CImagePreview final : public wxWindow {
     const int32_t count = logic_.count();
     if (count == 0) return;
     const int32_t units = std::max(1, logic_.unitsPerImage());
-    const PreviewSpot spot = previewSpot(dialog_.sliderPosition(), count, units, dialog_.reversed());
     const wxSize size = GetClientSize();
     const wxRect box(kPreviewMargin, kPreviewMargin, size.x - 2 * kPreviewMargin, size.y - 2 * kPreviewMargin);
+    if (logic_.isPanorama()) {
+      drawStrip(dc, box, units);
+      return;
+    }
+    const PreviewSpot spot = previewSpot(dialog_.sliderPosition(), count, units, dialog_.reversed());
     const int shift = spot.fraction > 0.05f ? static_cast<int>(spot.fraction * box.width) : 0;
     drawScaled(dc, spot.index, box, -shift);
     const int32_t next = dialog_.reversed() ? spot.index - 1 : spot.index + 1;
     if (shift && next >= 0 && next < count) drawScaled(dc, next, box, box.width - shift);
+  }
+
+  // A stitched panorama fills the preview's height; the slider scrolls along it.
+  void drawStrip(wxDC& dc, const wxRect& box, int32_t units) {
+    const wxImage image = entryImage(logic_.preview(0), dialog_.rotation());
+    if (!image.IsOk() || box.width <= 0 || box.height <= 0) return;
+    const double scale = static_cast<double>(box.height) / image.GetHeight();
+    const int w = std::max(1, static_cast<int>(image.GetWidth() * scale));
+    if (w <= box.width) {
+      drawScaled(dc, 0, box, 0);
+      return;
+    }
+    const int offset = panoramaStripOffset(dialog_.sliderPosition(), units, logic_.sliderStops(), w, box.width);
+    dc.SetClippingRegion(box);
+    dc.DrawBitmap(wxBitmap(image.Scale(w, box.height, wxIMAGE_QUALITY_BILINEAR)), box.x - offset, box.y);
+    dc.DestroyClippingRegion();
   }
 
   void drawScaled(wxDC& dc, int32_t index, const wxRect& box, int offset) {
@@ -108,7 +152,7 @@ class CImagePreview final : public wxWindow {
 CDlgImage::CDlgImage(wxWindow* parent, ImageDialogRequest& request)
     : wxDialog(parent, kImageDialog, request.open ? "Open" : "Save", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      request_(request), logic_(*request.logic) {
+      request_(request), logic_(*request.logic), filters_(parseFilter(request.filter)) {
   build();
   restoreFrame();
   applyViewMode();
@@ -129,15 +173,19 @@ void CDlgImage::build() {
     name = text(start);
   }
   if (name == ".") name.clear();
-  files_ = new wxGenericFileCtrl(this, kIdFileCtrl, folder, name, text(request_.filter), style, wxDefaultPosition,
-                                 wxSize(420, 320));
+  // The type choice shows each entry's own text; the control matches names with their
+  // case, so it gets every spelling of the patterns.
+  files_ = new wxGenericFileCtrl(this, kIdFileCtrl, folder, name, text(fileControlWildcard(filters_)), style,
+                                 wxDefaultPosition, wxSize(420, 320));
   if (request_.filterIndex >= 1) files_->SetFilterIndex(request_.filterIndex - 1);
   box_ = fileBoxOf(files_);
 
   auto* right = new wxBoxSizer(wxVERTICAL);
   preview_ = new CImagePreview(this, *this, logic_);
   noPreview_ = new wxButton(this, kIdNoPreview, "", wxDefaultPosition, wxSize(220, 165));
-  info_ = new wxStaticText(this, kIdInfo, "");
+  info_ = new wxStaticText(this, kIdInfo, "", wxDefaultPosition, wxSize(kColumnWidth, -1),
+                           wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+  info_->SetMinSize(wxSize(kColumnWidth, -1));
   slider_ = new wxSlider(this, kIdSlider, 0, 0, 1, wxDefaultPosition, wxSize(220, -1), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
   auto* rotateRow = new wxBoxSizer(wxHORIZONTAL);
   rotateLabel_ = new wxStaticText(this, kIdRotateLabel, "Rotate", wxDefaultPosition, wxSize(90, -1));
@@ -181,6 +229,8 @@ void CDlgImage::build() {
   files_->Bind(wxEVT_FILECTRL_SELECTIONCHANGED, &CDlgImage::onSelection, this);
   files_->Bind(wxEVT_FILECTRL_FOLDERCHANGED, &CDlgImage::onFolder, this);
   files_->Bind(wxEVT_FILECTRL_FILTERCHANGED, &CDlgImage::onFolder, this);
+  // The file control reports no selection of a folder item; the list itself does.
+  files_->GetFileList()->Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgImage::onListItem, this);
   files_->Bind(wxEVT_FILECTRL_FILEACTIVATED, [this](wxFileCtrlEvent&) {
     wxCommandEvent press(wxEVT_BUTTON, kIdImageOk);
     onOk(press);
@@ -245,15 +295,82 @@ void CDlgImage::onSelection(wxFileCtrlEvent& event) {
   rebuildList();
 }
 
+// The folder the list shows: the control's own answer keeps the folder it was given,
+// not the one the user went to.
+std::string CDlgImage::currentFolder() const { return withSlash(files_->GetFileList()->GetDir().utf8_string()); }
+
+std::string CDlgImage::currentExtension() const { return filterExtension(filters_, files_->GetFilterIndex() + 1); }
+
+// A folder or type change. With multiple selection the first file of the folder with
+// the type's extension starts a sequence search, unless the folder lies inside the one
+// the file box names (then the named files are selected); without it a type change
+// gives the file name the type's extension.
 void CDlgImage::onFolder(wxFileCtrlEvent& event) {
   event.Skip();
-  if (request_.multiSelect && box_) {
-    const std::string pattern = files_->GetWildcard().utf8_string();
-    const std::string set = logic_.sequenceInFolder(files_->GetDirectory().utf8_string(), "");
-    (void)pattern;
-    if (!set.empty()) box_->ChangeValue(text(set));
+  if (!box_) return;
+  const std::string ext = currentExtension();
+  if (request_.multiSelect) {
+    const std::string named = boxFolder(boxText());
+    if (!named.empty() && currentFolder().rfind(named, 0) == 0) {
+      selectNamedItems();
+    } else {
+      // A name from the folder left behind names nothing here: the box takes the set
+      // found, or nothing.
+      box_->ChangeValue(text(logic_.sequenceInFolder(currentFolder(), ext)));
+    }
+  } else if (event.GetEventType() == wxEVT_FILECTRL_FILTERCHANGED && isConcreteExtension(ext) &&
+             !boxText().empty()) {
+    box_->ChangeValue(text(replaceExtension(boxText(), ext)));
   }
   rebuildList();
+}
+
+// A folder item chosen: a panorama folder names its images; with multiple selection
+// any other folder's first file with the type's extension starts a sequence search, and
+// the box offers the set found there.
+void CDlgImage::onListItem(wxListEvent& event) {
+  event.Skip();
+  if (!box_) return;
+  const long item = event.GetIndex();
+  const std::string name = event.GetText().utf8_string();
+  const std::string folder = currentFolder() + name;
+  if (name == ".." || name.empty() || !wxDirExists(text(folder))) return;
+  // After the control has handled the selection (which empties the file box), when the
+  // item is still selected. (The item the control selects on its own after going up
+  // stays selected beside the one clicked, so the first selected is not the one chosen.)
+  CallAfter([this, item, name, folder] {
+    wxListCtrl* list = files_->GetFileList();
+    const bool still = item < list->GetItemCount() && list->GetItemText(item).utf8_string() == name &&
+                       withSlash(folder.substr(0, folder.size() - name.size())) == currentFolder();
+    if (still && (list->GetItemState(item, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED))
+      folderItemChosen(name, folder);
+  });
+}
+
+void CDlgImage::folderItemChosen(const std::string& name, const std::string& folder) {
+  // A panorama folder is one file to the user: its images are listed.
+  if (wxFileName(text(name)).GetExt().Upper() == "QXR") {
+    box_->ChangeValue(text(name));
+  } else {
+    if (!request_.multiSelect) return;
+    const std::string set = logic_.sequenceInFolder(withSlash(folder), currentExtension());
+    if (set.empty()) return;
+    box_->ChangeValue(text(name + "/" + set));
+  }
+  rebuildList();
+}
+
+// The list items of the names in the file box are selected, the first scrolled into view.
+void CDlgImage::selectNamedItems() {
+  wxListCtrl* list = files_->GetFileList();
+  bool first = true;
+  for (const std::string& name : boxNames(boxText())) {
+    const std::string file = name.substr(name.find_last_of('/') + 1);
+    const long item = list->FindItem(-1, text(file));
+    if (item < 0) continue;
+    list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    if (std::exchange(first, false)) list->EnsureVisible(item);
+  }
 }
 
 void CDlgImage::rebuildList() {
@@ -263,11 +380,11 @@ void CDlgImage::rebuildList() {
   if (names.empty()) {
     wxArrayString selected;
     files_->GetFilenames(selected);
-    for (const wxString& s : selected) names.push_back(s.utf8_string());
+    // The parent item and folders are places to go, not images.
+    for (const wxString& s : selected)
+      if (s != ".." && !wxDirExists(text(currentFolder()) + s)) names.push_back(s.utf8_string());
   }
-  std::string folder = files_->GetDirectory().utf8_string();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  logic_.selectionChanged(folder, names);
+  logic_.selectionChanged(currentFolder(), names);
   position_ = 0;
   updateControls();
 }
@@ -275,18 +392,21 @@ void CDlgImage::rebuildList() {
 void CDlgImage::updateControls() {
   const int32_t count = logic_.count();
   const int32_t units = std::max(1, logic_.unitsPerImage());
-  info_->SetLabel(text(logic_.infoText()));
+  showInfo(logic_.infoText());
   const bool any = count > 0;
   preview_->Show(any);
   noPreview_->Show(!any);
-  const bool sliding = count > 1 || logic_.isPanorama();
-  slider_->SetRange(0, std::max(1, (count - 1) * units));
+  // The hand says that a click shows the image's information.
+  preview_->SetCursor(wxCursor(any ? wxCURSOR_HAND : wxCURSOR_ARROW));
+  const ShownControls shown = shownControls(request_.multiSelect != 0, count, logic_.isPanorama());
+  slider_->SetRange(0, std::max(1, (logic_.sliderStops() - 1) * units));
   slider_->SetTickFreq(units);
   slider_->SetValue(position_);
-  slider_->Show(sliding);
-  reverse_->Show(request_.multiSelect && count >= 2 && !logic_.isPanorama());
-  rotateLabel_->Show(request_.multiSelect != 0);
-  spin_->Show(request_.multiSelect != 0);
+  slider_->Show(shown.slider);
+  reverse_->Show(shown.reverse);
+  rotateLabel_->Show(shown.rotation);
+  showRotation();
+  spin_->Show(shown.rotation);
   Layout();
   redrawPreview();
 }
@@ -296,7 +416,7 @@ void CDlgImage::redrawPreview() { preview_->Refresh(); }
 void CDlgImage::onSlider(wxCommandEvent&) {
   position_ = slider_->GetValue();
   const int32_t units = std::max(1, logic_.unitsPerImage());
-  info_->SetLabel(text(logic_.sliderText(position_ / units)));
+  showInfo(logic_.sliderText(position_ / units));
   redrawPreview();
 }
 
@@ -313,14 +433,25 @@ void CDlgImage::onSliderRelease(wxScrollEvent&) {
     preview_->Update();
     wxMilliSleep(kGlideStepMs);
   }
-  info_->SetLabel(text(logic_.infoText()));
+  showInfo(logic_.infoText());
+}
+
+// The line is elided to the column; the whole of it shows as the tip.
+void CDlgImage::showInfo(const std::string& line) {
+  info_->SetLabel(text(line));
+  info_->SetToolTip(text(line));
 }
 
 void CDlgImage::onSpin(int delta) {
   logic_.setRotation(spinRotation(logic_.rotation(), delta));
+  showRotation();
+  redrawPreview();
+}
+
+// The label shows the rotation, also one that a panorama folder chose.
+void CDlgImage::showRotation() {
   const wxString word = rotateWord_.empty() ? wxString("Rotate") : rotateWord_;
   rotateLabel_->SetLabel(text(rotateLabel(word.utf8_string(), logic_.rotation())));
-  redrawPreview();
 }
 
 void CDlgImage::onReverse(wxCommandEvent&) {
@@ -338,8 +469,7 @@ void CDlgImage::showImageInfo() {
 }
 
 void CDlgImage::onOk(wxCommandEvent&) {
-  std::string folder = files_->GetDirectory().utf8_string();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  const std::string folder = currentFolder();
   const std::vector<std::string> names = boxNames(boxText());
   std::vector<std::string> chosen;
   for (const std::string& name : names) chosen.push_back(!name.empty() && name[0] == '/' ? name : folder + name);
@@ -349,10 +479,20 @@ void CDlgImage::onOk(wxCommandEvent&) {
     if (box_) box_->ChangeValue(text(offered));
     return;
   }
+  if (!request_.open && !confirmReplace(chosen[0])) return;
   request_.chosen = chosen;
   request_.chosenFilter = files_->GetFilterIndex() + 1;
   request_.reverse = reversed() ? 1 : 0;
   EndModal(kIdImageOk);
+}
+
+// Saving over existing outputs is asked first; No keeps the dialog open.
+bool CDlgImage::confirmReplace(const std::string& path) {
+  const std::string question = logic_.replaceQuestion(path, files_->GetFilterIndex() + 1);
+  if (question.empty()) return true;
+  traceLog("CDlgImage: %s\n", question.c_str());
+  wxMessageDialog box(this, text(question), kReplaceCaption, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+  return box.ShowModal() == wxID_YES;
 }
 
 int CDlgImage::DoModal() {

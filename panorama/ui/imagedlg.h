@@ -6,6 +6,9 @@
 // list and its rules stay in the module (ImageDialogLogic).
 #include <wx/dialog.h>
 
+#include <vector>
+
+#include "panorama/imagedlg_filtertext.h"
 #include "panorama/imagedlg_logic.h"
 
 class wxGenericFileCtrl;
@@ -16,6 +19,7 @@ class wxCheckBox;
 class wxButton;
 class wxTextCtrl;
 class wxFileCtrlEvent;
+class wxListEvent;
 
 namespace panoui {
 
@@ -58,11 +62,20 @@ class CDlgImage final : public wxDialog {
   void applyViewMode();
   void onSelection(wxFileCtrlEvent& event);
   void onFolder(wxFileCtrlEvent& event);
+  void onListItem(wxListEvent& event);
+  void folderItemChosen(const std::string& name, const std::string& folder);
+  void selectNamedItems();
+  std::string currentFolder() const;
+  // The chosen type's extension (".*" for any file).
+  std::string currentExtension() const;
+  void showInfo(const std::string& line);
+  bool confirmReplace(const std::string& path);
   void rebuildList();
   void updateControls();
   void onSlider(wxCommandEvent& event);
   void onSliderRelease(wxScrollEvent& event);
   void onSpin(int delta);
+  void showRotation();
   void onReverse(wxCommandEvent& event);
   void onOk(wxCommandEvent& event);
   void showImageInfo();
@@ -70,6 +83,7 @@ class CDlgImage final : public wxDialog {
 
   ImageDialogRequest& request_;
   ImageDialogLogic& logic_;
+  std::vector<FilterEntry> filters_;
   wxGenericFileCtrl* files_ = nullptr;
   wxTextCtrl* box_ = nullptr;
   CImagePreview* preview_ = nullptr;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ddraw/rasterbands.h"
+
 namespace lv::dd {
 
 namespace {
@@ -77,27 +79,31 @@ void composeFrame(const FrameSource& s, bool scaled, POINT origin, int width, in
     first = static_cast<int>(std::clamp<int64_t>(-int64_t{origin.x}, 0, width));
     last = static_cast<int>(std::clamp<int64_t>(int64_t{s.width} - origin.x, first, width));
   }
-  int64_t previous = -1;
-  for (int y = 0; y < height; ++y) {
-    uint32_t* out = frame.data() + static_cast<size_t>(y) * width;
-    const int64_t sy = scaled ? static_cast<int64_t>(y) * s.height / height : int64_t{origin.y} + y;
-    if (sy < 0 || sy >= s.height || first >= last) {
-      std::fill(out, out + width, 0u);
-      previous = -1;
-      continue;
+  // Bands of rows on as many threads as the frame is worth; each band converts its first
+  // row itself, so the frame is the same whatever the bands.
+  forEachRowBand(0, height, rasterThreadsFor(int64_t{width} * height), [&](int top, int bottom) {
+    int64_t previous = -1;
+    for (int y = top; y < bottom; ++y) {
+      uint32_t* out = frame.data() + static_cast<size_t>(y) * width;
+      const int64_t sy = scaled ? static_cast<int64_t>(y) * s.height / height : int64_t{origin.y} + y;
+      if (sy < 0 || sy >= s.height || first >= last) {
+        std::fill(out, out + width, 0u);
+        previous = -1;
+        continue;
+      }
+      // Rows that a scaled frame repeats are converted once.
+      if (sy == previous) {
+        std::memcpy(out, out - width, static_cast<size_t>(width) * 4);
+        continue;
+      }
+      previous = sy;
+      std::fill(out, out + first, 0u);
+      std::fill(out + last, out + width, 0u);
+      const int32_t firstColumn = static_cast<int32_t>(origin.x + first);
+      convertRow(s, s.pixels + static_cast<size_t>(sy) * s.pitch, scaled ? columns.data() : nullptr, firstColumn,
+                 first, last, out);
     }
-    // Rows that a scaled frame repeats are converted once.
-    if (sy == previous) {
-      std::memcpy(out, out - width, static_cast<size_t>(width) * 4);
-      continue;
-    }
-    previous = sy;
-    std::fill(out, out + first, 0u);
-    std::fill(out + last, out + width, 0u);
-    const int32_t firstColumn = static_cast<int32_t>(origin.x + first);
-    convertRow(s, s.pixels + static_cast<size_t>(sy) * s.pitch, scaled ? columns.data() : nullptr, firstColumn, first,
-               last, out);
-  }
+  });
 }
 
 }  // namespace lv::dd

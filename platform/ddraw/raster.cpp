@@ -379,9 +379,12 @@ struct TrianglePlanes {
 }
 
 // What a triangle's fast row loop works from.
+// minY and maxY bound the triangle on the target, firstRow and lastRow the rows of it that
+// the context's band draws.
 struct TriangleRows : TrianglePlanes {
   Edge edges[3];
   int64_t minX, maxX, minY, maxY;
+  int64_t firstRow, lastRow;
   Span span;
 };
 
@@ -656,7 +659,7 @@ void triangleRows(const RasterContext& rc, const TextureSetup& ts, const FastPat
   const int64_t colourPitch = rc.colourPitch, depthPitch = rc.depthPitch;
   Edge edges[3] = {t.edges[0], t.edges[1], t.edges[2]};
   Span& span = t.span;
-  for (int64_t py = t.minY; py <= t.maxY; ++py) {
+  for (int64_t py = t.firstRow; py <= t.lastRow; ++py) {
     int64_t left, right;
     if (!rowExtent(edges, t.minX, t.maxX, left, right)) continue;
     const double sx = static_cast<double>(left), sy = static_cast<double>(py);
@@ -805,16 +808,20 @@ void rasteriseTriangle(const RasterContext& rc, const ScreenVertex& a, const Scr
   const int64_t minX = std::max<int64_t>(floorDivide(std::min({X[0], X[1], X[2]}) + 255, 256), rc.clipLeft);
   const int64_t maxX = std::min<int64_t>(floorDivide(std::max({X[0], X[1], X[2]}), 256), rc.clipRight - 1);
   if (minY > maxY || minX > maxX) return;
+  const int64_t firstRow = std::max<int64_t>(minY, rc.bandTop), lastRow = std::min<int64_t>(maxY, rc.bandBottom - 1);
+  if (firstRow > lastRow) return;
 
   TriangleRows t;
   t.minX = minX, t.maxX = maxX, t.minY = minY, t.maxY = maxY;
+  t.firstRow = firstRow, t.lastRow = lastRow;
   Edge (&edges)[3] = t.edges;
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
     const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
     const int64_t bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
     const int64_t A = -dy * 256;
-    const int64_t k = bias - (dx * (minY * 256 - Y[i]) + dy * X[i]);
+    // The edges start at the band's first row; the integer sums are exact at any row.
+    const int64_t k = bias - (dx * (firstRow * 256 - Y[i]) + dy * X[i]);
     Edge& e = edges[i];
     e.kind = A > 0 ? 1 : (A < 0 ? -1 : 0);
     e.k = k;
@@ -885,7 +892,7 @@ void rasteriseTriangle(const RasterContext& rc, const ScreenVertex& a, const Scr
     return;
   }
 
-  for (int64_t py = minY; py <= maxY; ++py) {
+  for (int64_t py = firstRow; py <= lastRow; ++py) {
     int64_t left, right;
     if (!rowExtent(edges, minX, maxX, left, right)) continue;
     const double sx = static_cast<double>(left), sy = static_cast<double>(py);
@@ -939,6 +946,7 @@ Fragment fragmentOf(const RasterContext& rc, const ScreenVertex& v) {
 
 void plot(const RasterContext& rc, const TextureSetup& ts, int x, int y, const Fragment& f) {
   if (x < rc.clipLeft || x >= rc.clipRight || y < rc.clipTop || y >= rc.clipBottom) return;
+  if (y < rc.bandTop || y >= rc.bandBottom) return;
   uint8_t* cp = rc.colour + static_cast<int64_t>(y) * rc.colourPitch + static_cast<int64_t>(x) * bytesPerPixel(rc.colourKind);
   uint8_t* zp = rc.depth ? rc.depth + static_cast<int64_t>(y) * rc.depthPitch + static_cast<int64_t>(x) * (rc.depthBits == 16 ? 2 : 4)
                          : nullptr;

@@ -34,6 +34,9 @@ struct RasterContext {
   bool depthTest = false, depthWrite = false;
   DWORD depthFunc = D3DCMP_LESSEQUAL;
   int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // right and bottom exclusive
+  // The band of rows [bandTop, bandBottom) that this context draws (one thread's share of a
+  // call); rows outside it are left alone, and those inside come out as drawn whole.
+  int bandTop = 0, bandBottom = 0x7FFFFFFF;
   const TextureImage* texture = nullptr;
   bool perspective = true;
   DWORD magFilter = D3DTFG_POINT, minFilter = D3DTFN_POINT, mipFilter = D3DTFP_NONE;

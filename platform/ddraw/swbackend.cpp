@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include <emmintrin.h>
-
 #include "platform/ddraw/backend.h"
+#include "platform/ddraw/rasterbands.h"
 #include "platform/ddraw/surface.h"
+#include "platform/ddraw/surfacefill.h"
 #include "platform/ddraw/textureimage.h"
 #include "platform/ddraw/vertexprocessing.h"
 
@@ -73,38 +73,51 @@ int clipPolygon(const ClipVolume& volume, DWORD planes, ClipVertex* poly, int co
   return count;
 }
 
-template <class T>
-void fillRows(SurfaceImpl& s, int left, int top, int right, int bottom, T value) {
-  for (int y = top; y < bottom; ++y) {
-    T* row = reinterpret_cast<T*>(s.pixels() + static_cast<size_t>(y) * s.pitch());
-    std::fill(row + left, row + right, value);
-  }
+SurfaceMemory memoryOf(SurfaceImpl& s) { return SurfaceMemory{s.pixels(), s.pitch(), s.kind()}; }
+
+// A point (1 vertex), line (2) or triangle (3) of a call on the screen, kept so that the
+// call's primitives can be drawn band by band on several threads.
+struct ScreenPrimitive {
+  int count;
+  ScreenVertex v[3];
+};
+
+void rasterise(const RasterContext& rc, const ScreenPrimitive& p) {
+  if (p.count == 3)
+    rasteriseTriangle(rc, p.v[0], p.v[1], p.v[2]);
+  else if (p.count == 2)
+    rasteriseLine(rc, p.v[0], p.v[1]);
+  else
+    rasterisePoint(rc, p.v[0]);
 }
 
-// A 32-bit clear with streaming stores: a frame's colour and depth buffers are far larger
-// than the caches, so ordinary stores would first read every line they fill.
-void streamRows(SurfaceImpl& s, int left, int top, int right, int bottom, uint32_t value) {
-  const __m128i wide = _mm_set1_epi32(static_cast<int>(value));
-  for (int y = top; y < bottom; ++y) {
-    uint32_t* p = reinterpret_cast<uint32_t*>(s.pixels() + static_cast<size_t>(y) * s.pitch()) + left;
-    uint32_t* const end = p + (right - left);
-    while (p < end && (reinterpret_cast<uintptr_t>(p) & 15) != 0) *p++ = value;
-    for (; end - p >= 4; p += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(p), wide);
-    while (p < end) *p++ = value;
+// The pixels a primitive may cover: its bounding box inside the clip rectangle.
+int64_t boxPixels(const RasterContext& rc, const ScreenPrimitive& p) {
+  float minX = p.v[0].x, maxX = minX, minY = p.v[0].y, maxY = minY;
+  for (int i = 1; i < p.count; ++i) {
+    minX = std::min(minX, p.v[i].x), maxX = std::max(maxX, p.v[i].x);
+    minY = std::min(minY, p.v[i].y), maxY = std::max(maxY, p.v[i].y);
   }
-  _mm_sfence();
+  // A coordinate that is not a number counts as the clip's low edge.
+  auto clamped = [](float v, int low, int high) {
+    return v > static_cast<float>(low) ? (v < static_cast<float>(high) ? v : static_cast<float>(high)) : static_cast<float>(low);
+  };
+  const float w = clamped(maxX, rc.clipLeft, rc.clipRight) - clamped(minX, rc.clipLeft, rc.clipRight);
+  const float h = clamped(maxY, rc.clipTop, rc.clipBottom) - clamped(minY, rc.clipTop, rc.clipBottom);
+  return static_cast<int64_t>(w + 1.0f) * static_cast<int64_t>(h + 1.0f);
 }
 
-void fillRect(SurfaceImpl& s, int left, int top, int right, int bottom, uint32_t raw) {
-  switch (bytesPerPixel(s.kind())) {
-    case 4: streamRows(s, left, top, right, bottom, raw); break;
-    case 2: fillRows<uint16_t>(s, left, top, right, bottom, static_cast<uint16_t>(raw)); break;
-    case 1: fillRows<uint8_t>(s, left, top, right, bottom, static_cast<uint8_t>(raw)); break;
-    default:
-      for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-          writeRaw(s.kind(), s.pixels() + static_cast<size_t>(y) * s.pitch() + static_cast<size_t>(x) * 3, raw);
-  }
+// Every primitive of a call drawn into each band of rows of its clip rectangle, on as many
+// threads as the area it covers is worth.
+void rasteriseInBands(const RasterContext& rc, const std::vector<ScreenPrimitive>& primitives) {
+  if (primitives.empty()) return;
+  int64_t pixels = 0;
+  for (const ScreenPrimitive& p : primitives) pixels += boxPixels(rc, p);
+  forEachRowBand(rc.clipTop, rc.clipBottom, rasterThreadsFor(pixels), [&](int top, int bottom) {
+    RasterContext band = rc;
+    band.bandTop = top, band.bandBottom = bottom;
+    for (const ScreenPrimitive& p : primitives) rasterise(band, p);
+  });
 }
 
 class SoftwareBackend final : public RenderBackend {
@@ -120,6 +133,8 @@ class SoftwareBackend final : public RenderBackend {
   // The processed vertices of a draw call, kept from call to call: a frame's large vertex
   // buffers would otherwise be mapped, zeroed and unmapped again at every call.
   std::vector<ClipVertex> vertices_;
+  // The screen primitives of a call drawn on several threads, kept from call to call.
+  std::vector<ScreenPrimitive> primitives_;
 };
 
 struct DrawJob {
@@ -132,8 +147,17 @@ struct DrawJob {
   DWORD cull, fill;
   bool flat;
   D3DCLIPSTATUS& clipStatus;
+  // Null: each primitive is drawn at once, on this thread; else it is kept here, to be
+  // drawn in bands once the call's primitives are all known.
+  std::vector<ScreenPrimitive>* deferred = nullptr;
 
   ScreenVertex project(const ClipVertex& c) const;
+  void emit(const ScreenPrimitive& p) const {
+    if (deferred)
+      deferred->push_back(p);
+    else
+      rasterise(rc, p);
+  }
   void extend(const ScreenVertex& s) const;
   void triangle(ClipVertex a, ClipVertex b, ClipVertex c, const ClipVertex& flatSource) const;
   void line(ClipVertex a, ClipVertex b) const;
@@ -199,11 +223,11 @@ void DrawJob::triangle(ClipVertex a, ClipVertex b, ClipVertex c, const ClipVerte
   if (cull == D3DCULL_CW && area > 0) return;
   for (int i = 0; i < count; ++i) extend(s[i]);
   if (fill == D3DFILL_POINT) {
-    for (int i = 0; i < count; ++i) rasterisePoint(rc, s[i]);
+    for (int i = 0; i < count; ++i) emit({1, {s[i]}});
   } else if (fill == D3DFILL_WIREFRAME) {
-    for (int i = 0; i < count; ++i) rasteriseLine(rc, s[i], s[(i + 1) % count]);
+    for (int i = 0; i < count; ++i) emit({2, {s[i], s[(i + 1) % count]}});
   } else {
-    for (int i = 1; i + 1 < count; ++i) rasteriseTriangle(rc, s[0], s[i], s[i + 1]);
+    for (int i = 1; i + 1 < count; ++i) emit({3, {s[0], s[i], s[i + 1]}});
   }
 }
 
@@ -226,7 +250,7 @@ void DrawJob::line(ClipVertex a, ClipVertex b) const {
   const ScreenVertex sa = project(a), sb = project(b);
   extend(sa);
   extend(sb);
-  rasteriseLine(rc, sa, sb);
+  emit({2, {sa, sb}});
 }
 
 void DrawJob::point(const ClipVertex& a) const {
@@ -239,7 +263,7 @@ void DrawJob::point(const ClipVertex& a) const {
   }
   const ScreenVertex s = project(a);
   extend(s);
-  rasterisePoint(rc, s);
+  emit({1, {s}});
 }
 
 RasterContext rasterContext(const DrawState& state) {
@@ -309,6 +333,11 @@ HRESULT SoftwareBackend::draw(const DrawState& state, D3DPRIMITIVETYPE type, con
               rs[D3DRENDERSTATE_FILLMODE],
               rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT,
               clipStatus};
+  // On one core the primitives are drawn as they come, as they always were.
+  if (rasterThreadCount() > 1) {
+    primitives_.clear();
+    job.deferred = &primitives_;
+  }
   const DWORD n = indices ? indexCount : input.count;
   auto at = [&](DWORD i) -> const ClipVertex& { return vertices[indices ? indices[i] : i]; };
   switch (type) {
@@ -336,6 +365,7 @@ HRESULT SoftwareBackend::draw(const DrawState& state, D3DPRIMITIVETYPE type, con
       for (DWORD i = 1; i + 1 < n; ++i) job.triangle(at(0), at(i), at(i + 1), at(i));
       break;
   }
+  if (job.deferred) rasteriseInBands(job.rc, primitives_);
   return D3D_OK;
 }
 
@@ -349,16 +379,18 @@ HRESULT SoftwareBackend::clear(const DrawState& state, const D3DRECT* rects, DWO
     const int left = std::max<int>(rects[i].x1, rc.clipLeft), top = std::max<int>(rects[i].y1, rc.clipTop);
     const int right = std::min<int>(rects[i].x2, rc.clipRight), bottom = std::min<int>(rects[i].y2, rc.clipBottom);
     if (left >= right || top >= bottom) continue;
-    if (flags & D3DCLEAR_TARGET) {
-      uint8_t packed[4] = {};
-      writeARGB(target->kind(), packed, colour);
-      fillRect(*target, left, top, right, bottom, readRaw(target->kind(), packed));
-    }
-    if ((flags & D3DCLEAR_ZBUFFER) && depth) {
-      const int bits = depth->kind() == PixelKind::Z16 ? 16 : (depth->kind() == PixelKind::Z24 ? 24 : 32);
-      fillRect(*depth, left, top, right, bottom,
-               static_cast<uint32_t>(std::llround(static_cast<double>(depthValue) * ((int64_t{1} << bits) - 1))));
-    }
+    uint8_t packed[4] = {};
+    writeARGB(target->kind(), packed, colour);
+    const uint32_t colourRaw = readRaw(target->kind(), packed);
+    const bool clearDepth = (flags & D3DCLEAR_ZBUFFER) && depth;
+    const int bits = !depth ? 0 : depth->kind() == PixelKind::Z16 ? 16 : (depth->kind() == PixelKind::Z24 ? 24 : 32);
+    const uint32_t depthRaw =
+        static_cast<uint32_t>(std::llround(static_cast<double>(depthValue) * ((int64_t{1} << bits) - 1)));
+    const int64_t pixels = int64_t{right - left} * (bottom - top) * (clearDepth ? 2 : 1);
+    forEachRowBand(top, bottom, rasterThreadsFor(pixels), [&](int bandTop, int bandBottom) {
+      if (flags & D3DCLEAR_TARGET) fillRows(memoryOf(*target), left, bandTop, right, bandBottom, colourRaw);
+      if (clearDepth) fillRows(memoryOf(*depth), left, bandTop, right, bandBottom, depthRaw);
+    });
   }
   return D3D_OK;
 }

@@ -10,6 +10,10 @@ namespace lv::sane {
 namespace {
 
 constexpr SANE_Int kChunk = 64 * 1024;
+// Reads in a row that may bring nothing before the device counts as failed: a blocking
+// read should wait for data, and one that keeps answering at once with none would hold
+// the caller for ever.
+constexpr int kMaxEmptyReads = 10000;
 
 bool isPlane(SANE_Frame f) { return f == SANE_FRAME_RED || f == SANE_FRAME_GREEN || f == SANE_FRAME_BLUE; }
 
@@ -41,12 +45,15 @@ SANE_Status readFrame(const SaneApi& api, SANE_Handle device, Frame& frame, cons
   const int64_t expected = p.lines > 0 ? int64_t{p.bytes_per_line} * p.lines : -1;
   std::vector<uint8_t> chunk(kChunk);
   int64_t read = 0;
+  int emptyReads = 0;
   for (;;) {
     SANE_Int length = 0;
     SANE_Status status = api.read(device, chunk.data(), kChunk, &length);
     if (status == SANE_STATUS_EOF) break;
     if (status != SANE_STATUS_GOOD) return status;
     if (length < 0 || length > kChunk) return SANE_STATUS_IO_ERROR;
+    emptyReads = length == 0 ? emptyReads + 1 : 0;
+    if (emptyReads > kMaxEmptyReads) return SANE_STATUS_IO_ERROR;
     // A device that sends more than its parameters promised keeps only the page.
     int64_t keep = expected >= 0 ? std::min<int64_t>(length, std::max<int64_t>(expected - read, 0)) : length;
     if (expected < 0 && read + keep > maxBytes) return SANE_STATUS_NO_MEM;

@@ -118,6 +118,15 @@ TEST_F(PrivateTemp, TheFallbackFolderIsRemovedAtExit) {
   EXPECT_EQ(folder.rfind(refused + ".", 0), 0u) << folder;
   EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
   EXPECT_TRUE(std::filesystem::is_directory(refused)) << "the refused folder is not touched";
+
+  // A forked child that uses its parent's folder and exits leaves it in place.
+  const std::string parents = lv::privateTempFolder();
+  ASSERT_EQ(parents.rfind(refused + ".", 0), 0u) << parents;
+  child = fork();
+  if (child == 0) std::exit(lv::privateTempFolder() == parents ? 0 : 1);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child sees its parent's folder";
+  EXPECT_TRUE(std::filesystem::is_directory(parents)) << "the child's exit removed its parent's folder";
 }
 
 TEST_F(PrivateTemp, DefaultsToTmp) {

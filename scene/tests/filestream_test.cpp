@@ -239,7 +239,8 @@ TEST_F(FileStreamTest, AFileThatCannotBeOpenedSendsNoStart) {
   load(folder + "absent.xql");
   EXPECT_EQ(file->state(), CFileInp::kIdle);
   EXPECT_EQ(receivedPaths(), std::vector<std::string>{});
-  EXPECT_EQ(notices, std::vector<std::string>{"WARNING: Can't open file " + lv::toUpper(folder) + "ABSENT.XQL"});
+  // The path as it was given: upper-cased it would name another file.
+  EXPECT_EQ(notices, std::vector<std::string>{"WARNING: Can't open file " + folder + "absent.xql"});
 }
 
 TEST_F(FileStreamTest, FilesThatCannotBeOpenedOrCreatedReportTheirCodes) {
@@ -292,7 +293,7 @@ TEST_F(FileStreamTest, ACompleteSaveReplacesTheFileAndAFailedCreateIsIgnored) {
   bus.writeShort(3);
   deliver();
   EXPECT_EQ(file->state(), CFileInp::kIdle);
-  EXPECT_EQ(notices, std::vector<std::string>{"WARNING: Can't make file " + lv::toUpper(folder) + "NO/SUCH/FOLDER/S.XQL"});
+  EXPECT_EQ(notices, std::vector<std::string>{"WARNING: Can't make file " + folder + "no/such/folder/s.xql"});
 }
 
 // A message whose path, joined from the record context, exceeds a tag's 255 characters

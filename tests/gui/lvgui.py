@@ -75,12 +75,15 @@ def stop(process):
 
 
 class Display:
-    """A private X server: Xvfb on the display number it picks itself (-displayfd)."""
+    """A private X server: Xvfb on the display number it picks itself (-displayfd).
+    -noreset: an X server resets itself when its last client disconnects, and a client
+    that connects meanwhile (the next program a test starts on the display, xdotool) is
+    refused; under load the reset takes long enough to be hit."""
 
     def __init__(self, size="1280x1024x24"):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

@@ -3,21 +3,25 @@ covers the whole screen (the bars go while it lasts; openbox runs on the display
 desktop would have it); Escape returns the frame to the rectangle it had, with its bars.
 On a screen of 1280 x 1024 and on a larger one: the frame's largest full-screen size must
 not keep the view from covering a 1920 x 1080 screen. Full screen keeps the desktop's
-resolution, so the engine's full-screen mode saved in the profile (the screen's own, or a
-smaller one) covers the screen as the engine's default 800 x 600 x 16 does; the engine
-really ran in it: the frame's end writes that mode back. The restored rectangle holds
-once the window manager has given the frame its border back. The program ended in full
-screen saves the rectangle from before full screen as its window's."""
+resolution, so without a saved mode the engine draws in the screen's own mode (its size,
+32 bits), sharp: a panorama on the screen shows colours that 16 bits cannot hold and
+neighbouring columns that differ, not 800 x 600 x 16 stretched up. A saved full-screen
+mode (the screen's own, or a smaller one) is kept and covers the screen as well; the
+engine really ran in it: the frame's end writes that mode back. The restored rectangle
+holds once the window manager has given the frame its border back. The program ended in
+full screen saves the rectangle from before full screen as its window's."""
 import time
 
 from lvgui import Display, Program, WindowManager, check, wait_for
+from test_view_scene import make_room
 
-# Screen, and the full-screen mode saved in the profile (None: the engine's default).
+# Screen, the full-screen mode saved in the profile (None: none saved), and whether a
+# panorama is shown, so that the full-screen pixels can be judged.
 CASES = (
-    ((1280, 1024), None),
-    ((1920, 1080), None),
-    ((1920, 1080), (1920, 1080, 32)),
-    ((1920, 1080), (1024, 768, 32)),
+    ((1280, 1024), None, False),
+    ((1920, 1080), None, True),
+    ((1920, 1080), (1920, 1080, 32), False),
+    ((1920, 1080), (1024, 768, 32), False),
 )
 
 MODE_PROFILE = '[Fullscreen]\n"Width"=dword:%08x\n"Height"=dword:%08x\n"BPP"=dword:%08x\n'
@@ -45,11 +49,43 @@ def saved_mode(program):
     return saved_values(program, "fullscreen", ("Width", "Height", "BPP"))
 
 
-def check_screen(width, height, mode):
+def sixteen_bit_share(pixels):
+    """The share of pixels whose colour a 5-6-5 pixel widened to 8 bits a channel gives."""
+    def widened(value, bits):
+        top = value >> (8 - bits)
+        return value == ((top << (8 - bits)) | (top >> (2 * bits - 8)))
+    return sum(1 for r, g, b in pixels if widened(r, 5) and widened(g, 6) and widened(b, 5)) / len(pixels)
+
+
+def repeated_column_share(image):
+    """The share of horizontally neighbouring pixels that are equal: a frame stretched up
+    from a narrower mode repeats most of its columns."""
+    width, height = image.size
+    data = image.load()
+    same = total = 0
+    for y in range(0, height, 8):
+        for x in range(width - 1):
+            same += data[x, y] == data[x + 1, y]
+            total += 1
+    return same / total
+
+
+def check_sharp(display, program, width, height):
+    """The full-screen view of the panorama, in its middle, is drawn at the screen's size in
+    32 bits."""
+    shot = display.screenshot(program.path("full.png"))
+    middle = shot.crop((width // 4, height // 4, 3 * width // 4, 3 * height // 4))
+    sixteen, repeated = sixteen_bit_share(list(middle.getdata())), repeated_column_share(middle)
+    check(sixteen < 0.2, "%.0f%% of the full-screen pixels hold only 16-bit colours" % (100 * sixteen))
+    check(repeated < 0.3, "%.0f%% of neighbouring full-screen pixels are equal: a smaller mode stretched up"
+          % (100 * repeated))
+
+
+def check_screen(width, height, mode, panorama):
     with Display("%dx%dx24" % (width, height)) as display, WindowManager(display), Program("full_screen_%d" % width, config="activity = 2\n") as program:
         if mode:
             program.set_profile(MODE_PROFILE % mode)
-        program.start(display)
+        program.start(display, *([make_room(program)] if panorama else []))
         frame = wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the main frame")
         wait_for(lambda: program.presents() > 0, what="a frame")
         time.sleep(0.5)
@@ -70,6 +106,8 @@ def check_screen(width, height, mode):
         # The full-screen engine presents on the frame; its frames reach the view.
         frames = program.presents()
         wait_for(lambda: program.presents() > frames + 2, what="frames in full screen")
+        if panorama:
+            check_sharp(display, program, width, height)
         display.key("Escape")
 
         def restored():
@@ -85,8 +123,9 @@ def check_screen(width, height, mode):
         check(after == before, "the frame became %s after full screen, not %s" % (after, before))
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
-        if mode:
-            check(saved_mode(program) == mode, "the engine's mode was %s, not the saved %s" % (saved_mode(program), mode))
+        # Without a saved mode the engine's was the screen's own, at 32 bits.
+        expected = mode or (width, height, 32)
+        check(saved_mode(program) == expected, "the engine's mode was %s, not %s" % (saved_mode(program), expected))
 
 
 def check_end_in_full_screen():
@@ -109,8 +148,8 @@ def check_end_in_full_screen():
 
 
 def main():
-    for (width, height), mode in CASES:
-        check_screen(width, height, mode)
+    for (width, height), mode, panorama in CASES:
+        check_screen(width, height, mode, panorama)
     check_end_in_full_screen()
     print("ok")
 

@@ -88,7 +88,7 @@ def main():
         # and the next press lets it go. An upward drag tilts the link up; the view follows
         # the link's pan almost whole and its tilt in part, so the link climbs the view.
         for _ in range(8):
-            display.xdotool("mousemove_relative", "--", "-6", "-12")
+            display.xdotool("mousemove_relative", "--", "-4", "-20")
             time.sleep(0.05)
         time.sleep(0.1)
         display.xdotool("mousedown", "1")
@@ -98,7 +98,9 @@ def main():
         moved_spot = changed_pixels(before, moved)
         check(len(moved_spot) > 50, "the moved link does not show: %d pixels changed" % len(moved_spot))
         mx, my = centre_of(moved_spot)
-        check(((mx - cx) ** 2 + (my - cy) ** 2) ** 0.5 > 20 and my < cy,
+        # The view follows the link's tilt in part: on the screen the link climbs less
+        # than it turned (the saved pose below holds the whole tilt).
+        check(cy - my > 8,
               "dragged up, the link went from (%d, %d) to (%d, %d)" % (cx, cy, mx, my))
 
         saved = save_from_window(display, program)

@@ -61,7 +61,7 @@ class FakeHost final : public EngineHost {
   void bindEngine() override { log.push_back("bind " + runningPath_); }
   EngineMode savedMode() const override { return saved; }
   void showStatus(const std::string& text) override { log.push_back("status " + text); }
-  void hideStatus() override {}
+  void hideStatus() override { log.push_back("hide status"); }
   void showBox(const std::string& text, uint32_t) override { boxes.push_back(text); }
   void toggleFullScreen() override { log.push_back("full screen"); }
   void refreshFrame() override {}
@@ -140,10 +140,11 @@ TEST(EngineSwitch, TheOldEngineComesBackInItsOldMode) {
   EXPECT_EQ(host.files["/p/B.dlr"].creates[0].device, "");
   EXPECT_EQ(host.files["/p/B.dlr"].creates.size(), 1u);
   EXPECT_TRUE(host.files["/p/B.dlr"].creates[0].fullScreen);
+  // A full-screen engine is created with the status popup out of its way.
   EXPECT_EQ(host.log, (std::vector<std::string>{"load /p/B.dlr", "status Initializing Render Engine B.dlr",
-                                                "release /p/A.dlr", "create /p/B.dlr", "load /p/A.dlr",
-                                                "status Initializing Render Engine A.dlr", "create /p/A.dlr",
-                                                "bind /p/A.dlr", "full screen"}));
+                                                "release /p/A.dlr", "create /p/B.dlr", "hide status",
+                                                "load /p/A.dlr", "status Initializing Render Engine A.dlr",
+                                                "create /p/A.dlr", "hide status", "bind /p/A.dlr", "full screen"}));
 }
 
 TEST(EngineSwitch, WithoutAValidEngineTheSavedModeIsUsed) {
@@ -184,13 +185,14 @@ class ModeEngine final : public viewtest::RecordingEngine {
     return 0;
   }
   int32_t CallSetup() override {
-    width = 800, height = 600;
+    width = setupWidth, height = setupHeight;
     return setupResult;
   }
   int32_t CallProperties() override { return propertiesResult; }
 
   int32_t flipResult = 0, setupResult = 0, propertiesResult = 0;
   uint32_t width = 1024, height = 768;
+  uint32_t setupWidth = 800, setupHeight = 600;  // the mode the setup dialog leaves
 };
 
 // A frame with a 4-pixel border, a 40-pixel title and menu and a 20-pixel status bar, on
@@ -300,6 +302,12 @@ TEST(EngineOptions, ModeChangesRefitAndFailuresHaveTheirTexts) {
   EXPECT_EQ(frame.frame, (ScreenRect{0, 0, 1280, 1024}));
   options.SetScreenOptions(&engine, frame);  // no change: not placed again
   EXPECT_EQ(frame.placed, 1);
+  engine.setupHeight = 500;  // one side alone changes: placed again
+  options.SetScreenOptions(&engine, frame);
+  EXPECT_EQ(frame.placed, 2);
+  engine.setupWidth = 640;
+  options.SetScreenOptions(&engine, frame);
+  EXPECT_EQ(frame.placed, 3);
   engine.setupResult = static_cast<int32_t>(0x88762714);
   engine.propertiesResult = static_cast<int32_t>(0x88762714);
   options.SetScreenOptions(&engine, frame);

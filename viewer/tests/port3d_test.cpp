@@ -130,6 +130,31 @@ TEST_F(Port3DTest, InfoDescribesTheCurrentNodeOrTheFaces) {
   EXPECT_EQ(text, "3D-port 'View', Faces: 4");
 }
 
+// Each part of the local line shows from a sum of 0.01 on (scale: its distance from 1).
+TEST_F(Port3DTest, TheInfoLineLeavesOutPartsBelowOneHundredth) {
+  ASSERT_EQ(open().code, 0);
+  ViewState vs = fixture.table.viewState();
+  vs.SetCurrentNode(2);
+  fixture.table.SetViewState(vs);
+  const float above = 0.015625f, below = 0.0078125f;  // exact in binary, either side of 0.01
+  const struct {
+    CVector position, rotation, scale;
+    const char* line;
+  } rows[] = {
+      {{below, 0, 0}, {0, below, 0}, {1, 1, 1 + below}, "A local "},
+      {{above, 0, 0}, {0, 0, 0}, {1, 1, 1}, "A local   mov 0.0 0.0 0.0"},
+      {{0, 0, 0}, {0, 0, -above}, {1, 1, 1}, "A local   rot 0.0 0.0 -0.0"},
+      {{0, 0, 0}, {0, 0, 0}, {1 - above, 1, 1}, "A local  scale 0.98 1.00 1.00"},
+  };
+  for (const auto& row : rows) {
+    NodeTransform& xf = fixture.xf(2);
+    xf.SetPosition(row.position), xf.SetRotation(row.rotation), xf.SetScale(row.scale);
+    std::string text = "LOCAL";
+    port.Info(text);
+    EXPECT_EQ(text, row.line);
+  }
+}
+
 TEST_F(Port3DTest, FiniTakesTheSceneOffTheBus) {
   ASSERT_EQ(open().code, 0);
   port.Fini();

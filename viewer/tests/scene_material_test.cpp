@@ -187,6 +187,15 @@ TEST_F(SceneMaterialTest, TextOnAnEightBitTextureMakesItBlackTwentyFourBitWithTh
     }
   EXPECT_GT(lit, 20);
   EXPECT_GT(shadows, 0);
+  // The shadow falls one pixel right and one down of each written pixel, nowhere else.
+  const auto at = [&](int x, int y) { return v.pixels + (y * 100 + x) * 3; };
+  const auto isLit = [&](int x, int y) { return at(x, y)[0] == 0xFF && at(x, y)[1] == 0x80; };
+  const auto isShadow = [&](int x, int y) { return at(x, y)[0] == 8 && at(x, y)[1] == 8 && at(x, y)[2] == 8; };
+  for (int y = 0; y + 1 < 30; ++y)
+    for (int x = 0; x + 1 < 100; ++x) {
+      if (isLit(x, y)) EXPECT_TRUE(isLit(x + 1, y + 1) || isShadow(x + 1, y + 1)) << x << "," << y;
+      if (isShadow(x + 1, y + 1)) EXPECT_TRUE(isLit(x, y)) << x + 1 << "," << y + 1;
+    }
   // One upright stem: rows read with their stride stay in their columns.
   EXPECT_GE(left, 10);
   EXPECT_LE(right, 10 + 10);

@@ -12,6 +12,7 @@
 #include "core/cycleclock.h"
 #include "core/hostservices.h"
 #include "viewer/materialcache.h"
+#include "viewer/scenemessages.h"
 #include "viewer_testing.h"
 
 namespace {
@@ -147,6 +148,22 @@ TEST_F(SceneMessagesTest, VelocityGlidesOrIgnoresAnObsoleteMessage) {
   send(":DATA.NODE.A.VEL", {6, 0, 0});
   EXPECT_EQ(a().state(), 0);
   EXPECT_FLOAT_EQ(a().basePosition().x, 3.0f);
+}
+
+// The glide ends when the next message is expected (now + the mean gap); a message whose
+// end lies less than 1 ms after the node's evaluation is obsolete.
+TEST_F(SceneMessagesTest, AVelocityNeedsAtLeastOneMillisecondToGlide) {
+  for (const int lead : {1, 2, 0, -5}) {  // dt: end - evaluation time
+    a().SetState(0);
+    a().SetStartTime(static_cast<uint32_t>(cycleClock));  // no new gap: the mean stays
+    const auto end = static_cast<int64_t>(std::trunc(cycleClock + velocityGaps().average()));
+    a().SetLastStep(static_cast<uint32_t>(end - lead));
+    a().SetBasePosition({0, 0, 0});
+    send(":DATA.NODE.A.VEL", {4, 0, 0});
+    const bool glides = lead >= 1;
+    EXPECT_EQ(a().state(), glides ? kMotionWaiting : 0) << lead;
+    EXPECT_FLOAT_EQ(a().basePosition().x, glides ? 4.0f : 0.0f) << lead;
+  }
 }
 
 TEST_F(SceneMessagesTest, HideSetsTheBitAndTellsTheTree) {

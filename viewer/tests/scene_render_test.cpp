@@ -243,6 +243,61 @@ TEST_F(SceneStreamTest, OpaqueFirstThenTransparentInTheEnginesOrder) {
   EXPECT_EQ(drawnPerPass(engine), "10");  // from the far end
 }
 
+// A second engine interface that casts shadows: what it was asked.
+class ShadowEngine final : public IRender2 {
+ public:
+  int ShadowsOn() override { return 1; }
+  int32_t CastShadow(int, unsigned short object, double) override {
+    cast.push_back(object);
+    return 0;
+  }
+  int32_t DrawShadows(int) override { return ++drawn, 0; }
+  int32_t GetDeviceInfo(RenderDeviceInfo*) override { return 1; }
+  int32_t SelectFullscreenDevice(const char*) override { return 1; }
+  int32_t Operation5() override { return 0; }
+  int32_t Operation6() override { return 0; }
+  std::vector<unsigned short> cast;
+  int drawn = 0;
+};
+
+// Per node and per frame, what the engine is asked beyond the meshes: a node that tests
+// its box and lies outside is skipped (its faces not counted), only a node marked for it
+// casts a shadow, a light is on while its node is shown, and an animated material's frame
+// is the current frame x 50 / its period.
+TEST_F(SceneStreamTest, BoxesShadowsLightsAndMaterialFramesOfAFrame) {
+  fixture.addLight(0);
+  fixture.addMaterials({"still", "moving", "background"});
+  fixture.materialAt(0).SetFramePeriod(0);
+  fixture.materialAt(1).SetFramePeriod(20);
+  fixture.materialAt(2).SetFramePeriod(0);
+  fixture.nodeAt(2).SetFlags(kNodeCastsShadow);
+  fixture.nodeAt(3).SetFlags(kNodeBoxTest);
+  fixture.table.SyncDirectory(0);
+  ShadowEngine second;
+  ASSERT_EQ(scene->Init(&fixture.table, 0, &engine, &second).code, 0);
+  engine.boxInside = 0;
+  playState = 1;
+  ASSERT_EQ(scene->Render().code, 0);  // play starts at frame 0
+  EXPECT_EQ(drawnPerPass(engine), "0");
+  EXPECT_EQ(scene->faceCount(), 2) << "the skipped node's faces are not counted";
+  EXPECT_EQ(second.cast, std::vector<unsigned short>{0});
+  EXPECT_EQ(second.drawn, 1);
+  EXPECT_EQ(engine.lightFlags[0] & kLightOn, kLightOn);
+
+  engine.clear();
+  engine.boxInside = 1;
+  fixture.nodeAt(0).SetFlags(kNodeHidden);
+  now += 400;  // ten frames of 40 ms
+  ASSERT_EQ(scene->Render().code, 0);
+  EXPECT_FLOAT_EQ(fixture.frames().current(), 10.0f);
+  EXPECT_EQ(engine.count("SetMaterialFrame 25 1"), 1);  // trunc(10 x 50 / 20)
+  EXPECT_EQ(engine.count("SetMaterialFrame"), 1) << "materials without a period stay";
+  EXPECT_EQ(drawnPerPass(engine), "01");
+  EXPECT_EQ(scene->faceCount(), 4);
+  EXPECT_EQ(engine.lightFlags[0] & kLightOn, 0) << "the light's node is hidden";
+  EXPECT_EQ(second.cast, (std::vector<unsigned short>{0, 0}));
+}
+
 TEST_F(SceneStreamTest, NoCamerasFailsInit) {
   fixture.table.Clear(fixture.table.slotIndex(kSlotCameras));
   const ErrorStatus s = bind();

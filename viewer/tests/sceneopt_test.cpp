@@ -58,6 +58,19 @@ TEST_F(SceneOptionsTest, AutoClipShowsTheDefaultsAndStoresNothing) {
   EXPECT_TRUE(warnings.texts.empty());
 }
 
+// A far distance of 0 shows the default in either mode; a near distance of 0 does only
+// in Auto mode.
+TEST_F(SceneOptionsTest, ZeroDistancesShowTheDefaultsByMode) {
+  for (const uint16_t flags : {uint16_t(0), uint16_t(kCameraNearSet | kCameraFarSet)}) {
+    resetSceneOptionSelections();
+    scene.tableCamera(0).SetFlags(flags);
+    CamerasPageModel page(scene.table, warnings);
+    page.Open();
+    EXPECT_FLOAT_EQ(page.values.farDistance, 800.0f) << flags;
+    EXPECT_FLOAT_EQ(page.values.nearDistance, flags ? 0.0f : 2.5f) << flags;
+  }
+}
+
 TEST_F(SceneOptionsTest, ClipAndFogChecks) {
   struct Case {
     float nearValue, farValue, fogNear, fogFar;
@@ -255,7 +268,7 @@ TEST_F(SceneOptionsTest, FrameRates) {
     int choice;
     float fps;
   };
-  const Case cases[] = {{40.0f, 0, 25.0f}, {33.3f, 1, 1000.0f / 33.3f}, {0.0f, 1, 1000.0f}};
+  const Case cases[] = {{40.0f, 0, 25.0f}, {33.3f, 1, 1000.0f / 33.3f}, {50.0f, 1, 20.0f}, {0.0f, 1, 1000.0f}};
   for (const Case& c : cases) {
     SceneSettings s = scene.table.settings();
     s.SetFloat(SceneSettings::kFrameMilliseconds, c.milliseconds);

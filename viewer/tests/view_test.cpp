@@ -5,6 +5,7 @@
 
 #include "core/config.h"
 #include "core/trace.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/tests/testutil.h"
 #include "scene/dsktbl.h"
@@ -93,6 +94,47 @@ TEST_F(ViewTest, FailuresOfRestoreDropTheFrameAndOfBlitAreReported) {
   ErrorStatus status = view_.DrawFrame();
   EXPECT_EQ(status.code, static_cast<int32_t>(0x88762711));
   EXPECT_EQ(status.text, "Render Blit failed\nBlt refused\nCAUSE: Generic Error\n");
+}
+
+// The frame time shown is the shortest of the last four frame intervals, so one slow
+// frame does not disturb it; the first interval (the first frame's own drawing) stands
+// for all four. Each frame here takes 7 ms to put on the screen.
+TEST_F(ViewTest, TheFrameTimeIsTheShortestOfTheLastFourIntervals) {
+  static uint32_t clock = 1000;
+  clock = 1000;
+  lv::setClockForTest([] { return clock; });
+  class SlowBlit final : public RecordingEngine {
+   public:
+    int32_t Blit() override {
+      clock += 7;
+      return RecordingEngine::Blit();
+    }
+  } engine;
+  view_.SetRender(&engine, nullptr);
+  const struct {
+    uint32_t gap;  // before the frame; its interval is the gap and the 7 ms
+    float shown;
+  } frames[] = {{0, 7.0f},   {30, 7.0f},  {10, 7.0f},  {50, 7.0f}, {20, 17.0f},
+                {40, 17.0f}, {45, 27.0f}, {60, 27.0f}, {70, 47.0f}};
+  for (const auto& f : frames) {
+    clock += f.gap;
+    ASSERT_EQ(view_.DrawFrame().code, 0);
+    EXPECT_FLOAT_EQ(view_.frameTime(), f.shown) << "after a gap of " << f.gap;
+  }
+  lv::setClockForTest(nullptr);
+  view_.ReleaseRender();
+}
+
+// An engine that cannot join the bus as "RENDER" is reported; the view keeps it.
+TEST_F(ViewTest, AnEngineTheBusRefusesShowsInvalidQxrRender) {
+  class Refusing final : public RecordingEngine {
+   public:
+    int init(char*, int) override { return 1; }
+  } engine;
+  view_.SetRender(&engine, nullptr);
+  EXPECT_EQ(surface_.boxes, std::vector<std::string>{"Invalid QXR Render!"});
+  EXPECT_EQ(view_.engine(), &engine);
+  view_.ReleaseRender();
 }
 
 TEST_F(ViewTest, GdiModeFlipsOnceInFullScreenAndActivationOpensAndClosesIt) {

@@ -24,7 +24,9 @@ Mode fullModeOf(IRender& e) {
   return m;
 }
 
-TEST_F(RenderHostTest, WindowedCreateTakesTheDesktopAndDefaultFullScreenModes) {
+// Without a saved full-screen mode full screen takes the desktop's own as well: the
+// display's mode never changes, so no smaller mode is stretched over it.
+TEST_F(RenderHostTest, WindowedCreateTakesTheDesktopModeForBoth) {
   ASSERT_TRUE(host.load());
   ASSERT_EQ(host.create(), 0) << host.errorText();
   IRender& e = *host.engine;
@@ -32,7 +34,16 @@ TEST_F(RenderHostTest, WindowedCreateTakesTheDesktopAndDefaultFullScreenModes) {
   EXPECT_EQ(e.IsFullscreen(), 0);
   EXPECT_EQ(e.IsPalettized(), 0);
   EXPECT_EQ(modeOf(e), (Mode{1024, 768, 32}));
-  EXPECT_EQ(fullModeOf(e), (Mode{800, 600, 16}));
+  EXPECT_EQ(fullModeOf(e), (Mode{1024, 768, 32}));
+}
+
+// A saved full-screen mode that the display offers is kept.
+TEST_F(RenderHostTest, SavedFullScreenModeIsKept) {
+  ASSERT_TRUE(host.load());
+  ASSERT_EQ(host.create(400, 300, 0, 800, 600, 16), 0) << host.errorText();
+  EXPECT_EQ(fullModeOf(*host.engine), (Mode{800, 600, 16}));
+  ASSERT_EQ(host.engine->FlipToFullscreen(1), 0) << host.errorText();
+  EXPECT_EQ(modeOf(*host.engine), (Mode{800, 600, 16}));
 }
 
 TEST_F(RenderHostTest, ClearedFrameReachesTheViewWindow) {
@@ -87,7 +98,7 @@ TEST_F(RenderHostTest, FullScreenAndBack) {
   ASSERT_EQ(e.FlipToFullscreen(1), 0) << host.errorText();
   EXPECT_EQ(e.IsFullscreen(), 1);
   EXPECT_TRUE(host.main->isFullScreen());
-  EXPECT_EQ(modeOf(e), (Mode{800, 600, 16}));
+  EXPECT_EQ(modeOf(e), (Mode{1024, 768, 32}));
   ASSERT_EQ(e.ClearRender(), 0);
   ASSERT_EQ(e.Blit(), 0);
   EXPECT_GT(host.main->presentCount(), 0);
@@ -228,7 +239,7 @@ namespace {
 using lvtest::RenderHostTest;
 
 TEST_F(RenderHostTest, FailedSwitchKeepsThePreviousConfiguration) {
-  ASSERT_TRUE(host.load("refuse-mode=800x600x16,refuse-mode=640x480x16"));
+  ASSERT_TRUE(host.load("refuse-mode=1024x768x32,refuse-mode=640x480x32,refuse-mode=640x480x16"));
   ASSERT_EQ(host.create(), 0);
   EXPECT_NE(host.engine->FlipToFullscreen(1), 0);
   EXPECT_NE(host.errorText().find("Can't Init Render engine with new Driver"), std::string::npos) << host.errorText();

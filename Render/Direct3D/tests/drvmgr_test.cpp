@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 
@@ -145,19 +146,37 @@ TEST(DrvMgrRules, FindModeForDeviceFallsBackToTheLastItSupports) {
   EXPECT_EQ(fallback, nullptr);
 }
 
-// Full-screen defaults: 800 x 600 x 16 when the device renders at 16 bits, otherwise the
-// last mode it supports.
+// Full-screen defaults without a mode asked for: the desktop's own mode when the device
+// renders at its depth, otherwise the last mode the device supports; a mode asked for is
+// kept.
 TEST(DrvMgrRules, FullScreenDefaults) {
-  Catalogue sixteen({mode(640, 480, 16), mode(800, 600, 16), mode(1024, 768, 32)}, {device(guidOf(1), true, DDBD_16)});
+  struct Case {
+    const char* desktop;
+    DWORD deviceDepths;
+    uint32_t w, h, bpp;  // the request; 0 for none
+    size_t expected;     // index into the modes below
+  };
+  const Case cases[] = {
+      {"1920x1080x32", DDBD_16 | DDBD_32, 0, 0, 0, 3},
+      {"1024x768x32", DDBD_16 | DDBD_32, 0, 0, 0, 2},
+      {"1024x768x32", DDBD_16, 0, 0, 0, 1},
+      {"1920x1080x32", DDBD_16 | DDBD_32, 800, 600, 16, 1},
+      {"1920x1080x32", DDBD_16 | DDBD_32, 0, 600, 16, 3},
+  };
+  for (const Case& c : cases) {
+    setenv("LUMIVEX_DISPLAY_MODE", c.desktop, 1);
+    Catalogue catalogue({mode(640, 480, 16), mode(800, 600, 16), mode(1024, 768, 32), mode(1920, 1080, 32)},
+                        {device(guidOf(1), true, c.deviceDepths)});
+    ModeInfo* m = nullptr;
+    DeviceInfo* d = nullptr;
+    ASSERT_EQ(DrvMgr::ChooseFullscreenDefaults(&catalogue.driver, nullptr, c.w, c.h, c.bpp, &m, &d), 1) << c.desktop;
+    EXPECT_EQ(m, catalogue.modeAt(c.expected)) << c.desktop << " " << c.w << "x" << c.h << "x" << c.bpp;
+    EXPECT_EQ(d, catalogue.deviceAt(0));
+  }
+  unsetenv("LUMIVEX_DISPLAY_MODE");
+  Catalogue none({mode(640, 480, 8)}, {device(guidOf(1), true, DDBD_32)});
   ModeInfo* m = nullptr;
   DeviceInfo* d = nullptr;
-  ASSERT_EQ(DrvMgr::ChooseFullscreenDefaults(&sixteen.driver, nullptr, 0, 0, 0, &m, &d), 1);
-  EXPECT_EQ(m, sixteen.modeAt(1));
-  EXPECT_EQ(d, sixteen.deviceAt(0));
-  Catalogue thirtyTwo({mode(640, 480, 32), mode(800, 600, 16), mode(1024, 768, 32)}, {device(guidOf(1), true, DDBD_32)});
-  ASSERT_EQ(DrvMgr::ChooseFullscreenDefaults(&thirtyTwo.driver, nullptr, 0, 0, 0, &m, &d), 1);
-  EXPECT_EQ(m, thirtyTwo.modeAt(2));
-  Catalogue none({mode(640, 480, 8)}, {device(guidOf(1), true, DDBD_32)});
   EXPECT_EQ(DrvMgr::ChooseFullscreenDefaults(&none.driver, nullptr, 0, 0, 0, &m, &d), 0);
 }
 

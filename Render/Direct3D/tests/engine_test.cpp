@@ -164,9 +164,9 @@ TEST(DrvMgr, DefaultsAndFallbacks) {
   DrvMgr::ModeInfo* mode = nullptr;
   DrvMgr::DeviceInfo* device = nullptr;
   ASSERT_EQ(DrvMgr::ChooseFullscreenDefaults(primary, nullptr, 0, 0, 0, &mode, &device), 1);
-  EXPECT_EQ(mode->width(), 800u);
-  EXPECT_EQ(mode->height(), 600u);
-  EXPECT_EQ(mode->bitsPerPixel(), 16u);
+  EXPECT_EQ(mode->width(), 1024u);
+  EXPECT_EQ(mode->height(), 768u);
+  EXPECT_EQ(mode->bitsPerPixel(), 32u);
   EXPECT_EQ(DrvMgr::ChooseFullscreenDefaults(primary, nullptr, 0, 0, 0, nullptr, &device), 0);
   int full = 0;
   DrvMgr::DriverInfo* driver = nullptr;
@@ -185,7 +185,10 @@ TEST(DrvMgr, UnsupportedDesktopDepthSwitchesToFullScreen) {
   DrvMgr::DeviceInfo* device = nullptr;
   EXPECT_EQ(DrvMgr::ChooseDriverDefaults(nullptr, 0, 0, 0, nullptr, &full, &driver, &mode, &device), 0);
   EXPECT_EQ(full, 1);
-  EXPECT_EQ(mode->bitsPerPixel(), 16u);
+  // The desktop's size in the last mode listed that the device renders.
+  EXPECT_EQ(mode->width(), 1024u);
+  EXPECT_EQ(mode->height(), 768u);
+  EXPECT_EQ(mode->bitsPerPixel(), 32u);
   DrvMgr::Stop();
   lv::dd::resetDeviceFaults();
 }

@@ -137,7 +137,7 @@ TEST_F(ForwardTest, FramesGoOnlyWhileTheOptionIsOn) {
 
 TEST_F(ForwardTest, ATargetOpenedInFullScreenIsOpenedAgainForTheWindowsFormat) {
   useViewport({0, 0, 1, 1});
-  ASSERT_EQ(engine().FlipToFullscreen(1), 0) << errorText();
+  ASSERT_EQ(engine().ChangeMode(800, 600, 16, 1), 0) << errorText();
   uint32_t w = 0, h = 0, bpp = 0;
   ASSERT_EQ(engine().GetModeInfo(w, h, bpp), 0);
   ASSERT_EQ(bpp, 16u) << "the full-screen mode must differ from the window's depth";

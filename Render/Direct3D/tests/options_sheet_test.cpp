@@ -49,7 +49,7 @@ TEST_F(SheetTest, DevicesPageOffersTheDriversDevicesAndModes) {
   EXPECT_EQ(page.fullScreenDevices.items[size_t(page.fullScreenDevices.selected)], full.device->name);
   // Ascending by depth, then width, then height; the selection's mode chosen.
   ASSERT_FALSE(page.modes.items.empty());
-  EXPECT_EQ(page.modes.items[size_t(page.modes.selected)], "800 x 600 x 16");
+  EXPECT_EQ(page.modes.items[size_t(page.modes.selected)], "1024 x 768 x 32");
   std::vector<std::array<int, 3>> keys;
   for (const std::string& item : page.modes.items) {
     int w = 0, h = 0, d = 0;

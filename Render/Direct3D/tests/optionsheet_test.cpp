@@ -188,7 +188,7 @@ TEST_F(SheetTest, PagesShowTheirControlsAndCancelChangesNothing) {
     for (int id : {1035, 1036, 1038}) EXPECT_NE(control<wxWindow>(sheet, kEnvironment, id), nullptr) << id;
     auto* modes = control<wxChoice>(sheet, kDevices, 1001);
     ASSERT_NE(modes, nullptr);
-    EXPECT_EQ(modes->GetStringSelection(), "800 x 600 x 16");
+    EXPECT_EQ(modes->GetStringSelection(), "1024 x 768 x 32");
     EXPECT_GT(control<wxChoice>(sheet, kDevices, 1005)->GetCount(), 0u);
     EXPECT_GT(control<wxChoice>(sheet, kDevices, 1004)->GetCount(), 0u);
 

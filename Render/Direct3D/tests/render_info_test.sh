@@ -9,7 +9,7 @@ expected="name: Direct3D
 description: Direct3D Immediate Mode Render Engine
 version: 0x0500
 windowed: 1024x768x32
-fullscreen: 800x600x16
+fullscreen: 1024x768x32
 palettized: 0"
 [ "$out" = "$expected" ] || { echo "unexpected output:"; echo "$out"; exit 1; }
 
@@ -17,9 +17,10 @@ out=$("$lvtool" render info --size 200x100)
 grep -qx "windowed: 1024x768x32" <<<"$out" || { echo "--size: $out"; exit 1; }
 
 # A desktop at 8 bits per pixel, a depth no device renders at: the windowed request
-# becomes a full-screen one at the default full-screen mode.
+# becomes a full-screen one: at the desktop's size, in the last mode listed that the
+# device renders.
 out=$(LUMIVEX_DISPLAY_MODE=800x600x8 "$lvtool" render info)
-grep -qx "windowed: 800x600x16" <<<"$out" || { echo "8-bit desktop: $out"; exit 1; }
+grep -qx "windowed: 800x600x32" <<<"$out" || { echo "8-bit desktop: $out"; exit 1; }
 grep -qx "palettized: 0" <<<"$out" || { echo "8-bit desktop: $out"; exit 1; }
 
 if err=$(LUMIVEX_DEVICE_FAULTS=missing=IDirectDraw4 "$lvtool" render info 2>&1 >/dev/null); then

@@ -57,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Quoting,
                                          QuoteCase{"\"Save As...\"", "\"Save As...\""},
                                          QuoteCase{"'Save As...'", "'Save As...'"},
                                          QuoteCase{"\"Save As...'", "\"\"Save As...'\""}, QuoteCase{"", ""},
-                                         QuoteCase{"   ", ""}));
+                                         QuoteCase{"   ", ""},
+                                         // A leading colon would start the path from the root.
+                                         QuoteCase{":Settings", "\":Settings\""}, QuoteCase{"a:b", "a:b"}));
 
 struct JoinCase {
   const char* a;
@@ -79,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // A dialog's own caption is looked up with the context "."; its controls
                     // then stand in the dialog's context itself.
                     JoinCase{".", "About", ""}, JoinCase{"Outer", "Inner", "Outer.Inner"},
-                    JoinCase{"A.B", ".C", "A.C"}));
+                    JoinCase{"A.B", ".C", "A.C"},
+                    // A caption that begins with a colon stays inside its context.
+                    JoinCase{"DIALOG", "\":Settings\"", "DIALOG.\":Settings\""}));
 
 struct StaticCase {
   const char* translation;

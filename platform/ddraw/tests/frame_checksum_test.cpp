@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ddraw/rasterbands.h"
 #include "platform/ddraw/tests/ddrawfixture.h"
 
 namespace {
@@ -48,8 +49,10 @@ void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
 
 class FrameChecksum : public lvtest::DeviceFixture, public ::testing::WithParamInterface<Setting> {
  protected:
-  void renderScene(const Setting& s) {
+  void renderScene(const Setting& s, DWORD fill = D3DFILL_SOLID) {
+    release();
     build(kWidth, kHeight, s.colourBits, s.depthBits);
+    device->SetRenderState(D3DRENDERSTATE_FILLMODE, fill);
     D3DMATERIAL m{};
     m.dwSize = sizeof(m);
     m.diffuse = {1, 1, 1, 0.7f};
@@ -156,6 +159,28 @@ TEST_P(FrameChecksum, ColourAndDepthStayTheSame) {
                 static_cast<unsigned long long>(depthHash));
   EXPECT_EQ(colourHash, s.colourHash) << s.name << " now gives " << got;
   EXPECT_EQ(depthHash, s.depthHash) << s.name << " now gives " << got;
+}
+
+// A frame drawn in bands of rows on several threads is the same bytes as on one: solid (the
+// pinned hashes), as lines and as points.
+TEST_P(FrameChecksum, SameBytesOnEveryNumberOfThreads) {
+  const Setting& s = GetParam();
+  for (DWORD fill : {D3DFILL_SOLID, D3DFILL_WIREFRAME, D3DFILL_POINT}) {
+    lv::dd::setRasterThreads(1);
+    renderScene(s, fill);
+    const uint64_t colourHash = hashSurface(target), depthHash = hashSurface(depth);
+    if (fill == D3DFILL_SOLID) {
+      EXPECT_EQ(colourHash, s.colourHash);
+      EXPECT_EQ(depthHash, s.depthHash);
+    }
+    for (int threads : {2, 3, 4, 7}) {
+      lv::dd::setRasterThreads(threads);
+      renderScene(s, fill);
+      EXPECT_EQ(hashSurface(target), colourHash) << s.name << ", fill " << fill << ", " << threads << " threads";
+      EXPECT_EQ(hashSurface(depth), depthHash) << s.name << ", fill " << fill << ", " << threads << " threads";
+    }
+  }
+  lv::dd::setRasterThreads(0);
 }
 
 constexpr DWORD kPoint = D3DFILTER_NEAREST, kLinear = D3DFILTER_LINEAR;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ddraw/gdi.h"
+#include "platform/ddraw/rasterbands.h"
 #include "platform/handles.h"
 #include "platform/ddraw/tests/ddrawfixture.h"
 
@@ -139,6 +140,28 @@ TEST_F(Surfaces, ClearFillIsTheRawValueAtBothDepths) {
     IDirectDrawSurface4* s = offscreen(8, 8, bits);
     ASSERT_EQ(fill(s, 0x949492), DD_OK);
     EXPECT_EQ(rawPixel(s, 3, 5), bits == 32 ? 0x949492u : 0x9492u) << bits;
+    s->Release();
+  }
+}
+
+// A colour fill of a rectangle, in bands of rows on several threads: exactly the
+// rectangle, every pixel of it.
+TEST_F(Surfaces, RectangleFillOnSeveralThreadsCoversExactlyTheRectangle) {
+  build(8, 8);
+  for (uint32_t bits : {16u, 32u}) {
+    IDirectDrawSurface4* s = offscreen(300, 200, bits);
+    lv::dd::setRasterThreads(1);
+    ASSERT_EQ(fill(s, 0), DD_OK);
+    lv::dd::setRasterThreads(4);
+    RECT r{5, 3, 290, 190};
+    ASSERT_EQ(fill(s, 0x00123456, &r), DD_OK);
+    lv::dd::setRasterThreads(0);
+    const uint32_t raw = bits == 32 ? 0x123456u : 0x3456u;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        ASSERT_EQ(rawPixel(s, x, y), inside ? raw : 0u) << bits << " bits at " << x << "," << y;
+      }
     s->Release();
   }
 }

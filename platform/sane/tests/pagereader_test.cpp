@@ -259,6 +259,18 @@ TEST(PageReader, ProgressCountsThePageAndNeverPassesItsTotal) {
   EXPECT_EQ(calls.back().total, 24);
 }
 
+TEST(PageReader, ADeviceThatKeepsSendingNothingEndsThePage) {
+  // Every read answers at once, GOOD, with no bytes: a blocking read never does that.
+  FakeFrame silent{params(SANE_FRAME_GRAY, 4, 4, 4, 8), std::vector<uint8_t>(6, 1)};
+  silent.endStatus = SANE_STATUS_GOOD;
+  script({silent});
+  ScannedPage page = read();
+  EXPECT_EQ(page.status, SANE_STATUS_IO_ERROR);
+  EXPECT_TRUE(page.pixels.empty());
+  EXPECT_EQ(fake.cancels, 1);
+  EXPECT_LT(fake.reads, 20000);
+}
+
 TEST(PageReader, CancelAndDeviceErrorsEndThePage) {
   SaneApi api = fakeApi();
   script({{params(SANE_FRAME_GRAY, 4, 4, 4, 8), std::vector<uint8_t>(16, 1)}});

@@ -5,7 +5,10 @@
 // of JSON written into the FIFO of the same name with ".out" appended:
 //   ping              {"ok":true,"time":T}
 //   windows           {"ok":true,"windows":[{class, type, id, label, shown, enabled,
-//                      rect:[x,y,w,h], parent, items, selection, value, tree}...]}
+//                      rect:[x,y,w,h], parent, items, selection, value, tree, cursor}...]}
+//                     items/selected/rects: a list control's rows (first column), the
+//                     indices of the selected rows and each row's rectangle on the screen; cursor: "hand", "arrow" or the
+//                     cursor's number, for a window with a cursor of its own
 //                     tree: a tree control's items [{label, image, depth, selected, rect}]
 //                     tools: a tool bar's tools [{id, pressed, enabled, rect}] (rect on the screen)
 //   menus             {"ok":true,"menus":[{"title":..,"items":[{"id","label","checked","enabled"}]}]}
@@ -13,6 +16,7 @@
 //   command ID        {"ok":true}  a menu event with that id goes to the main frame
 // It never writes to the bus from its timer: commands go as toolkit events to the frame.
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -23,7 +27,9 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/cursor.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -67,6 +73,21 @@ std::string typeName(const wxWindow& window) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   return status == 0 && name ? name.get() : mangled;
+}
+
+// The cursor a window has set for itself, by its shape: the toolkit keeps the shape in
+// the display's cursor object only, asked for through the display library already loaded
+// in the program.
+std::string cursorName(const wxWindow& window) {
+  const wxCursor cursor = window.GetCursor();
+  if (!cursor.IsOk() || !cursor.GetCursor()) return "";
+  using TypeOf = int (*)(GdkCursor*);
+  static auto typeOf = reinterpret_cast<TypeOf>(dlsym(RTLD_DEFAULT, "gdk_cursor_get_cursor_type"));
+  if (!typeOf) return "";
+  const int type = typeOf(cursor.GetCursor());
+  if (type == 60) return "hand";    // GDK_HAND2
+  if (type == 68) return "arrow";   // GDK_LEFT_PTR
+  return std::to_string(type);
 }
 
 class Probe;
@@ -192,6 +213,21 @@ class Probe final : public QXRClient {
     return out;
   }
 
+  // A list control's rows by the text of their first column, and the selected rows.
+  static std::string listItems(wxListCtrl& list) {
+    std::string items, selected, rects;
+    for (long i = 0; i < list.GetItemCount(); ++i) {
+      items += (i ? "," : "") + jsonText(list.GetItemText(i, 0).utf8_string());
+      wxRect r;
+      if (!list.GetItemRect(i, r)) r = wxRect();
+      else r.SetPosition(list.ClientToScreen(r.GetPosition()));
+      rects += (i ? "," : "") + rectJson(r);
+      if (list.GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)
+        selected += (selected.empty() ? "" : ",") + std::to_string(i);
+    }
+    return ",\"items\":[" + items + "],\"selected\":[" + selected + "],\"rects\":[" + rects + "]";
+  }
+
   void describe(wxWindow* window, int parent, std::string& out, int& count) {
     int index = count++;
     wxRect r = window->GetScreenRect();
@@ -209,6 +245,8 @@ class Probe final : public QXRClient {
       out += "],\"selection\":" + std::to_string(items->GetSelection());
     }
     if (auto* tree = dynamic_cast<wxTreeCtrl*>(window)) out += ",\"tree\":[" + treeItems(*tree) + "]";
+    if (auto* list = dynamic_cast<wxListCtrl*>(window)) out += listItems(*list);
+    if (const std::string cursor = cursorName(*window); !cursor.empty()) out += ",\"cursor\":" + jsonText(cursor);
     // Text fields and the edit boxes of combo boxes alike.
     if (auto* text = dynamic_cast<wxTextEntry*>(window)) out += ",\"value\":" + jsonText(text->GetValue().utf8_string());
     if (auto* box = dynamic_cast<wxCheckBox*>(window)) out += std::string(",\"checked\":") + (box->GetValue() ? "true" : "false");
