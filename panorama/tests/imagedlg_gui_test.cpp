@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "panorama/tests/sets_photos.h"
 #include "panorama/tests/toolkitsession.h"
 #include "panorama/ui/panoui.h"
+#include "platform/notice.h"
 #include "platform/profile.h"
 
 namespace {
@@ -181,6 +183,30 @@ TEST_F(ImageDialogOnScreen, ThePromptStartsOnTheEntryOfTheSaveFormat) {
     EXPECT_EQ(entry, row.entry) << row.format;
     EXPECT_EQ(file, dir_ + "web" + row.extension) << row.format;
   }
+}
+
+std::string g_projectCaption;
+int recordProjectCaption(const std::string&, const std::string& caption, uint32_t) {
+  g_projectCaption = caption;
+  return lv::IDOK;
+}
+
+// A project whose images cannot be found is bad input: its box is captioned as the other
+// boxes of input that cannot be loaded.
+TEST_F(ImageDialogOnScreen, AProjectWithoutItsImagesIsRefusedInAnErrorBox) {
+  std::ofstream(dir_ + "lost.qxp") << "no project in here";
+  std::string file = dir_ + "lost.qxp";
+  DialogDriver driver({[&](wxDialog& d) {
+    fileBox(d)->ChangeValue(dir_ + "lost.qxp");
+    press(d, 1);
+  }});
+  pano().batch = 0;
+  g_projectCaption.clear();
+  lv::setNoticeHandler(&recordProjectCaption);
+  promptFileName(qxrMain(), file, "", ".qxp", 1);
+  lv::setNoticeHandler(nullptr);
+  EXPECT_TRUE(driver.seen());
+  EXPECT_EQ(g_projectCaption, "ERROR");
 }
 
 }  // namespace
