@@ -94,10 +94,19 @@ ErrorStatus CViewWnd::SetRender(IRender* engine, IRender2* engine2) {
   for (CPort* port : ports_) {
     if (!port) continue;
     port->SetRender(engine_, engine2_);
-    ErrorStatus result = port->Init(surface_.currentScene());
+    ErrorStatus result = initPort(*port, surface_.currentScene());
     if (result.code != 0) return failure(result.code, "Init Port failed\n" + result.text);
   }
   return ErrorStatus();
+}
+
+ErrorStatus CViewWnd::initPort(CPort& port, CDskTbl* table) {
+  ErrorStatus result = port.Init(table);
+  if (result.code != 0)
+    unshown_.insert(&port);
+  else
+    unshown_.erase(&port);
+  return result;
 }
 
 ErrorStatus CViewWnd::AddPort(int slot, const std::string& name, CPort* port, CDskTbl* table) {
@@ -116,7 +125,7 @@ ErrorStatus CViewWnd::AddPort(int slot, const std::string& name, CPort* port, CD
     return failure(kProgrammersChecking, "Create Port failed");
   port->SetOrder(slot);
   port->SetRender(engine_, engine2_);
-  ErrorStatus result = port->Init(table);
+  ErrorStatus result = initPort(*port, table);
   if (result.code != 0) return failure(result.code, "Init Port failed\n" + result.text);
   Redraw();
   return ErrorStatus();
@@ -126,6 +135,7 @@ void CViewWnd::RemovePort(int slot) {
   if (slot < 0 || static_cast<size_t>(slot) >= ports_.size() || !ports_[static_cast<size_t>(slot)]) return;
   CPort* port = ports_[static_cast<size_t>(slot)];
   ports_[static_cast<size_t>(slot)] = nullptr;
+  unshown_.erase(port);
   port->Fini();
   delete port;
   Redraw();
@@ -203,6 +213,10 @@ ErrorStatus CViewWnd::DrawFrame() {
   int lines = 0;
   std::vector<CPort*> children = surface_.portParent().children();
   if (!children.empty()) {
+    // A port whose scene could not be shown draws nothing, not even its clear: the view
+    // clears for it, or the surface would keep the last frame and the overlay would
+    // write each frame's lines over the earlier ones.
+    if (!unshown_.empty() && engine_->ClearRender() != 0) logEngineFailure("Clear Render surface failed\n");
     ErrorStatus result = RenderChildPorts(surface_.portParent());
     if (result.code != 0) return result;
     if (info_) lines = drawPortLines();

@@ -6,6 +6,7 @@
 // the client size and state through ViewSurface; everything here runs without a display.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,8 @@ class CViewWnd {
  private:
   bool engineValid() const;
   void logEngineFailure(const char* what);
+  // Init of a port, remembering whether it can show its scene.
+  ErrorStatus initPort(CPort& port, CDskTbl* table);
   void logGdiFailure(const ErrorStatus& status);
   void drawOverlay(int firstLine);
   int drawPortLines();
@@ -131,6 +134,8 @@ class CViewWnd {
   IRender* engine_ = nullptr;
   IRender2* engine2_ = nullptr;
   std::vector<CPort*> ports_;
+  // The ports whose Init failed: they show nothing.
+  std::set<const CPort*> unshown_;
   ErrorStatus status_;
   // The last four intervals between finished frames; the frame time is their minimum.
   std::array<uint32_t, 4> intervals_{};

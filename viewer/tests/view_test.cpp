@@ -64,6 +64,26 @@ TEST_F(ViewTest, AFrameWithoutPortsClearsTheSurfaceAndBlitsIt) {
   EXPECT_EQ(view_.engine(), nullptr);
 }
 
+// A port that could not show its scene draws nothing: the view clears the surface for
+// it, so the overlay's lines never land on the last frame's.
+TEST_F(ViewTest, AFrameWithAPortThatFailedItsInitIsClearedFirst) {
+  view_.SetRender(&engine_, nullptr);
+  auto* button = new CBitButton();
+  button->SetRect(0.0f, 0.0f, 1.0f, 1.0f);
+  EXPECT_NE(view_.AddPort(0, "Unshown", button, nullptr).code, 0);  // no material to show
+  engine_.calls.clear();
+  EXPECT_EQ(view_.DrawFrame().code, 0);
+  ASSERT_GE(engine_.calls.size(), 3u);
+  EXPECT_EQ(engine_.calls[0], "Restore");
+  EXPECT_EQ(engine_.calls[1], "ClearRender");
+  EXPECT_EQ(engine_.calls.back(), "Blit");
+  // Gone, it leaves a view without ports, which clears as ever.
+  view_.RemovePort(0);
+  engine_.calls.clear();
+  EXPECT_EQ(view_.DrawFrame().code, 0);
+  EXPECT_EQ(engine_.calls, (std::vector<std::string>{"Restore", "ClearRender", "Blit"}));
+}
+
 TEST_F(ViewTest, NoFrameIsDrawnInABadWindowState) {
   view_.SetRender(&engine_, nullptr);
   struct Row {
