@@ -53,6 +53,8 @@ def main():
         wait_for(lambda: any("Images number" in l and ":  9" in l for l in program.trace_lines()),
                  what="the info box's lines in the trace")
         display.key("Return")
+        # F9 goes to the frame once the box has gone (a loaded machine may take a while).
+        wait_for(lambda: not display.windows_named("^Panorama Info$"), what="the info box to close")
 
         display.key("F9")
         sheet = wait_for(lambda: program.window(label="Options", shown=True), what="the Options sheet after F9")
