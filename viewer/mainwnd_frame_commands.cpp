@@ -14,6 +14,7 @@
 #include "scene/dsktbl.h"
 #include "viewer/doc.h"
 #include "viewer/mainwnd.h"
+#include "viewer/lang_frame.h"
 #include "viewer/mainwnd_bars.h"
 #include "viewer/mainwnd_menu.h"
 #include "viewer/mainwnd_menu_table.h"
@@ -84,6 +85,7 @@ void CMainWnd::attachMenu(bool on) {
   if (on) {
     SetMenuBar(menu_);
     dropMenuAccelerators(*this, *menu_);
+    prepareLanguageMenu(this);
   } else {
     restoreMenuAccelerators(*this, *menu_);
     SetMenuBar(nullptr);

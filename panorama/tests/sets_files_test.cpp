@@ -169,6 +169,14 @@ TEST(Settings, ValuesOutOfRangeAreHeldToTheirRangeAndNamed) {
   loadSettings();
   EXPECT_EQ(panoSettings().initialPos[0], 360);
   EXPECT_EQ(panoSettings().mouseSens[2], 0);
+  // The start direction's Y and Z have no page and reach no output: kept as stored.
+  ASSERT_TRUE(writer.setDword("Advanced", "InitialPosY", static_cast<uint32_t>(-10)));
+  ASSERT_TRUE(writer.setDword("Advanced", "InitialPosZ", 400));
+  g_warnings.clear();
+  loadSettings();
+  EXPECT_EQ(panoSettings().initialPos[1], -10);
+  EXPECT_EQ(panoSettings().initialPos[2], 400);
+  EXPECT_TRUE(g_warnings.empty());
   lv::setNoticeHandler(nullptr);
   ASSERT_TRUE(writer.removeAll());
   panoSettings() = PanoSettings();
