@@ -1,7 +1,8 @@
 // Composition speed: a ring of 12 images of 1600 x 1200 composed into one panorama, at
 // the sources' full resolution (bilinear sampling, about 1:1) and at the viewer's default
 // size (box means of the shrunk sources), with the tone pass and without it. Reported as
-// megapixels of output per second.
+// megapixels of output per second. Each runs on one thread (argument 1) and on every
+// processor the process may use (argument 0): the strips are drawn in bands of rows.
 // bench-libs: lv_panorama LumivexDlf
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "panorama/compose.h"
 #include "panorama/tests/compose_fixture.h"
 #include "panorama/tone.h"
+#include "platform/parallel/workers.h"
 
 namespace {
 
@@ -22,7 +24,18 @@ RingFixture& ring() {
   return fixture;
 }
 
+// The thread count of the benchmark's argument (0: the machine's), back to the machine's
+// when the benchmark ends.
+struct Threads {
+  explicit Threads(benchmark::State& state) {
+    lv::setWorkerThreadsForTest(static_cast<int>(state.range(0)));
+    state.counters["threads"] = lv::workerThreads();
+  }
+  ~Threads() { lv::setWorkerThreadsForTest(0); }
+};
+
 void compose(benchmark::State& state, bool fullSize, bool tone = true) {
+  const Threads threads(state);
   RingFixture& r = ring();
   PanoSettings& s = panoSettings();
   s = PanoSettings();
@@ -55,6 +68,7 @@ void BM_ComposeFullResolutionWithoutTone(benchmark::State& state) { compose(stat
 // resolution's size, dark and bright stretches side by side; each run starts from a fresh
 // copy of the same image.
 void BM_TonePass(benchmark::State& state) {
+  const Threads threads(state);
   constexpr int kPanoWidth = 14134, kPanoHeight = 1200;
   const size_t bytes = static_cast<size_t>(kPanoWidth) * kPanoHeight * 3;
   std::vector<uint8_t> source(bytes);
@@ -82,8 +96,8 @@ void BM_TonePass(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TonePass)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ComposeFullResolution)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ComposeViewerSize)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ComposeFullResolutionWithoutTone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TonePass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComposeFullResolution)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComposeViewerSize)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComposeFullResolutionWithoutTone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

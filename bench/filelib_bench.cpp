@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchjpeg.h"
 #include "filelib/image.h"
 
 extern char** environ;
@@ -41,13 +42,7 @@ const std::string& testJpeg() {
     std::filesystem::create_directories(folder);
     std::string file = (folder / "filelib_bench_12mp.jpg").string();
     std::vector<uint8_t> pixels = photoLikePixels();
-    CImage image;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.bytesPerPixel = 3;
-    image.quality = 90;
-    image.pixels = pixels.data();
-    if (!image.Save(file)) std::abort();
+    if (!saveBenchJpeg(file, kWidth, kHeight, pixels)) std::abort();
     return file;
   }();
   return path;

@@ -46,10 +46,9 @@ void check(bool ok, const char* what, long value) {
 void checkInRange(const PanoSettings& s) {
   for (const Expected& e : kExpected)
     check(s.*(e.field) >= e.lowest && s.*(e.field) <= e.highest, e.name, s.*(e.field));
-  for (int i = 0; i < 3; ++i) {
-    check(s.initialPos[i] >= 0 && s.initialPos[i] <= 360, "InitialPos", s.initialPos[i]);
-    check(s.mouseSens[i] >= 0 && s.mouseSens[i] <= 100, "MouseSens", s.mouseSens[i]);
-  }
+  // Of the start direction only X has a range (Y and Z are carried as stored).
+  check(s.initialPos[0] >= 0 && s.initialPos[0] <= 360, "InitialPosX", s.initialPos[0]);
+  for (int i = 0; i < 3; ++i) check(s.mouseSens[i] >= 0 && s.mouseSens[i] <= 100, "MouseSens", s.mouseSens[i]);
 }
 
 bool sameValues(const PanoSettings& a, const PanoSettings& b) {

@@ -1,6 +1,7 @@
 #include "panorama/panosettings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "panorama/panomessages.h"
@@ -70,11 +71,17 @@ const IntValue kIntValues[] = {
     {kAdvancedSection, "MoveMode", &PanoSettings::moveMode, choices(5)},
 };
 
-// The start direction in degrees of the panorama (only X has a page control).
+// Any stored number: for a value that no page offers and no output reads, which is
+// only carried from one save of the profile to the next.
+constexpr Limits kCarried = range(INT32_MIN, INT32_MAX);
+
+// The start direction in degrees of the panorama. Only X has a page control and reaches
+// the outputs; Y and Z stay as stored (no range of theirs is known, and holding them to
+// X's would rewrite, with a warning, a value that changes nothing).
 const ArrayValue kArrayValues[] = {
     {kAdvancedSection, "InitialPosX", &PanoSettings::initialPos, 0, range(0, 360)},
-    {kAdvancedSection, "InitialPosY", &PanoSettings::initialPos, 1, range(0, 360)},
-    {kAdvancedSection, "InitialPosZ", &PanoSettings::initialPos, 2, range(0, 360)},
+    {kAdvancedSection, "InitialPosY", &PanoSettings::initialPos, 1, kCarried},
+    {kAdvancedSection, "InitialPosZ", &PanoSettings::initialPos, 2, kCarried},
 };
 
 const IntValue kVelocity = {kAdvancedSection, "InitialVel", &PanoSettings::initialVel, range(0, 100)};

@@ -120,6 +120,13 @@ void CQXRmain::onAttach(uint32_t handle) {
     batchLoadFailed(loaded, static_cast<int>(BUS_MALFORMED));
     return;
   }
+  // A scene without nodes (a damaged file the host could not show, and has said so) has
+  // nothing to select: the switch to Select Camera would only add a box that offers the
+  // image dialog for the same failure.
+  if (!sceneHasNodes()) {
+    editMode = kModeSelectCamera;
+    return;
+  }
   sendPathf(":DATA.NODE.%s.CLIPNEAR", kCameraNodeName);
   bus->writeFloat(40.0f);
   sendPathf(":DATA.NODE.%s.CLIPFAR", kCameraNodeName);

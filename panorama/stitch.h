@@ -138,8 +138,7 @@ SeamJob seamJob(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_
 SeamJob pairSeam(CQXRmain& main, int32_t i, int32_t j);
 SeamOutcome scoreSeam(const SeamJob& job);
 // Scores the jobs on the threads the process may use; the outcomes in the jobs' order.
-// helped, when given, receives how many jobs other threads than the caller scored.
-std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs, int* helped = nullptr);
+std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs);
 // Sets the corrections of a scored job; returns its score.
 float applySeam(CQXRmain& main, const SeamJob& job, const SeamOutcome& outcome);
 // pairScore of several pairs of one placement: scored at once, applied in their order.

@@ -201,10 +201,9 @@ std::vector<float> pairScores(CQXRmain& main, const std::vector<std::pair<int32_
   return scores;
 }
 
-std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs, int* helped) {
+std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs) {
   std::vector<SeamOutcome> outcomes(jobs.size());
-  const int others = lv::parallelFor(
-      static_cast<int>(jobs.size()), [&](int k) { outcomes[static_cast<size_t>(k)] = scoreSeam(jobs[static_cast<size_t>(k)]); });
-  if (helped) *helped = others;
+  lv::parallelFor(static_cast<int>(jobs.size()),
+                  [&](int k) { outcomes[static_cast<size_t>(k)] = scoreSeam(jobs[static_cast<size_t>(k)]); });
   return outcomes;
 }

@@ -55,7 +55,31 @@ std::string jsEscape(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The bytes of the blank or line end at the front of text that the script viewer's
+// String.trim() removes before it looks at an address (ASCII blanks, and in UTF-8 the
+// no-break spaces, the Unicode spaces and line separators and the byte order mark); 0
+// for none.
+size_t scriptBlankAt(std::string_view text) {
+  static const std::string_view kWide[] = {
+      "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+      "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
+      "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+      "\xEF\xBB\xBF"};
+  if (text.empty()) return 0;
+  if (text[0] == ' ' || (text[0] >= '\t' && text[0] <= '\r')) return 1;
+  for (std::string_view blank : kWide)
+    if (text.substr(0, blank.size()) == blank) return blank.size();
+  return 0;
+}
+
+}  // namespace
+
 bool pageFollowsUrl(std::string_view url) {
+  // As the viewer reads it: trimmed first, then without tabs and line breaks, then
+  // without the control characters and blanks left in front.
+  while (size_t n = scriptBlankAt(url)) url.remove_prefix(n);
   std::string seen;
   for (char c : url)
     if (c != '\t' && c != '\n' && c != '\r') seen += c;

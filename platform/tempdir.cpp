@@ -80,6 +80,9 @@ bool isOwnPrivateFolder(const std::string& folder) {
 // The folders made in place of refused ones, each removed with everything in it when
 // the process that made it exits: nobody but that process knows their names. A forked
 // child inherits the list (and the exit handler) and leaves its parent's folders alone.
+// The panorama module empties its folder from a static destructor, after the removal
+// may have run: the removal only clears the list, and the list, constructed before any
+// caller's function-local statics, is destroyed after them.
 struct FallbackFolder {
   std::string refused, made;
   pid_t maker;

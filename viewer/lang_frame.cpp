@@ -24,8 +24,6 @@ wxFrame* g_frame = nullptr;
 // The "Language" submenu, one object for the program's lifetime (the menu bar owns it).
 wxMenu* g_languageMenu = nullptr;
 
-void prepareLanguageMenu(wxFrame* frame);
-
 // A language made current: the View menu holds its Language item before the menu first
 // opens (an item added while the menu opens finds the menu already sized and shows only
 // behind scroll arrows), then the frame takes the language.
@@ -88,13 +86,13 @@ bool fillViewMenu(wxMenuBar& bar, int position) {
   return true;
 }
 
+}  // namespace
+
 void prepareLanguageMenu(wxFrame* frame) {
   wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
   for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
     if (fillViewMenu(*bar, static_cast<int>(i))) return;
 }
-
-}  // namespace
 
 void onLanguageMenuOpen(wxFrame* frame, wxMenu* menu) {
   wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;

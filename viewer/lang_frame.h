@@ -13,5 +13,9 @@ void attachLanguage(wxFrame* frame);
 // Undoes it (before the frame goes).
 void detachLanguage();
 
+// The frame's View menu gets its Language submenu, filled, when there is more than one
+// language: before the menu first opens (also once a detached menu bar is attached).
+void prepareLanguageMenu(wxFrame* frame);
+
 // The menu-open handling on its own: what the frame does when a menu of it opens.
 void onLanguageMenuOpen(wxFrame* frame, wxMenu* menu);

@@ -1,6 +1,7 @@
 #include "viewer/mainwnd_bar_images.h"
 
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 
 #include "viewer/mainwnd_bar_pictures.h"
 
@@ -52,7 +53,11 @@ wxBitmap mainBarImage(int id) {
   wxMemoryDC dc(bitmap);
   dc.SetBackground(wxBrush(kTransparent));
   dc.Clear();
+  // Edges smoothed into the green would be neither green nor the picture's colour and
+  // show as a green fringe around the picture: the pictures are drawn with hard edges.
+  if (wxGraphicsContext* context = dc.GetGraphicsContext()) context->SetAntialiasMode(wxANTIALIAS_NONE);
   drawMainPicture(dc, id);
+  if (wxGraphicsContext* context = dc.GetGraphicsContext()) context->SetAntialiasMode(wxANTIALIAS_DEFAULT);
   // Text drawn over the transparent green would blend its edges into green: it stands on
   // a white plate of its own.
   dc.SetPen(*wxTRANSPARENT_PEN);

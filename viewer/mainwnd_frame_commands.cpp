@@ -14,6 +14,7 @@
 #include "scene/dsktbl.h"
 #include "viewer/doc.h"
 #include "viewer/mainwnd.h"
+#include "viewer/lang_frame.h"
 #include "viewer/mainwnd_bars.h"
 #include "viewer/mainwnd_menu.h"
 #include "viewer/mainwnd_menu_table.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int kCommandCopy = 57634, kCommandCut = 57635, kCommandPaste = 57637, kCommandSaveAs = 57604;
-constexpr int kCommandNetwork = 213, kCommandNothing = 6000;
+constexpr int kCommandNothing = 6000;
 
 bool engineFullScreen(CViewWnd& view) {
   IRender* engine = view.engine();
@@ -46,13 +47,6 @@ bool CMainWnd::runFrameCommand(int id) {
     return runEditCommand(id), true;
   if (id >= kRecentFileCommand && id < kRecentFileCommand + kRecentFileCount) {
     if (CViewDoc* doc = document()) doc->OpenRecentFile(id - kRecentFileCommand);
-    return true;
-  }
-  if (id == kCommandNetwork) {
-    if (QXRManager* bus = actions_.bus ? actions_.bus() : nullptr) {
-      bus->writePath(":NETCTRL.RUN");
-      bus->writeString("BOTTOM");
-    }
     return true;
   }
   return id == kCommandNothing;
@@ -84,6 +78,7 @@ void CMainWnd::attachMenu(bool on) {
   if (on) {
     SetMenuBar(menu_);
     dropMenuAccelerators(*this, *menu_);
+    prepareLanguageMenu(this);
   } else {
     restoreMenuAccelerators(*this, *menu_);
     SetMenuBar(nullptr);

@@ -18,6 +18,8 @@ TreePaneFit::TreePaneFit(wxAuiManager& manager, wxWindow& pane, bool fitLabels)
   bound_ = true;
   pane_.Bind(wxEVT_IDLE, &TreePaneFit::onIdle, this);
   pane_.Bind(wxEVT_TREE_ITEM_EXPANDED, &TreePaneFit::onExpanded, this);
+  // New or changed items repaint the tree: the labels are measured again after that.
+  pane_.Bind(wxEVT_PAINT, &TreePaneFit::onPaint, this);
   // The tree belongs to the bus's stream "TREE", which may take it down first.
   pane_.Bind(wxEVT_DESTROY, &TreePaneFit::onDestroy, this);
 }
@@ -30,6 +32,7 @@ void TreePaneFit::unbind() {
   fitting_ = false;
   pane_.Unbind(wxEVT_IDLE, &TreePaneFit::onIdle, this);
   pane_.Unbind(wxEVT_TREE_ITEM_EXPANDED, &TreePaneFit::onExpanded, this);
+  pane_.Unbind(wxEVT_PAINT, &TreePaneFit::onPaint, this);
   pane_.Unbind(wxEVT_DESTROY, &TreePaneFit::onDestroy, this);
 }
 
@@ -39,6 +42,11 @@ void TreePaneFit::onDestroy(wxWindowDestroyEvent& event) {
 }
 
 void TreePaneFit::onExpanded(wxTreeEvent& event) {
+  event.Skip();
+  due_ = true;
+}
+
+void TreePaneFit::onPaint(wxPaintEvent& event) {
   event.Skip();
   due_ = true;
 }
@@ -75,10 +83,8 @@ void TreePaneFit::onIdle(wxIdleEvent& event) {
     fitting_ = false;  // the user moved the sash: the width is theirs
     return;
   }
-  if (tree_->GetCount() != lastCount_) due_ = true;
   if (!due_ || !pane_.IsShownOnScreen()) return;
   due_ = false;
-  lastCount_ = tree_->GetCount();
   const wxWindow* frame = wxGetTopLevelParent(&pane_);
   const int widest = frame ? std::max(TreePaneFit::kNarrowest, frame->GetClientSize().x / 3) : width;
   const int wanted = std::min(labelsWidth(), widest);

@@ -7,6 +7,7 @@
 class wxTreeCtrl;
 class wxTreeEvent;
 class wxIdleEvent;
+class wxPaintEvent;
 class wxWindowDestroyEvent;
 
 class TreePaneFit final {
@@ -22,6 +23,7 @@ class TreePaneFit final {
  private:
   void onIdle(wxIdleEvent& event);
   void onExpanded(wxTreeEvent& event);
+  void onPaint(wxPaintEvent& event);
   void onDestroy(wxWindowDestroyEvent& event);
   void unbind();
   // The width the labels now shown need, scroll bar and margin included.
@@ -34,6 +36,5 @@ class TreePaneFit final {
   bool fitting_ = false;
   bool bound_ = false;
   bool due_ = true;
-  unsigned lastCount_ = 0;
   int lastWidth_ = 0;
 };

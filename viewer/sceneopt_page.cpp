@@ -44,6 +44,12 @@ bool parseNumber(const std::string& text, float& value) {
 }
 
 bool digitsOnlyKeyPasses(int key, bool decimalPoint) {
+  // The keypad's keys that type characters count as those characters.
+  if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9) return true;
+  if (key == WXK_NUMPAD_DECIMAL) return decimalPoint;
+  for (int typing : {WXK_NUMPAD_SPACE, WXK_NUMPAD_EQUAL, WXK_NUMPAD_MULTIPLY, WXK_NUMPAD_ADD, WXK_NUMPAD_SEPARATOR,
+                     WXK_NUMPAD_SUBTRACT, WXK_NUMPAD_DIVIDE})
+    if (key == typing) return false;
   if (key < 0x20 || key == 0x7f || key >= WXK_START) return true;  // editing and moving keys
   return (key >= '0' && key <= '9') || (decimalPoint && key == '.');
 }

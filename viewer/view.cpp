@@ -94,10 +94,19 @@ ErrorStatus CViewWnd::SetRender(IRender* engine, IRender2* engine2) {
   for (CPort* port : ports_) {
     if (!port) continue;
     port->SetRender(engine_, engine2_);
-    ErrorStatus result = port->Init(surface_.currentScene());
+    ErrorStatus result = initPort(*port, surface_.currentScene());
     if (result.code != 0) return failure(result.code, "Init Port failed\n" + result.text);
   }
   return ErrorStatus();
+}
+
+ErrorStatus CViewWnd::initPort(CPort& port, CDskTbl* table) {
+  ErrorStatus result = port.Init(table);
+  if (result.code != 0)
+    unshown_.insert(&port);
+  else
+    unshown_.erase(&port);
+  return result;
 }
 
 ErrorStatus CViewWnd::AddPort(int slot, const std::string& name, CPort* port, CDskTbl* table) {
@@ -116,7 +125,7 @@ ErrorStatus CViewWnd::AddPort(int slot, const std::string& name, CPort* port, CD
     return failure(kProgrammersChecking, "Create Port failed");
   port->SetOrder(slot);
   port->SetRender(engine_, engine2_);
-  ErrorStatus result = port->Init(table);
+  ErrorStatus result = initPort(*port, table);
   if (result.code != 0) return failure(result.code, "Init Port failed\n" + result.text);
   Redraw();
   return ErrorStatus();
@@ -126,6 +135,7 @@ void CViewWnd::RemovePort(int slot) {
   if (slot < 0 || static_cast<size_t>(slot) >= ports_.size() || !ports_[static_cast<size_t>(slot)]) return;
   CPort* port = ports_[static_cast<size_t>(slot)];
   ports_[static_cast<size_t>(slot)] = nullptr;
+  unshown_.erase(port);
   port->Fini();
   delete port;
   Redraw();
@@ -203,6 +213,10 @@ ErrorStatus CViewWnd::DrawFrame() {
   int lines = 0;
   std::vector<CPort*> children = surface_.portParent().children();
   if (!children.empty()) {
+    // A port whose scene could not be shown draws nothing, not even its clear: the view
+    // clears for it, or the surface would keep the last frame and the overlay would
+    // write each frame's lines over the earlier ones.
+    if (!unshown_.empty() && engine_->ClearRender() != 0) logEngineFailure("Clear Render surface failed\n");
     ErrorStatus result = RenderChildPorts(surface_.portParent());
     if (result.code != 0) return result;
     if (info_) lines = drawPortLines();
@@ -222,23 +236,34 @@ ErrorStatus CViewWnd::DrawFrame() {
   return ErrorStatus();
 }
 
-int CViewWnd::drawPortLines() {
-  int lines = 0;
+std::vector<OverlayText> CViewWnd::PortLines() {
+  std::vector<OverlayText> lines;
   const char* mode = infoMode_ == 1 ? "LOCAL" : infoMode_ == 2 ? "GLOBAL" : "";
   for (CPort* port : ports_) {
     if (!port) continue;
     std::string line = mode;
     port->Info(line);
     if (line.empty()) continue;
-    DrawText(line, kOverlayX, kOverlayY + lines * kLineStep, kWhite);
-    ++lines;
+    const int row = static_cast<int>(lines.size());
+    lines.push_back({line, kOverlayX, kOverlayY + row * kLineStep});
   }
   return lines;
+}
+
+int CViewWnd::drawPortLines() {
+  const std::vector<OverlayText> lines = PortLines();
+  for (const OverlayText& line : lines) DrawText(line.text, line.x, line.y, kWhite);
+  return static_cast<int>(lines.size());
 }
 
 void CViewWnd::drawOverlay(int firstLine) {
   // A recorded bus message selected in the scene tree shows in place of the mode line.
   if (drawRecordedMonitor(*this, surface_.clientWidth(), surface_.clientHeight())) return;
+  const OverlayText line = ModeLine(firstLine);
+  DrawText(line.text, line.x, line.y, kWhite);
+}
+
+OverlayText CViewWnd::ModeLine(int firstLine) {
   char text[96];
   uint32_t width = 0, height = 0, bits = 0;
   if (engine_->IsFullscreen() && engine_->GetModeInfo(width, height, bits) == 0)
@@ -248,7 +273,7 @@ void CViewWnd::drawOverlay(int firstLine) {
   std::string line = text;
   std::snprintf(text, sizeof text, "Time: %.2f ms", static_cast<double>(frameTime_));
   line += text;
-  DrawText(line, kOverlayX, kOverlayY + firstLine * kLineStep, kWhite);
+  return {line, kOverlayX, kOverlayY + firstLine * kLineStep};
 }
 
 void CViewWnd::noteFinishedFrame() {

@@ -6,6 +6,7 @@
 // the client size and state through ViewSurface; everything here runs without a display.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ class ViewSurface {
 // " %c%04d.%03d": the sign, then the whole part and the thousandths of the rounded
 // absolute value. NaN reads as 0 and values beyond the printable range are clamped.
 const char* FormatSeconds(float seconds);
+
+// One line of the info overlay and where it goes in the client area.
+struct OverlayText {
+  std::string text;
+  int x = 0, y = 0;
+};
 
 class CViewWnd {
  public:
@@ -97,10 +104,16 @@ class CViewWnd {
   int gdiRequests() const { return gdiCount_; }
   float frameTime() const { return frameTime_; }
   const ErrorStatus& status() const { return status_; }
+  // The overlay: a line per port that gives one (asked with the info mode's word), in
+  // slot order from (10, 10), 15 pixels apart; then the mode line at row firstLine.
+  std::vector<OverlayText> PortLines();
+  OverlayText ModeLine(int firstLine);
 
  private:
   bool engineValid() const;
   void logEngineFailure(const char* what);
+  // Init of a port, remembering whether it can show its scene.
+  ErrorStatus initPort(CPort& port, CDskTbl* table);
   void logGdiFailure(const ErrorStatus& status);
   void drawOverlay(int firstLine);
   int drawPortLines();
@@ -121,6 +134,8 @@ class CViewWnd {
   IRender* engine_ = nullptr;
   IRender2* engine2_ = nullptr;
   std::vector<CPort*> ports_;
+  // The ports whose Init failed: they show nothing.
+  std::set<const CPort*> unshown_;
   ErrorStatus status_;
   // The last four intervals between finished frames; the frame time is their minimum.
   std::array<uint32_t, 4> intervals_{};

@@ -3,6 +3,8 @@
 // state), and what a failed frame does.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "bus.h"
 #include "core/app.h"
 #include "core/config.h"
@@ -152,6 +154,21 @@ TEST_F(ViewerLoop, ActivityDecidesWhenFramesAreForced) {
     EXPECT_EQ(viewer_.sliderUpdates > 0, row.forced && row.play) << row.activity;
     viewer_.sliderUpdates = 0;
   }
+}
+
+// A cycle without a due frame rests 40 ms, so an idle program stays near 25 cycles a
+// second. The real clock: sleeps never end early, so the lower bound holds on any machine.
+TEST(ViewerLoopIdle, ACycleWithoutAFrameDueRestsFortyMilliseconds) {
+  FakeViewer viewer;
+  CVistrelApp app;
+  app.setViewer(&viewer);
+  configSettings().activity = -1;  // nothing forces a frame
+  ASSERT_TRUE(app.runCycle());
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(app.runCycle());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5 * 40));
+  EXPECT_EQ(viewer.frames, 0);
+  configSettings() = ConfigSettings();
 }
 
 TEST_F(ViewerLoop, NoFrameWhenTheViewCannotRender) {

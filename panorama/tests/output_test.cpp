@@ -258,6 +258,12 @@ TEST(PageLinks, TheScriptViewerFollowsWebMailAndRelativeAddressesOnly) {
       {"javascript:alert(1)", false}, {"  JaVaScRiPt:alert(1)", false}, {"java\tscr\nipt:alert(1)", false},
       {"\x01\x1fjavascript:alert(1)", false}, {"vbscript:x", false}, {"data:text/html,<b>x</b>", false},
       {"file:///etc/passwd", false}, {"java script:x", true}, {"1http:x", true},
+      // What the viewer trims first: no-break space, line separator, byte order mark.
+      {"\xC2\xA0javascript:alert(1)", false}, {"\xE2\x80\xA8javascript:alert(1)", false},
+      {"\xEF\xBB\xBF\x01javascript:x", false}, {"\xE3\x80\x80 https://example.org/", true},
+      // A control character in front stops the trim: the no-break space after it stays
+      // part of the address, which then has no scheme.
+      {"\x01\xC2\xA0javascript:x", true},
   };
   for (const Case& c : cases) EXPECT_EQ(pageFollowsUrl(c.url), c.followed) << c.url;
 }

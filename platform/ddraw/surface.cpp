@@ -8,6 +8,7 @@
 #include "platform/ddraw/hostwindow.h"
 #include "platform/ddraw/palette.h"
 #include "platform/ddraw/presentframe.h"
+#include "platform/ddraw/rasterbands.h"
 #include "platform/ddraw/surfacefill.h"
 #include "platform/ddraw/textureimage.h"
 
@@ -394,15 +395,23 @@ HRESULT SurfaceImpl::copyFrom(SurfaceImpl& source, const RECT& src, const RECT& 
     sbase = snapshot.data();
   }
   const bool raw = source.kind_ == kind_;
+  uint8_t* const dbase = memory_.get();
+  const int32_t dpitch = pitch_;
+  // Rows in bands on as many threads as the rectangle is worth; each row is written once
+  // from the source alone, so the bands give the same pixels as one pass.
+  const int64_t area = int64_t{clipped.right - clipped.left} * (clipped.bottom - clipped.top);
+  const int threads = rasterThreadsFor(area);
   if (raw && sw == dw && sh == dh) {
     // One to one in the same format: whole rows.
     const size_t bytes = static_cast<size_t>(clipped.right - clipped.left) * dbpp;
     const LONG sx = src.left + (clipped.left - dst.left);
-    for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-      const LONG sy = src.top + (y - dst.top);
-      std::memmove(memory_.get() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(clipped.left) * dbpp,
-                   sbase + static_cast<size_t>(sy) * spitch + static_cast<size_t>(sx) * sbpp, bytes);
-    }
+    forEachRowBand(clipped.top, clipped.bottom, threads, [&](int top, int bottom) {
+      for (LONG y = top; y < bottom; ++y) {
+        const LONG sy = src.top + (y - dst.top);
+        std::memmove(dbase + static_cast<size_t>(y) * dpitch + static_cast<size_t>(clipped.left) * dbpp,
+                     sbase + static_cast<size_t>(sy) * spitch + static_cast<size_t>(sx) * sbpp, bytes);
+      }
+    });
     return DD_OK;
   }
   // Scaled or converted: the source column of each destination column is found once.
@@ -410,20 +419,23 @@ HRESULT SurfaceImpl::copyFrom(SurfaceImpl& source, const RECT& src, const RECT& 
   for (LONG x = clipped.left; x < clipped.right; ++x)
     columns[static_cast<size_t>(x - clipped.left)] = src.left + static_cast<LONG>(static_cast<int64_t>(x - dst.left) * sw / dw);
   const PALETTEENTRY* palette = source.paletteEntries();
-  for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-    const LONG sy = src.top + static_cast<LONG>(static_cast<int64_t>(y - dst.top) * sh / dh);
-    const uint8_t* srow = sbase + static_cast<size_t>(sy) * spitch;
-    uint8_t* drow = memory_.get() + static_cast<size_t>(y) * pitch_;
-    for (LONG x = clipped.left; x < clipped.right; ++x) {
-      const LONG sx = columns[static_cast<size_t>(x - clipped.left)];
-      const uint8_t* sp = srow + static_cast<size_t>(sx) * sbpp;
-      uint8_t* dp = drow + static_cast<size_t>(x) * dbpp;
-      if (raw)
-        std::memcpy(dp, sp, dbpp);
-      else
-        writeARGB(kind_, dp, readARGB(source.kind_, sp, palette));
+  const PixelKind skind = source.kind_, dkind = kind_;
+  forEachRowBand(clipped.top, clipped.bottom, threads, [&](int top, int bottom) {
+    for (LONG y = top; y < bottom; ++y) {
+      const LONG sy = src.top + static_cast<LONG>(static_cast<int64_t>(y - dst.top) * sh / dh);
+      const uint8_t* srow = sbase + static_cast<size_t>(sy) * spitch;
+      uint8_t* drow = dbase + static_cast<size_t>(y) * dpitch;
+      for (LONG x = clipped.left; x < clipped.right; ++x) {
+        const LONG sx = columns[static_cast<size_t>(x - clipped.left)];
+        const uint8_t* sp = srow + static_cast<size_t>(sx) * sbpp;
+        uint8_t* dp = drow + static_cast<size_t>(x) * dbpp;
+        if (raw)
+          std::memcpy(dp, sp, dbpp);
+        else
+          writeARGB(dkind, dp, readARGB(skind, sp, palette));
+      }
     }
-  }
+  });
   return DD_OK;
 }
 

@@ -17,7 +17,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace lv {
 namespace {
@@ -132,24 +131,20 @@ tbb::task_arena& arenaOf(int threads) {
 
 }  // namespace
 
-int parallelFor(int count, const std::function<void(int)>& body) {
+void parallelFor(int count, const std::function<void(int)>& body) {
   const int threads = std::min(workerThreads(), count);
   if (threads <= 1) {
     for (int k = 0; k < count; ++k) body(k);
-    return 0;
+    return;
   }
-  const std::thread::id caller = std::this_thread::get_id();
-  std::atomic<int> helped{0};
   arenaOf(workerThreads()).execute([&] {
     tbb::parallel_for(
         tbb::blocked_range<int>(0, count, 1),
         [&](const tbb::blocked_range<int>& range) {
-          if (std::this_thread::get_id() != caller) helped.fetch_add(range.size(), std::memory_order_relaxed);
           for (int k = range.begin(); k != range.end(); ++k) body(k);
         },
         tbb::simple_partitioner());
   });
-  return helped.load();
 }
 
 }  // namespace lv

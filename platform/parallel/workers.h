@@ -18,9 +18,7 @@ void setWorkerThreadsForTest(int n);
 // calling thread among them), and returns when all have run. The bodies must not depend
 // on each other; each is one task (meant for a handful to a few hundred pieces of work).
 // With one worker, or one piece, everything runs on the calling thread, in order.
-// Returns how many pieces other threads ran (0 when the machine's other work left the
-// workers no time and the caller ran everything itself).
-int parallelFor(int count, const std::function<void(int)>& body);
+void parallelFor(int count, const std::function<void(int)>& body);
 
 // The quota of a control group in whole processors, rounded up: cgroup v2's "cpu.max"
 // text ("max 100000" or "quota period"), or v1's quota and period in microseconds (a

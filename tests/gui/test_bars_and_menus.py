@@ -1,5 +1,6 @@
 """The main frame's menus, bars and panes on a full-HD desktop with a window manager: the
-View menu opens whole (its Language item is there before the first opening), each main
+View menu opens whole (its Language item is there before the first opening, also when the
+menu bar was detached at the start), each main
 bar button has a picture of its own, the size pane of the status bar holds a size of
 four digits, and the scene tree pane (split screen, no width saved or configured) shows
 its labels whole."""
@@ -120,6 +121,17 @@ def main():
         check_main_bar(display, program)
         check_view_menu(display, program, frame_window)
         check_size_pane(display, program, frame_window)
+        program.exit_by_keys(display)
+    # A menu bar detached at the start and attached by Ctrl+1 opens its View menu whole too.
+    with Display("1920x1080x24") as display, WindowManager(display), \
+            Program("bars_detached_menu", config="menu bar = 0\nauto play mode = 0\n") as program:
+        program.start(display, make_room(program))
+        wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the frame")
+        frame_window = program.x_window(display, "^Lumivex$")[-1]
+        display.xdotool("windowfocus", "--sync", frame_window)
+        display.key("ctrl+1")
+        wait_for(lambda: program.probe("menus").get("menus"), what="the menu bar attached")
+        check_view_menu(display, program, frame_window)
         program.exit_by_keys(display)
     print("ok")
 

@@ -53,9 +53,10 @@ def main():
         wait_for(lambda: any("Images number" in l and ":  9" in l for l in program.trace_lines()),
                  what="the info box's lines in the trace")
         display.key("Return")
-        wait_for(lambda: not display.windows_named("^Panorama Info$"), what="Return to close the info box")
-        # The program gives the keyboard back to its frame as the box closes; a key pressed
-        # before that would go nowhere.
+        # F9 goes to the frame once the box has gone (a loaded machine may take a while)
+        # and the program has given the keyboard back to its frame: a key pressed before
+        # that would go nowhere.
+        wait_for(lambda: not display.windows_named("^Panorama Info$"), what="the info box to close")
         frame = program.x_window(display, "^Lumivex$")[-1]
         wait_for(lambda: display.xdotool("getwindowfocus").strip() == frame,
                  what="the frame to take the keyboard back")

@@ -1,10 +1,9 @@
 """The language in the program: a German language file translates the menu bar and the
 View menu gets its Language submenu, through which the user goes to English and back;
-it translates the About box (F2),
-whose picture opens "http://" + the profile's link through xdg-open; the language
-commands switch to English and back (32101 does nothing), the choice is kept in the
-profile and survives a restart, and F5 chooses again automatically."""
-import os
+it translates the About box (F2), whose picture opens "http://" + the profile's link
+through xdg-open (the harness's recording stand-in); the language commands switch to
+English and back (32101 does nothing), the choice is kept in the profile and survives a
+restart, and F5 chooses again automatically."""
 import time
 
 from lvgui import Display, Program, check, wait_for
@@ -28,17 +27,11 @@ def make_program(name):
     program = Program(name)
     with open(program.path("Lumivex.lng"), "wb") as f:
         f.write(LANGUAGE_FILE)
-    recorder = os.path.join(program.dir, "recorder")
-    os.makedirs(recorder)
-    with open(os.path.join(recorder, "xdg-open"), "w") as f:
-        f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s/opened.txt'\n" % program.dir)
-    os.chmod(os.path.join(recorder, "xdg-open"), 0o755)
-    program.recorder_path = recorder + ":" + os.environ.get("PATH", "/usr/bin:/bin")
     return program
 
 
 def start(program, display, lang):
-    program.start(display, env={"LANG": lang, "PATH": program.recorder_path})
+    program.start(display, env={"LANG": lang})
     return wait_for(lambda: program.window(type="CMainWnd", shown=True), timeout=20, what="the main frame")
 
 
@@ -65,11 +58,6 @@ def close_about(display, program):
     about_closed(program)
 
 
-def opened(program):
-    path = os.path.join(program.dir, "opened.txt")
-    return open(path).read() if os.path.exists(path) else ""
-
-
 def profile_language(program):
     for line in program.read_profile().splitlines():
         if line.lower().startswith('"language"='):
@@ -92,8 +80,8 @@ def german_about_box_opens_its_link(display):
         picture = program.window(id=1160)
         check(picture is not None and picture["shown"], "no picture 1160")
         click(display, picture["rect"])
-        wait_for(lambda: opened(program), what="xdg-open")
-        check(opened(program) == "http://www.example.org/about\n", "opened: %r" % opened(program))
+        wait_for(lambda: program.opened(), what="xdg-open")
+        check(program.opened() == ["http://www.example.org/about"], "opened: %r" % program.opened())
         close_about(display, program)
         check(profile_language(program) == "German", "saved language: %r" % profile_language(program))
 

@@ -299,6 +299,21 @@ TEST_F(LangGui, ADialogIsTranslatedOnceInitialised) {
   });
 }
 
+// A top-level window the dialog owns is translated with an empty context: its caption is
+// looked up among the dialog's own texts.
+TEST_F(LangGui, AWindowTheDialogOwnsIsTranslatedInTheDialogsContext) {
+  SelectLanguage("German");
+  wxDialog dialog(nullptr, 150, "Choose Render Engine");
+  DB["LANGUAGE.German.DIALOG.Choose Render Engine.Columns"] = "Name\tVersion";
+  auto* owned = new wxDialog(&dialog, wxID_ANY, "Columns");
+  auto* ok = new wxButton(&dialog, wxID_OK, "OK");
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(ok);
+  dialog.SetSizerAndFit(sizer);
+  runModal(dialog, [&] { EXPECT_EQ(owned->GetTitle().utf8_string(), "Name\tVersion"); });
+  owned->Destroy();
+}
+
 // A sheet's tabs are translated in the dialog's context, each page's controls below the
 // tab's translation and a group's controls below the group's; lists keep their items.
 TEST_F(LangGui, SheetTabsPagesAndGroupsHaveContextsOfTheirOwn) {

@@ -9,6 +9,7 @@
 
 #include "bus.h"
 #include "core/config_ports.h"
+#include "scene/dskmemory.h"
 #include "scene/sceneglobals.h"
 #include "scene/track.h"
 #include "viewer/frameadvance.h"
@@ -122,13 +123,42 @@ TEST_F(SceneStreamTest, EveryFailurePutsBackHiddenNodesAndTheCamera) {
   }
 }
 
+// Without a frame range or nodes nothing is drawn; the viewport's clear also clears depth
+// only when the scene has nodes. (The rows take away one array more each: the frame
+// range, then the nodes as well.)
 TEST_F(SceneStreamTest, TheFirstPassEndsWithoutFrameRangeOrNodes) {
+  for (const auto& [slot, clear] : {std::pair(kSlotFrameRange, "Clear 1 1"), std::pair(kSlotNodes, "Clear 1 0")}) {
+    SetUp();
+    ASSERT_EQ(bind().code, 0);
+    fixture.table.Clear(fixture.table.slotIndex(slot));
+    engine.clear();
+    EXPECT_EQ(scene->Render().code, 0);
+    EXPECT_EQ(engine.count("BeginRender"), 0);
+    EXPECT_EQ(engine.count("Clear "), 1);
+    EXPECT_EQ(engine.count(clear), 1) << clear;
+    TearDown();
+  }
+}
+
+// A height-field strip of c columns and r rows counts (2c - 2)(r - 1) faces and is drawn
+// with its material current.
+TEST_F(SceneStreamTest, AStripCountsItsTriangles) {
+  fixture.addMaterials({"ground", "background"});
+  const uint32_t heights = dskAlloc(4 * 3 * 2);
+  strip* s = fixture.define<strip>(kSlotStrips, 1, kDskStrip);
+  std::memset(s, 0, sizeof *s);
+  s->SetHeightBlock(heights);
+  s->SetColumns(4), s->SetRows(3);
+  s->SetExtentX(3.0f), s->SetExtentY(2.0f);
+  fixture.nodeAt(3).SetType(kNodeStrip);
+  fixture.nodeAt(3).SetTypeIndex(0);
+  fixture.table.SyncDirectory(0);
   ASSERT_EQ(bind().code, 0);
-  fixture.table.Clear(fixture.table.slotIndex(kSlotFrameRange));
-  engine.clear();
-  EXPECT_EQ(scene->Render().code, 0);
-  EXPECT_EQ(engine.count("BeginRender"), 0);
-  EXPECT_EQ(engine.count("Clear 1 1"), 1);
+  ASSERT_EQ(scene->Render().code, 0);
+  EXPECT_EQ(scene->faceCount(), 2 + (2 * 4 - 2) * (3 - 1));
+  EXPECT_EQ(engine.count("SetCurrentMaterial 0"), 1);
+  EXPECT_EQ(drawnPerPass(engine), "0");
+  dskFree(heights);
 }
 
 struct ClipCase {

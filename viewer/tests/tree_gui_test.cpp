@@ -255,6 +255,13 @@ TEST_F(TreeGui, DigitsOnlyEditsRefuseSignsAndExponents) {
   EXPECT_FLOAT_EQ(table().SlotRecords<camera>(kSlotCameras)[0].fov(), 45.0f);
   EXPECT_TRUE(digitsOnlyKeyPasses('.', true));  // the rate's edit
   EXPECT_FALSE(digitsOnlyKeyPasses('-', true));
+  // The keypad types as the keys it stands for; the arrows and Delete edit.
+  EXPECT_TRUE(digitsOnlyKeyPasses(WXK_NUMPAD5, false));
+  EXPECT_FALSE(digitsOnlyKeyPasses(WXK_NUMPAD_SUBTRACT, true));
+  EXPECT_FALSE(digitsOnlyKeyPasses(WXK_NUMPAD_DECIMAL, false));
+  EXPECT_TRUE(digitsOnlyKeyPasses(WXK_NUMPAD_DECIMAL, true));
+  EXPECT_TRUE(digitsOnlyKeyPasses(WXK_LEFT, false));
+  EXPECT_TRUE(digitsOnlyKeyPasses(WXK_DELETE, false));
 }
 
 TEST_F(TreeGui, TheTimingClipPlays) {

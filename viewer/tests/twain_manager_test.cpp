@@ -311,6 +311,15 @@ TEST_F(TwainManagerTest, OnlyWrittenImagesAreNumberedAndAnnounced) {
   EXPECT_EQ(pilCheck({"header", folder + "$$$Twain02.bmp", "8", "1078", "8", "3"}), "");
 }
 
+// The source stays enabled after its transfers: a new acquire request then fails, and
+// its counter starts again at 0 all the same.
+TEST_F(TwainManagerTest, AnAcquireWhileTheSourceIsEnabledFailsAndResetsTheCounter) {
+  imagesReady({FakeImage{TWRC_XFERDONE, grey()}, FakeImage{TWRC_XFERDONE, grey(8, 3)}});
+  ASSERT_EQ(twain->imageCount(), 2);
+  EXPECT_EQ(twain->StartAcquire(1), 0);
+  EXPECT_EQ(twain->imageCount(), 0);
+}
+
 TEST_F(TwainManagerTest, TheLoopAnswersEachReturnCode) {
   struct Case {
     const char* name;

@@ -64,6 +64,26 @@ TEST_F(ViewTest, AFrameWithoutPortsClearsTheSurfaceAndBlitsIt) {
   EXPECT_EQ(view_.engine(), nullptr);
 }
 
+// A port that could not show its scene draws nothing: the view clears the surface for
+// it, so the overlay's lines never land on the last frame's.
+TEST_F(ViewTest, AFrameWithAPortThatFailedItsInitIsClearedFirst) {
+  view_.SetRender(&engine_, nullptr);
+  auto* button = new CBitButton();
+  button->SetRect(0.0f, 0.0f, 1.0f, 1.0f);
+  EXPECT_NE(view_.AddPort(0, "Unshown", button, nullptr).code, 0);  // no material to show
+  engine_.calls.clear();
+  EXPECT_EQ(view_.DrawFrame().code, 0);
+  ASSERT_GE(engine_.calls.size(), 3u);
+  EXPECT_EQ(engine_.calls[0], "Restore");
+  EXPECT_EQ(engine_.calls[1], "ClearRender");
+  EXPECT_EQ(engine_.calls.back(), "Blit");
+  // Gone, it leaves a view without ports, which clears as ever.
+  view_.RemovePort(0);
+  engine_.calls.clear();
+  EXPECT_EQ(view_.DrawFrame().code, 0);
+  EXPECT_EQ(engine_.calls, (std::vector<std::string>{"Restore", "ClearRender", "Blit"}));
+}
+
 TEST_F(ViewTest, NoFrameIsDrawnInABadWindowState) {
   view_.SetRender(&engine_, nullptr);
   struct Row {
@@ -179,6 +199,50 @@ TEST_F(ViewTest, EngineRefusalsAreTracedWithTheirCause) {
   EXPECT_NE(log.find("no DC\n" + ErrorStatus(lv::render::kNotSupported).text), std::string::npos) << log;
   EXPECT_NE(log.find(ErrorStatus(0x88762711).text), std::string::npos) << log;
   EXPECT_NE(log.find("CView::OnUpdate(Hint = 0)\n"), std::string::npos) << log;
+}
+
+// With the overlay on, every port is asked for its line with the info mode's word (none,
+// "LOCAL" or "GLOBAL"); the lines go from (10, 10) 15 pixels apart, a port without a
+// line takes no row, and the mode line follows the last.
+TEST_F(ViewTest, TheOverlayAsksEachPortWithTheInfoModesWordAndStacksTheLines) {
+  class InfoPort final : public CPort {
+   public:
+    explicit InfoPort(std::string line) : line_(std::move(line)) {}
+    void Info(std::string& text) override {
+      asked.push_back(text);
+      text = line_;
+    }
+    std::vector<std::string> asked;
+
+   private:
+    std::string line_;
+  };
+  view_.SetRender(&engine_, nullptr);
+  auto* first = new InfoPort("first");
+  auto* silent = new InfoPort("");
+  auto* last = new InfoPort("last");
+  ASSERT_EQ(view_.AddPort(0, "A", first, nullptr).code, 0);
+  ASSERT_EQ(view_.AddPort(1, "B", silent, nullptr).code, 0);
+  ASSERT_EQ(view_.AddPort(2, "C", last, nullptr).code, 0);
+  ASSERT_EQ(view_.DrawFrame().code, 0);
+  EXPECT_TRUE(first->asked.empty()) << "the overlay is off";
+  view_.setInfoFlag(1);
+  for (int mode : {0, 1, 2}) {
+    view_.setInfoMode(mode);
+    ASSERT_EQ(view_.DrawFrame().code, 0);
+  }
+  EXPECT_EQ(first->asked, (std::vector<std::string>{"", "LOCAL", "GLOBAL"}));
+  const std::vector<OverlayText> lines = view_.PortLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, "first");
+  EXPECT_EQ(lines[1].text, "last");
+  EXPECT_EQ((std::vector<int>{lines[0].x, lines[0].y, lines[1].x, lines[1].y}), (std::vector<int>{10, 10, 10, 25}));
+  const OverlayText mode = view_.ModeLine(2);
+  EXPECT_EQ(mode.y, 40);
+  EXPECT_EQ(mode.text.rfind("Window: ", 0), 0u) << mode.text;
+  EXPECT_NE(mode.text.find(" Time: "), std::string::npos) << mode.text;
+  view_.RemoveAllPorts();
+  view_.ReleaseRender();
 }
 
 TEST_F(ViewTest, SmallSizesAreIgnoredAndOthersReachTheModules) {

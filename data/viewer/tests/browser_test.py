@@ -295,7 +295,9 @@ def addresses_page(browser, server, folder):
     cases = [("next.html", True), ("https://example.org/x", True), ("mailto:me@example.org", True),
              ("//example.org/y", True), ("javascript:alert(1)", False), (" JaVaScRiPt:alert(1)", False),
              ("java\\tscr\\nipt:alert(1)", False), ("\\u0001\\u001fjavascript:alert(1)", False),
-             ("\\u2028javascript:alert(1)", False), ("vbscript:x", False), ("data:text/html,<b>x</b>", False)]
+             ("\\u2028javascript:alert(1)", False), ("\\u00a0javascript:alert(1)", False),
+             ("\\ufeffjavascript:alert(1)", False), ("\\u0001\\u00a0javascript:x", True),
+             ("vbscript:x", False), ("data:text/html,<b>x</b>", False)]
     calls = "".join("  <script>setLink(%d,0,40,40,'%s','hotspot.gif')</script>\n" % (100 + 60 * i, url)
                     for i, (url, _) in enumerate(cases))
     with open(os.path.join(folder, "addresses.html"), "w") as f:

@@ -83,7 +83,7 @@ TEST_F(Languages, RussianIsOfferedOnACyrillicSystem) {
 
 TEST_F(Languages, ReloadingReplacesTheLanguagesButKeepsTheChoiceAndItsSources) {
   setenv("LANG", "de_DE.UTF-8", 1);
-  DB["LANGUAGE.Old.MENU.x"] = "y";
+  DB["LANGUAGE.French.MENU.x"] = "y";  // a language that would be shown, but the file has none
   DB["LANG_SRC.MENU.&File"] = "&Datei";
   DB["SYS.LANGUAGE"] = "German";
   LoadLanguages(file_);

@@ -165,4 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"%d images", "%01025d Bilder", false}, FormatCase{"%.2f", "%.1025f", false},
                     FormatCase{"%.2f", "%99999999999999999999999.1f", false},
                     FormatCase{"%d images", "%s Bilder", false}, FormatCase{"%d of %s", "%-40d von %.30s", true},
-                    FormatCase{"%*d", "%*d", true}, FormatCase{"100%% done", "100%% fertig", true}));
+                    FormatCase{"%*d", "%*d", true}, FormatCase{"100%% done", "100%% fertig", true},
+                    FormatCase{"%5.2f MB free", "%5.2f Mo libres", true},
+                    FormatCase{"%5.2f MB free", "%5.1024f Mo libres", true}));

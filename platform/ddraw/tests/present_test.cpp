@@ -24,6 +24,15 @@ class Present : public lvtest::DeviceFixture {
       }
     s->Unlock(nullptr);
   }
+  // A w x h surface holding the painted pattern's rectangle from at to, and 0 elsewhere.
+  void expectCopied(IDirectDrawSurface4* dst, int w, int h, const RECT& from, const RECT& to) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+        const uint32_t want = inside ? pattern(x - to.left + from.left, y - to.top + from.top) & 0xFFFFFFu : 0u;
+        ASSERT_EQ(rawPixel(dst, x, y) & 0xFFFFFFu, want) << x << "," << y;
+      }
+  }
 };
 
 TEST_F(Present, TheWindowGetsItsPartOfTheScreenWhereverItLies) {
@@ -78,12 +87,7 @@ TEST_F(Present, OneToOneBlitsCopyTheRectangleExactly) {
   RECT from{3, 2, 10, 6};
   RECT to{6, 3, 13, 7};
   ASSERT_EQ(dst->Blt(&to, src, &from, DDBLT_WAIT, nullptr), DD_OK);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const bool inside = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
-      const uint32_t want = inside ? pattern(x - 3, y - 1) & 0xFFFFFFu : 0u;
-      ASSERT_EQ(rawPixel(dst, x, y) & 0xFFFFFFu, want) << x << "," << y;
-    }
+  expectCopied(dst, 16, 8, from, to);
   // Onto itself, overlapping: the rectangle as it was before the copy.
   RECT shifted{1, 1, 16, 8};
   RECT whole{0, 0, 15, 7};
@@ -95,6 +99,35 @@ TEST_F(Present, OneToOneBlitsCopyTheRectangleExactly) {
   RECT part{0, 0, 7, 4};
   ASSERT_EQ(dst->Blt(&beyond, src, &part, DDBLT_WAIT, nullptr), DD_OK);
   EXPECT_EQ(rawPixel(dst, 15, 7) & 0xFFFFFFu, rawPixel(src, 3, 2) & 0xFFFFFFu);
+  src->Release();
+  dst->Release();
+}
+
+// Blits large enough to be copied in bands of rows on several threads: one to one every
+// row of the rectangle, and stretched the same pixels as on one thread.
+TEST_F(Present, BlitsInBandsCopyEveryRow) {
+  build(16, 8);
+  IDirectDrawSurface4* src = offscreen(300, 200, 32);
+  IDirectDrawSurface4* dst = offscreen(300, 200, 32);
+  paint(src, 300, 200);
+  RECT from{7, 5, 290, 180};
+  RECT to{3, 11, 286, 186};
+  lv::dd::setRasterThreads(4);
+  ASSERT_EQ(dst->Blt(&to, src, &from, DDBLT_WAIT, nullptr), DD_OK);
+  expectCopied(dst, 300, 200, from, to);
+  // Stretched from a 16-bit surface: converted and scaled, on 4 threads and on 1.
+  IDirectDrawSurface4* narrow = offscreen(150, 100, 16);
+  ASSERT_EQ(narrow->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  std::vector<uint32_t> frames[2];
+  for (int threads : {4, 1}) {
+    lv::dd::setRasterThreads(threads);
+    ASSERT_EQ(dst->Blt(nullptr, narrow, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) frames[threads == 1].push_back(rawPixel(dst, x, y));
+  }
+  lv::dd::setRasterThreads(0);
+  EXPECT_EQ(frames[0], frames[1]);
+  narrow->Release();
   src->Release();
   dst->Release();
 }
