@@ -3,10 +3,11 @@
 #include <dlfcn.h>
 #include <sched.h>
 
-#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
+
+#include "platform/parallel/forkjoinmarks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -75,18 +76,16 @@ void forEachRowBand(int top, int bottom, int threads, const std::function<void(i
   }
   keepThreadLibraryLoaded();
   // Bands are handed out one at a time, so a thread whose bands draw fast takes more.
-  arenaFor(threads).execute([&] {
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, bands, 1),
-        [&](const tbb::blocked_range<int>& range) {
-          for (int band = range.begin(); band != range.end(); ++band) {
-            const int first = top + static_cast<int>(static_cast<int64_t>(rows) * band / bands);
-            const int last = top + static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / bands);
-            body(first, last);
-          }
-        },
-        tbb::simple_partitioner());
-  });
+  const auto band = [&](int k) {
+    lv::forkjoin::pieceStarts();
+    const int first = top + static_cast<int>(static_cast<int64_t>(rows) * k / bands);
+    const int last = top + static_cast<int>(static_cast<int64_t>(rows) * (k + 1) / bands);
+    body(first, last);
+    lv::forkjoin::pieceEnds();
+  };
+  lv::forkjoin::forked();
+  arenaFor(threads).execute([&] { tbb::parallel_for(0, bands, band, tbb::simple_partitioner()); });
+  lv::forkjoin::joined();
 }
 
 }  // namespace lv::dd

@@ -2,8 +2,9 @@
 // (a container limited to two processors on a 64-core host must not start 64 threads).
 #include "platform/parallel/workers.h"
 
+#include "platform/parallel/forkjoinmarks.h"
+
 #include <sched.h>
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
@@ -137,14 +138,16 @@ void parallelFor(int count, const std::function<void(int)>& body) {
     for (int k = 0; k < count; ++k) body(k);
     return;
   }
-  arenaOf(workerThreads()).execute([&] {
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, count, 1),
-        [&](const tbb::blocked_range<int>& range) {
-          for (int k = range.begin(); k != range.end(); ++k) body(k);
-        },
-        tbb::simple_partitioner());
-  });
+  // The loop's range is split and handed out inside the library; a piece reads only the
+  // index it is given.
+  const auto piece = [&](int k) {
+    forkjoin::pieceStarts();
+    body(k);
+    forkjoin::pieceEnds();
+  };
+  forkjoin::forked();
+  arenaOf(workerThreads()).execute([&] { tbb::parallel_for(0, count, piece, tbb::simple_partitioner()); });
+  forkjoin::joined();
 }
 
 }  // namespace lv
