@@ -215,7 +215,8 @@ int promptFileName(CQXRmain&, std::string& file, const std::string& filter, cons
   if (panoramaFilter) wanted = filterExtension(entries, request.chosenFilter);
   const std::string chosen = request.chosen[0];
   if (open && upper(pathExt(chosen)) == ".QXP" && session.count() == 0)
-    return showMessage(0, "Error", "    Error loading project. Can't find attached images!   ");
+    // Input that cannot be loaded: captioned as the other boxes of such input.
+    return showMessage(0, "ERROR", "    Error loading project. Can't find attached images!   ");
   file = promptedPath(chosen, panoramaFilter, wanted);
   profile.setString(kSettingsSection, "Path" + pathExt(file), file);
   return 1;

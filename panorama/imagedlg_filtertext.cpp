@@ -1,6 +1,7 @@
 // The image dialog's filter text and the wildcard the file control gets.
 #include "panorama/imagedlg_filtertext.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -75,8 +76,17 @@ std::string fileControlWildcard(const std::vector<FilterEntry>& filter) {
   std::string out;
   for (const FilterEntry& entry : filter) {
     std::string patterns;
-    for (const std::string& pattern : splitAt(entry.pattern, ';'))
-      if (!pattern.empty()) patterns += (patterns.empty() ? "" : ";") + caseFoldedPattern(pattern);
+    // The control lists a file once per pattern it matches: patterns that differ only
+    // in case ("*.jpg;*.JPG") have the same spellings and are given once.
+    std::vector<std::string> folded;
+    for (const std::string& pattern : splitAt(entry.pattern, ';')) {
+      if (pattern.empty()) continue;
+      std::string key = pattern;
+      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (std::find(folded.begin(), folded.end(), key) != folded.end()) continue;
+      folded.push_back(key);
+      patterns += (patterns.empty() ? "" : ";") + caseFoldedPattern(pattern);
+    }
     out += (out.empty() ? "" : "|") + entry.text + "|" + (patterns.empty() ? "*" : patterns);
   }
   return out;

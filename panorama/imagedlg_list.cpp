@@ -150,6 +150,10 @@ int ImageDialogList::addImageFile(const std::string& name) {
   const std::string ext = upper(pathExt(path));
   if (ext == ".QXP" || ext == ".QXR") return addPanoramaImages(path);
   if (ext == ".AVI") return 0;
+  // A folder typed into the box (the control goes there) is a place, not an image: it
+  // lists nothing and is no failure to show.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return 0;
   // The numbered set name that a sequence search put into the file box stands for the
   // files of the set, not for one file of that name.
   if (!fileExists(path)) {

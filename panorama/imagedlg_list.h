@@ -34,7 +34,8 @@ class ImageDialogList {
   void reset(const std::string& folder);
 
   // Adds a name of the file box: panoramas and projects add their images, movies add
-  // nothing, anything else one entry whose header could be read. 1 when it added.
+  // nothing, a folder nothing (and no failure), anything else one entry whose header
+  // could be read. 1 when it added.
   int addImageFile(const std::string& name);
   // The images a panorama folder's "main.xql" (or a project file) names.
   int addPanoramaImages(const std::string& path);

@@ -85,7 +85,9 @@ int copyFile(const std::string& destinationFolder, const std::string& sourceFold
   if (destination == source || sameFile(destination, source)) return 1;
   CVFile in;
   if (!in.Open(source, CVFile::modeRead)) {
-    if (!quiet) showMessage(0, "Error", "Can't find file %s", source.c_str());
+    // A source that is gone is bad input: the same caption as the image loader's box of
+    // the same text. The destination's failures below are output failures, as a save's.
+    if (!quiet) showMessage(0, "ERROR", "Can't find file %s", source.c_str());
     return 0;
   }
   CVFile out;

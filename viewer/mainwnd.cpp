@@ -157,6 +157,9 @@ void CMainWnd::OnCommand(int id) {
         FillCameraSelector();
       view_->view().SetGdiMode(0);
       break;
+    case CommandRoute::NetworkControl:
+      if (QXRManager* bus = actions_.bus ? actions_.bus() : nullptr) sendNetworkControl(*bus);
+      break;
     case CommandRoute::About:  // the About box comes with its own dialog
     case CommandRoute::None: break;
   }

@@ -1,5 +1,6 @@
 #include "viewer/mainwnd_commands.h"
 
+#include "bus.h"
 #include "platform/msg.h"
 
 CommandRoute routeOf(int commandId) {
@@ -24,8 +25,14 @@ CommandRoute routeOf(int commandId) {
     case 57607:
     case 57609: return CommandRoute::Print;
     case 40020: return CommandRoute::SceneOptions;
+    case 213: return CommandRoute::NetworkControl;
     default: return CommandRoute::None;
   }
+}
+
+void sendNetworkControl(QXRManager& bus) {
+  bus.writePath(":NETCTRL.RUN");
+  bus.writeString("BOTTOM");
 }
 
 namespace {

@@ -19,10 +19,16 @@ enum class CommandRoute {
   Engine,     // 32825 switch, 4008 and 32826 full screen, 40021 and 40022 engine options
   Print,      // 57606 page setup, 57607 print, 57609 print preview
   SceneOptions, // 40020: the "Scene Options" sheet
+  NetworkControl, // 213: the network control is asked to run (sendNetworkControl)
   None,       // no handler here
 };
 
 CommandRoute routeOf(int commandId);
+
+class QXRManager;
+
+// Command 213: ":NETCTRL.RUN" with "BOTTOM", the network control docked at the bottom.
+void sendNetworkControl(QXRManager& bus);
 
 struct KeyModifiers {
   bool ctrl = false;

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int kCommandCopy = 57634, kCommandCut = 57635, kCommandPaste = 57637, kCommandSaveAs = 57604;
-constexpr int kCommandNetwork = 213, kCommandNothing = 6000;
+constexpr int kCommandNothing = 6000;
 
 bool engineFullScreen(CViewWnd& view) {
   IRender* engine = view.engine();
@@ -47,13 +47,6 @@ bool CMainWnd::runFrameCommand(int id) {
     return runEditCommand(id), true;
   if (id >= kRecentFileCommand && id < kRecentFileCommand + kRecentFileCount) {
     if (CViewDoc* doc = document()) doc->OpenRecentFile(id - kRecentFileCommand);
-    return true;
-  }
-  if (id == kCommandNetwork) {
-    if (QXRManager* bus = actions_.bus ? actions_.bus() : nullptr) {
-      bus->writePath(":NETCTRL.RUN");
-      bus->writeString("BOTTOM");
-    }
     return true;
   }
   return id == kCommandNothing;

@@ -315,6 +315,13 @@ int ChooseFullscreenDefaults(DriverInfo* driver, const GUID* deviceGuid, uint32_
   takeDesktopModeForNone(width, height, bpp);
   ModeInfo* modeFallback = nullptr;
   ModeInfo* mode = FindModeForDevice(driver, width, height, bpp, device, &modeFallback);
+  // A saved mode this display does not offer (saved on another screen) gives way to the
+  // desktop's own before the last mode listed, which may be smaller or of fewer colours.
+  if (!mode) {
+    uint32_t desktopWidth = 0, desktopHeight = 0, desktopBpp = 0;
+    takeDesktopModeForNone(desktopWidth, desktopHeight, desktopBpp);
+    mode = FindModeForDevice(driver, desktopWidth, desktopHeight, desktopBpp, device, nullptr);
+  }
   if (!mode) mode = modeFallback;
   if (!mode || !device) return 0;
   *modeOut = mode, *deviceOut = device;

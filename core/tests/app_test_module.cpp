@@ -1,6 +1,7 @@
 // A client module for the program's batch tests. It answers the start-up messages as
 // the panorama engine would: it notes every "MAIN" message it receives (path and
-// payload) in the file named by LV_APPTEST_LOG, and after ":MAIN.FILE.LOAD", in its
+// payload) in the file named by LV_APPTEST_LOG (and each "NETCTRL" message with its
+// text, the network control's part), and after ":MAIN.FILE.LOAD", in its
 // next idle cycle as the panorama engine works, it shows a status text and ends the
 // program with ":MAIN.EXIT" 3000. Its close at shut-down is noted as "close".
 // LV_APPTEST_MODE: "ok" (default), "fail" (reports a failed job), "initfail" (its init
@@ -58,6 +59,10 @@ class TestModule : public QXRClient {
 
   int handleMessage() override {
     MessagePath* path = bus->currentPath;
+    if (std::strcmp(path->getComponent(0, 1), "NETCTRL") == 0) {
+      note(std::string(path->getComponent(0, 3)) + " " + bus->readString());
+      return 0;
+    }
     if (std::strcmp(path->getComponent(0, 1), "MAIN") != 0) return 0;
     std::string full = path->getComponent(0, 3);
     std::string what = path->getComponent(1, 1);

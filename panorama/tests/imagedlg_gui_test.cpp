@@ -6,11 +6,15 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/generic/filectrlg.h>
+#include <wx/listctrl.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +31,7 @@
 #include "panorama/tests/sets_photos.h"
 #include "panorama/tests/toolkitsession.h"
 #include "panorama/ui/panoui.h"
+#include "platform/notice.h"
 #include "platform/profile.h"
 
 namespace {
@@ -181,6 +186,111 @@ TEST_F(ImageDialogOnScreen, ThePromptStartsOnTheEntryOfTheSaveFormat) {
     EXPECT_EQ(entry, row.entry) << row.format;
     EXPECT_EQ(file, dir_ + "web" + row.extension) << row.format;
   }
+}
+
+// The list control inside the file control.
+wxFileListCtrl* fileList(wxDialog& dialog) {
+  return wxDynamicCast(dialog.FindWindow(1120), wxGenericFileCtrl)->GetFileList();
+}
+
+// A folder in the file box is a place to go, as in any file dialog: OK goes there and
+// the dialog stays; saving never writes a hidden ".qxr" into it.
+TEST_F(ImageDialogOnScreen, OkOnAFolderGoesThereAndSavesNothing) {
+  std::filesystem::create_directories(dir_ + "sub");
+  panoSettings().saveFormat = 0;
+  std::string file = dir_ + "ring/IMG_0001#8.JPG";
+  std::string box = "?", shown;
+  DialogDriver driver({[&](wxDialog& d) {
+                         fileBox(d)->ChangeValue(dir_ + "sub/");
+                         press(d, 1);
+                       },
+                       [&](wxDialog& d) {
+                         box = fileBox(d)->GetValue().utf8_string();
+                         shown = fileList(d)->GetDir().utf8_string();
+                         fileBox(d)->ChangeValue("room");
+                         press(d, 1);
+                       },
+                       [&](wxDialog& d) { press(d, 2); }});
+  pano().batch = 0;
+  EXPECT_EQ(promptFileName(qxrMain(), file, "", ".qxr", 0), 1);
+  EXPECT_EQ(box, "");
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::equivalent(shown, dir_ + "sub", error)) << shown;
+  EXPECT_EQ(file, dir_ + "sub/room.qxr");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "sub/.qxr"));
+}
+
+// With multiple selection a folder reached through the box offers its set, or nothing
+// for an empty folder; files selected in the list beside ".." (the control empties the
+// box then) are what OK takes.
+TEST_F(ImageDialogOnScreen, AFolderTypedOffersItsSetAndSelectedFilesAreTaken) {
+  std::filesystem::create_directories(dir_ + "mixed");
+  std::filesystem::create_directories(dir_ + "empty");
+  for (const char* f : {"IMG_0001.jpg", "IMG_0002.JPG", "IMG_0003.Jpg"}) writePhoto(dir_ + "mixed/" + f, 48, 32);
+  writePhoto(dir_ + "alone.jpg", 40, 30);
+  ImageDialogSession session(true);
+  ImageDialogRequest request;
+  request.multiSelect = 1;
+  request.filter = kDefaultImageFilter;
+  request.fileName = dir_;
+  request.logic = &session;
+  std::string setBox = "?", setInfo, emptyBox = "?", emptyInfo = "?";
+  DialogDriver driver({[&](wxDialog& d) {
+                         fileBox(d)->ChangeValue(dir_ + "mixed/");
+                         press(d, 1);
+                       },
+                       [&](wxDialog& d) {
+                         setBox = fileBox(d)->GetValue().utf8_string();
+                         setInfo = label(d, 1188);
+                         fileBox(d)->ChangeValue(dir_ + "empty");
+                         press(d, 1);
+                       },
+                       [&](wxDialog& d) {
+                         emptyBox = fileBox(d)->GetValue().utf8_string();
+                         emptyInfo = label(d, 1188);
+                         fileBox(d)->ChangeValue(dir_);
+                         press(d, 1);
+                       },
+                       [&](wxDialog& d) {
+                         wxFileListCtrl* list = fileList(d);
+                         list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                         list->SetItemState(list->FindItem(-1, "alone.jpg"), wxLIST_STATE_SELECTED,
+                                            wxLIST_STATE_SELECTED);
+                         fileBox(d)->ChangeValue("");
+                         press(d, 1);
+                       },
+                       [&](wxDialog& d) { press(d, 2); }});
+  EXPECT_EQ(showImageDialog(request, 0), 1);
+  EXPECT_EQ(setBox, "IMG_0001#3.jpg");
+  EXPECT_EQ(setInfo, "48x32x24 Images: 3");
+  EXPECT_EQ(emptyBox, "");
+  EXPECT_EQ(emptyInfo, "");
+  EXPECT_EQ(request.chosen, std::vector<std::string>{dir_ + "alone.jpg"});
+  EXPECT_EQ(session.count(), 1);
+}
+
+std::string g_projectCaption;
+int recordProjectCaption(const std::string&, const std::string& caption, uint32_t) {
+  g_projectCaption = caption;
+  return lv::IDOK;
+}
+
+// A project whose images cannot be found is bad input: its box is captioned as the other
+// boxes of input that cannot be loaded.
+TEST_F(ImageDialogOnScreen, AProjectWithoutItsImagesIsRefusedInAnErrorBox) {
+  std::ofstream(dir_ + "lost.qxp") << "no project in here";
+  std::string file = dir_ + "lost.qxp";
+  DialogDriver driver({[&](wxDialog& d) {
+    fileBox(d)->ChangeValue(dir_ + "lost.qxp");
+    press(d, 1);
+  }});
+  pano().batch = 0;
+  g_projectCaption.clear();
+  lv::setNoticeHandler(&recordProjectCaption);
+  promptFileName(qxrMain(), file, "", ".qxp", 1);
+  lv::setNoticeHandler(nullptr);
+  EXPECT_TRUE(driver.seen());
+  EXPECT_EQ(g_projectCaption, "ERROR");
 }
 
 }  // namespace

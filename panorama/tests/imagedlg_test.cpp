@@ -130,6 +130,15 @@ TEST_F(Sequences, TheOfferedSetNameListsTheSetsFiles) {
   EXPECT_NE(imageListInfo(empty), "");
   empty.reset(dir_);
   EXPECT_EQ(imageListInfo(empty), "");
+  // A folder typed into the box, with or without its separator, or by a relative name,
+  // lists nothing and is no failure: the control goes there.
+  std::filesystem::create_directories(dir_ + "empty");
+  for (const std::string& folder : {dir_, dir_ + "empty/", dir_ + "empty", std::string("empty/")}) {
+    empty.reset(dir_);
+    EXPECT_EQ(empty.addImageFile(folder), 0) << folder;
+    EXPECT_EQ(empty.count(), 0) << folder;
+    EXPECT_EQ(imageListInfo(empty), "") << folder;
+  }
 }
 
 // A tagged scene stream record: tag length, tag, 32-bit size, payload.
@@ -367,6 +376,9 @@ TEST(ImageFilter, TheControlsWildcardMatchesEveryCase) {
   EXPECT_NE(wildcard.find("| QTVR File Format (*.mov)|*.mov;"), std::string::npos);
   EXPECT_EQ(filterExtension(save, 2), ".mov");
   EXPECT_EQ(parseFilter("Any file").front().pattern, "*.*");
+  // Patterns that differ only in case give their spellings once: the control would list
+  // every file once for each.
+  EXPECT_EQ(fileControlWildcard(parseFilter("JPEG|*.jpg;*.JPG")), fileControlWildcard(parseFilter("JPEG|*.jpg")));
 }
 
 TEST(ImageSlider, AStitchedPanoramaScrollsAlongItsStrip) {

@@ -86,6 +86,27 @@ TEST(CopyFile, CopiesAndNeverTruncatesAFileOntoItself) {
   EXPECT_EQ(fileSize((dir / "missing.jpg").string()), 0u);
 }
 
+std::vector<std::string> g_copyCaptions;
+
+int recordCopyCaption(const std::string& text, const std::string& caption, uint32_t) {
+  g_copyCaptions.push_back(caption + ": " + text.substr(0, text.find(" /")));  // the path left out
+  return lv::IDOK;
+}
+
+// A source that is not there is bad input, captioned as the image loader captions the same
+// text; a destination that cannot be written is an output failure, as a failed save is.
+TEST(CopyFile, AMissingSourceIsAnErrorOfTheInputAndAnUnwritableDestinationOfTheOutput) {
+  fs::path dir = scratchFolder("copycaption");
+  std::ofstream(dir / "a.jpg") << "picture bytes";
+  g_copyCaptions.clear();
+  lv::setNoticeHandler(&recordCopyCaption);
+  EXPECT_EQ(copyFile((dir / "out").string(), dir.string(), "missing.jpg", 0), 0);
+  EXPECT_EQ(copyFile((dir / "no" / "such" / "folder").string(), dir.string(), "a.jpg", 0), 0);
+  EXPECT_EQ(copyFile((dir / "out").string(), dir.string(), "missing.jpg", 1), 0);
+  lv::setNoticeHandler(nullptr);
+  EXPECT_EQ(g_copyCaptions, (std::vector<std::string>{"ERROR: Can't find file", "Error: Can't write file"}));
+}
+
 TEST(Settings, RoundTripKeepsWhatAnotherCopyWrote) {
   PanoSettings& s = panoSettings();
   s = PanoSettings();

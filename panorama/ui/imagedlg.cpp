@@ -75,10 +75,18 @@ std::string withSlash(std::string folder) {
   return folder;
 }
 
-// The folder that the file box's first name carries, when it names one ("" otherwise).
+// A place to go rather than a file: a name ending in a separator, or a folder other
+// than a panorama's (which stands for its images).
+bool namesFolder(const std::string& path) {
+  if (path.empty() || path.back() == '/') return !path.empty();
+  return wxDirExists(text(path)) && wxFileName(text(path)).GetExt().Upper() != "QXR";
+}
+
+// The folder that the file box's first name carries, when it names one ("" otherwise,
+// also when the name is a folder itself: then no item is named).
 std::string boxFolder(const std::string& box) {
   const std::vector<std::string> names = boxNames(box);
-  if (names.empty() || names[0].empty() || names[0][0] != '/') return "";
+  if (names.empty() || names[0].empty() || names[0][0] != '/' || namesFolder(names[0])) return "";
   return names[0].substr(0, names[0].find_last_of('/') + 1);
 }
 
@@ -307,6 +315,10 @@ std::string CDlgImage::currentExtension() const { return filterExtension(filters
 // gives the file name the type's extension.
 void CDlgImage::onFolder(wxFileCtrlEvent& event) {
   event.Skip();
+  folderChanged(event.GetEventType() == wxEVT_FILECTRL_FILTERCHANGED);
+}
+
+void CDlgImage::folderChanged(bool typeChange) {
   if (!box_) return;
   const std::string ext = currentExtension();
   if (request_.multiSelect) {
@@ -318,9 +330,12 @@ void CDlgImage::onFolder(wxFileCtrlEvent& event) {
       // found, or nothing.
       box_->ChangeValue(text(logic_.sequenceInFolder(currentFolder(), ext)));
     }
-  } else if (event.GetEventType() == wxEVT_FILECTRL_FILTERCHANGED && isConcreteExtension(ext) &&
-             !boxText().empty()) {
+  } else if (typeChange && isConcreteExtension(ext) && !boxText().empty()) {
     box_->ChangeValue(text(replaceExtension(boxText(), ext)));
+  } else if (const std::string name = boxText();
+             !typeChange && !name.empty() && namesFolder(name[0] == '/' ? name : currentFolder() + name)) {
+    // The folder typed to go there has been reached; the box is for a name again.
+    box_->ChangeValue("");
   }
   rebuildList();
 }
@@ -373,9 +388,10 @@ void CDlgImage::selectNamedItems() {
   }
 }
 
-void CDlgImage::rebuildList() {
-  // The file box holds the selected names (quoted when there are several) or what the
-  // user typed.
+// The file box holds the selected names (quoted when there are several) or what the user
+// typed; the control empties it while a folder item (".." after going up) is selected
+// beside the files, which then stand for themselves.
+std::vector<std::string> CDlgImage::chosenNames() const {
   std::vector<std::string> names = boxNames(boxText());
   if (names.empty()) {
     wxArrayString selected;
@@ -384,7 +400,11 @@ void CDlgImage::rebuildList() {
     for (const wxString& s : selected)
       if (s != ".." && !wxDirExists(text(currentFolder()) + s)) names.push_back(s.utf8_string());
   }
-  logic_.selectionChanged(currentFolder(), names);
+  return names;
+}
+
+void CDlgImage::rebuildList() {
+  logic_.selectionChanged(currentFolder(), chosenNames());
   position_ = 0;
   updateControls();
 }
@@ -470,10 +490,16 @@ void CDlgImage::showImageInfo() {
 
 void CDlgImage::onOk(wxCommandEvent&) {
   const std::string folder = currentFolder();
-  const std::vector<std::string> names = boxNames(boxText());
+  const std::vector<std::string> names = chosenNames();
   std::vector<std::string> chosen;
   for (const std::string& name : names) chosen.push_back(!name.empty() && name[0] == '/' ? name : folder + name);
   if (chosen.empty()) return;
+  // A folder is a place to go, as in any file dialog: saving "folder/" would write a
+  // hidden ".qxr" there, opening it would take no image.
+  if (namesFolder(chosen[0])) {
+    if (wxDirExists(text(chosen[0]))) goToFolder(chosen[0]);
+    return;
+  }
   std::string offered;
   if (!logic_.ok(chosen[0], boxText(), &offered)) {
     if (box_) box_->ChangeValue(text(offered));
@@ -484,6 +510,12 @@ void CDlgImage::onOk(wxCommandEvent&) {
   request_.chosenFilter = files_->GetFilterIndex() + 1;
   request_.reverse = reversed() ? 1 : 0;
   EndModal(kIdImageOk);
+}
+
+void CDlgImage::goToFolder(const std::string& folder) {
+  files_->SetDirectory(text(folder));
+  if (box_) box_->ChangeValue("");
+  folderChanged(false);
 }
 
 // Saving over existing outputs is asked first; No keeps the dialog open.

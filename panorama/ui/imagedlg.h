@@ -62,6 +62,9 @@ class CDlgImage final : public wxDialog {
   void applyViewMode();
   void onSelection(wxFileCtrlEvent& event);
   void onFolder(wxFileCtrlEvent& event);
+  void folderChanged(bool typeChange);
+  void goToFolder(const std::string& folder);
+  std::vector<std::string> chosenNames() const;
   void onListItem(wxListEvent& event);
   void folderItemChosen(const std::string& name, const std::string& folder);
   void selectNamedItems();

@@ -394,3 +394,24 @@ def image_dialog_file_box(program):
         if w.get("class") == "wxTextCtrl" and parent >= 0 and windows[parent].get("id") == 1120 and w.get("shown"):
             return w
     return None
+
+
+def image_dialog_file_list(program):
+    """The image dialog's file list (the list control inside control 1120), while shown:
+    its rows ("items"), their rectangles and the selected rows."""
+    windows = program.windows()
+    for w in windows:
+        parent = w.get("parent", -1)
+        if "rects" in w and parent >= 0 and windows[parent].get("id") == 1120 and w.get("shown"):
+            return w
+    return None
+
+
+def image_dialog_type_choice(program):
+    """The image dialog's type choice (the choice inside control 1120)."""
+    windows = program.windows()
+    for w in windows:
+        parent = w.get("parent", -1)
+        if w.get("class") == "wxChoice" and parent >= 0 and windows[parent].get("id") == 1120:
+            return w
+    return None

@@ -1,6 +1,7 @@
 """What the modules get from the window: the bus's init parameter and "MAIN.WINDOW.VIEW"
 are real window handles (not 0), the view's size arrives as "MAIN.SCREEN.SIZE", command
-ids 33000 to 33999 arrive as ":MAIN.BUTTON", and File Open shows its dialog."""
+ids 33000 to 33999 arrive as ":MAIN.BUTTON", the network command 213 as "NETCTRL.RUN" with
+"BOTTOM", and File Open shows its dialog."""
 import os
 import shutil
 
@@ -29,6 +30,11 @@ def main():
             program.probe("command %d" % command)
         wait_for(lambda: log_lines(log).count("MAIN.BUTTON size=4") >= 3, what="the button messages")
         check(log_lines(log).count("MAIN.BUTTON size=4") == 3, "34000 went to the modules too")
+        for command in (212, 213, 214, 213):
+            program.probe("command %d" % command)
+        wait_for(lambda: log_lines(log).count("NETCTRL.RUN BOTTOM") >= 2, what="the network control messages")
+        sent = [l for l in log_lines(log) if l.startswith("NETCTRL")]
+        check(sent == ["NETCTRL.RUN BOTTOM"] * 2, "the network messages: %s" % sent)
         program.probe("command 57601")
         # The toolkit's file chooser is a native dialog: X knows it, the toolkit's window
         # list does not. The probe still answers while it runs modally.

@@ -6,7 +6,8 @@ not keep the view from covering a 1920 x 1080 screen. Full screen keeps the desk
 resolution, so without a saved mode the engine draws in the screen's own mode (its size,
 32 bits), sharp: a panorama on the screen shows colours that 16 bits cannot hold and
 neighbouring columns that differ, not 800 x 600 x 16 stretched up. A saved full-screen
-mode (the screen's own, or a smaller one) is kept and covers the screen as well; the
+mode (the screen's own, or a smaller one) is kept and covers the screen as well (one
+saved on a larger screen gives way to the screen's own, sharp at 32 bits); the
 engine really ran in it: the frame's end writes that mode back. The restored rectangle
 holds once the window manager has given the frame its border back. The program ended in
 full screen saves the rectangle from before full screen as its window's."""
@@ -15,13 +16,16 @@ import time
 from lvgui import Display, Program, WindowManager, check, wait_for
 from test_view_scene import make_room
 
-# Screen, the full-screen mode saved in the profile (None: none saved), and whether a
-# panorama is shown, so that the full-screen pixels can be judged.
+# Screen, the full-screen mode saved in the profile (None: none saved), whether a
+# panorama is shown, so that the full-screen pixels can be judged, and the mode the
+# engine runs in (None: the saved one, else the screen's own at 32 bits). A mode saved on
+# a larger screen is not offered by a smaller one: the screen's own takes its place.
 CASES = (
-    ((1280, 1024), None, False),
-    ((1920, 1080), None, True),
-    ((1920, 1080), (1920, 1080, 32), False),
-    ((1920, 1080), (1024, 768, 32), False),
+    ((1280, 1024), None, False, None),
+    ((1920, 1080), None, True, None),
+    ((1920, 1080), (1920, 1080, 32), False, None),
+    ((1920, 1080), (1024, 768, 32), False, None),
+    ((1280, 1024), (1920, 1080, 32), True, (1280, 1024, 32)),
 )
 
 MODE_PROFILE = '[Fullscreen]\n"Width"=dword:%08x\n"Height"=dword:%08x\n"BPP"=dword:%08x\n'
@@ -81,7 +85,7 @@ def check_sharp(display, program, width, height):
           % (100 * repeated))
 
 
-def check_screen(width, height, mode, panorama):
+def check_screen(width, height, mode, panorama, runs_in):
     with Display("%dx%dx24" % (width, height)) as display, WindowManager(display), Program("full_screen_%d" % width, config="activity = 2\n") as program:
         if mode:
             program.set_profile(MODE_PROFILE % mode)
@@ -124,7 +128,7 @@ def check_screen(width, height, mode, panorama):
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
         # Without a saved mode the engine's was the screen's own, at 32 bits.
-        expected = mode or (width, height, 32)
+        expected = runs_in or mode or (width, height, 32)
         check(saved_mode(program) == expected, "the engine's mode was %s, not %s" % (saved_mode(program), expected))
 
 
@@ -148,8 +152,8 @@ def check_end_in_full_screen():
 
 
 def main():
-    for (width, height), mode, panorama in CASES:
-        check_screen(width, height, mode, panorama)
+    for (width, height), mode, panorama, runs_in in CASES:
+        check_screen(width, height, mode, panorama, runs_in)
     check_end_in_full_screen()
     print("ok")
 

@@ -19,6 +19,7 @@ import time
 from PIL import Image
 
 from lvgui import Display, Program, check, crop, image_dialog_file_box, mean_difference, wait_for
+from lvgui import image_dialog_file_list as file_list, image_dialog_type_choice as type_choice
 
 PHOTOS = ["IMG_%04d.%s" % (n, "jpg" if n <= 6 else "JPG") for n in range(1, 13)]
 
@@ -40,25 +41,6 @@ def make_panorama(folder, image_size, rotate=None):
         stream = record("ROTATE", struct.pack("<f", rotate)) + stream
     with open(os.path.join(folder, "main.xql"), "wb") as out:
         out.write(stream)
-
-
-def file_list(program):
-    """The file control's list (the list control inside control 1120)."""
-    windows = program.windows()
-    for w in windows:
-        parent = w.get("parent", -1)
-        if "rects" in w and parent >= 0 and windows[parent].get("id") == 1120 and w.get("shown"):
-            return w
-    return None
-
-
-def type_choice(program):
-    windows = program.windows()
-    for w in windows:
-        parent = w.get("parent", -1)
-        if w.get("class") == "wxChoice" and parent >= 0 and windows[parent].get("id") == 1120:
-            return w
-    return None
 
 
 def info(program):

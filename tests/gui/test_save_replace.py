@@ -10,6 +10,7 @@ import subprocess
 from PIL import Image
 
 from lvgui import Display, Program, check, image_dialog_file_box, wait_for
+from lvgui import image_dialog_type_choice as type_choice
 
 
 def click(display, rect):
@@ -19,15 +20,6 @@ def click(display, rect):
     display.xdotool("mousemove", str(x + w // 2), str(y + h // 2))
     display.xdotool("sleep", "0.15")
     display.xdotool("click", "1")
-
-
-def type_choice(program):
-    windows = program.windows()
-    for w in windows:
-        parent = w.get("parent", -1)
-        if w.get("class") == "wxChoice" and parent >= 0 and windows[parent].get("id") == 1120:
-            return w
-    return None
 
 
 def choose_type(display, program, key):

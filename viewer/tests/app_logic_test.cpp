@@ -5,9 +5,13 @@
 #include <wx/defs.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "bus.h"
 #include "viewer/dlg_engine_list.h"
 #include "viewer/mainwnd_commands.h"
 #include "viewer/view.h"
@@ -128,8 +132,28 @@ TEST(MainFrameCommands, RoutesOfTheCommandIds) {
       {57601, CommandRoute::FileOpen}, {57670, CommandRoute::Help},     {57671, CommandRoute::Help},
       {57664, CommandRoute::About},   {32706, CommandRoute::Undo},      {32707, CommandRoute::Redo},
       {4019, CommandRoute::InfoToggle}, {101, CommandRoute::None},     {40020, CommandRoute::SceneOptions},
+      {213, CommandRoute::NetworkControl}, {212, CommandRoute::None},  {214, CommandRoute::None},
   };
   for (const auto& [id, route] : rows) EXPECT_EQ(routeOf(id), route) << id;
+}
+
+// Command 213 asks the network control to run at the bottom: one message, as a module
+// serving "NETCTRL" receives it.
+TEST(MainFrameCommands, NetworkControlRunsAtTheBottom) {
+  struct NetControl : QXRClient {
+    int handleMessage() override {
+      if (std::strcmp(bus->currentPath->getComponent(0, 0), "NETCTRL") != 0) return 0;
+      received.push_back(std::string(bus->currentPath->getComponent(0, 3)) + " " + bus->readString());
+      return 0;
+    }
+    std::vector<std::string> received;
+  };
+  QXRManager bus;
+  auto* control = new NetControl;  // the bus owns it
+  ASSERT_EQ(bus.addStream("NETCTRL", control, ""), 0);
+  sendNetworkControl(bus);
+  bus.handleMessage();
+  EXPECT_EQ(control->received, std::vector<std::string>{"NETCTRL.RUN BOTTOM"});
 }
 
 TEST(MainFrameCommands, AcceleratorsNeedTheirExactModifiers) {

@@ -161,6 +161,13 @@ TEST(FlyStep, ScaleTurnAndMoveByModifiers) {
       {"Ctrl, 100 right", {100, 0, false, true, false, true}, {e02, 1, 1}, true},
       {"Ctrl, 100 up", {0, -100, false, true, false, true}, {1, 1, e02}, true},
       {"Ctrl+Alt, 100 right", {100, 0, false, true, true, true}, {e02, 1, 1 / e02}, true},
+      // Vertical travel counts with Shift and Alt as much as sideways travel: upward
+      // (dy < 0) grows, and a diagonal adds both.
+      {"Ctrl+Shift, 100 up", {0, -100, true, true, false, true}, {e02, e02, e02}, true},
+      {"Ctrl+Shift, 100 down", {0, 100, true, true, false, true}, {1 / e02, 1 / e02, 1 / e02}, true},
+      {"Ctrl+Shift, 50 right and 50 up", {50, -50, true, true, false, true}, {e02, e02, e02}, true},
+      {"Ctrl+Shift, 100 right and 100 down", {100, 100, true, true, false, true}, {1, 1, 1}, true},
+      {"Ctrl+Alt, 100 up", {0, -100, false, true, true, true}, {e02, 1, 1 / e02}, true},
       {"Ctrl+Shift, far beyond", {1000000, 0, true, true, false, true}, {1024, 1024, 1024}, true},
       {"Ctrl+Shift, far back", {-1000000, 0, true, true, false, true}, {1 / 1024.f, 1 / 1024.f, 1 / 1024.f}, true},
   };
@@ -280,6 +287,49 @@ TEST(FlyCursorNames, UnknownNamesGiveTheArrow) {
   for (const Case& c : cases) EXPECT_EQ(flyCursorNamed(c.name), c.cursor) << c.name;
 }
 
+// What the controller answers each message: 0 for its vocabulary and for messages to
+// other streams, 0xf0000006 for a command of its own it does not know.
+TEST(FlyVocabulary, ResultsOfTheControlMessages) {
+  // The bus keeps the result of the last stream a message reached: on a bus of its own
+  // that is the controller's. No port and no table: the answers do not depend on them.
+  QXRManager bus;
+  IFlyController* fly = new IFlyController(bus);  // the bus owns it
+  ASSERT_TRUE(fly->registered());
+  const int unknown = static_cast<int>(0xf0000006);
+  struct Case {
+    const char* path;
+    std::vector<int> ints;  // the payload: these ints, then the text when there is one
+    const char* text;
+    int result;
+  } cases[] = {
+      {":CONTROL.DMOV", {0, 0, 0, 0, 0, 0}, nullptr, 0},
+      {":CONTROL.DOWN", {0}, nullptr, 0},
+      {":CONTROL.UP", {0}, nullptr, 0},
+      {":CONTROL.TARGET.MOUSE", {}, "Nobody", 0},
+      {":CONTROL.TARGET.VIEW", {}, "Cam", 0},
+      {":CONTROL.CURSOR.POS", {10, 10}, nullptr, 0},
+      {":CONTROL.CURSOR.SHAPE", {}, "HAND", 0},
+      {":CONTROL.MODIFY.SHIFT", {1}, nullptr, 0},
+      {":CONTROL.MODIFY.CTRL", {1}, nullptr, 0},
+      {":CONTROL.MODIFY.ALT", {1}, nullptr, 0},
+      {":CONTROL.MODIFY", {0}, nullptr, 0},
+      {":CONTROL.JUMP", {1}, nullptr, unknown},
+      {":CONTROL", {1}, nullptr, unknown},
+      {":CONTROL.TARGET", {}, "Cam", unknown},
+      {":CONTROL.CURSOR", {}, "HAND", unknown},
+      {":CONTROL.MODIFY.META", {1}, nullptr, unknown},
+      {":MAIN.CONTROL.DMOV", {0, 0, 0, 0, 0, 0}, nullptr, 0},
+      {":OTHER.JUMP", {1}, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    bus.writePath(c.path);
+    for (int v : c.ints) bus.writeInt(v);
+    if (c.text) bus.writeString(c.text);
+    bus.handleMessage();
+    EXPECT_EQ(bus.lastResult(), c.result) << c.path;
+  }
+}
+
 TEST_F(FlyTest, CtrlShiftWithoutADragScalesNothing) {
   site.ctrl = site.shift = true;
   cycle();
@@ -305,6 +355,36 @@ TEST_F(FlyTest, OneHundredPixelsRightInADragScalesByE02) {
   EXPECT_NEAR(s.x, std::exp(0.2f), 1e-4f);
   EXPECT_NEAR(s.y, std::exp(0.2f), 1e-4f);
   EXPECT_NEAR(s.z, std::exp(0.2f), 1e-4f);
+}
+
+// The cursor's travel up or down the port in a Ctrl+Shift drag scales the node on every
+// axis as sideways travel does: e^(A + B), upward growing.
+TEST_F(FlyTest, CursorTravelInACtrlShiftDragScalesByItsBothComponents) {
+  struct Case {
+    const char* what;
+    int dx, dy;
+    float factor;
+  } cases[] = {
+      {"30 up", 0, -30, std::exp(0.06f)},
+      {"30 down", 0, 30, std::exp(-0.06f)},
+      {"20 right and 20 up", 20, -20, std::exp(0.08f)},
+      {"25 left and 10 down", -25, 10, std::exp(-0.07f)},
+      {"20 right and 20 down", 20, 20, 1.0f},
+  };
+  site.ctrl = site.shift = true;
+  fly->OnLButtonDown();
+  cycle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CVector before = current().baseScale();
+    site.px += c.dx, site.py += c.dy;  // inside the port: no wrap
+    fly->OnMouseMove();
+    cycle();
+    const CVector s = current().baseScale();
+    EXPECT_NEAR(s.x / before.x, c.factor, 1e-4f);
+    EXPECT_NEAR(s.y / before.y, c.factor, 1e-4f);
+    EXPECT_NEAR(s.z / before.z, c.factor, 1e-4f);
+  }
 }
 
 TEST_F(FlyTest, ClickWithoutMovementHoldsTheDragUntilTheNextClick) {
@@ -577,6 +657,48 @@ TEST_F(FlyTest, ModifyTurnsModifiersOffAndSetsThePendingEvent) {
   // MODIFY without a modifier name is the pending mouse event.
   messageInt(":CONTROL.MODIFY", 514);
   EXPECT_EQ(fly->pendingEvent(), 514);
+}
+
+// In network mode every reported motion is followed by the moved node's pose, for the
+// peers: "NET.DATA.NODE.<name>.POSE" with its base position and base rotation.
+TEST_F(FlyTest, InNetworkModeAMotionSendsTheNodesPose) {
+  configSettings().netMode = 1;
+  messageText(":CONTROL.TARGET.VIEW", "B");
+  ASSERT_EQ(fixture.table.viewState().currentNode(), 3);
+  fly->OnLButtonDown();
+  cycle();
+  recorder[2].messages.clear();
+  const CVector rotation = current().baseRotation();
+  site.px += 20;
+  fly->OnMouseMove();
+  cycle();
+  ASSERT_NE(current().baseRotation(), rotation);
+  std::vector<std::string> paths;
+  for (const Recorder::Message& m : recorder[2].messages)
+    if (m.path.rfind("MAIN.MOUSE.", 0) != 0) paths.push_back(m.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"MAIN.CONTROL.DMOV", "NET.DATA.NODE.B.POSE"}));
+  const std::vector<Recorder::Message> pose = recorder[2].named("NET.DATA.NODE.B.POSE");
+  ASSERT_EQ(pose.size(), 1u);
+  ASSERT_EQ(pose[0].payload.size(), 24u);
+  const CVector position = current().basePosition(), turned = current().baseRotation();
+  const float sent[6] = {position.x, position.y, position.z, turned.x, turned.y, turned.z};
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(pose[0].readFloat(static_cast<size_t>(4 * i)), sent[i]) << i;
+  // Without a drag nothing moves and no pose goes out; outside network mode a drag
+  // reports its motion but sends no pose.
+  fly->OnLButtonDown();  // ends the drag
+  recorder[2].messages.clear();
+  site.px += 20;
+  fly->OnMouseMove();
+  cycle();
+  EXPECT_TRUE(recorder[2].named("NET.DATA.NODE.B.POSE").empty());
+  configSettings().netMode = 0;
+  fly->OnLButtonDown();
+  cycle();
+  site.px -= 20;
+  fly->OnMouseMove();
+  cycle();
+  EXPECT_FALSE(recorder[2].named("MAIN.CONTROL.DMOV").empty());
+  EXPECT_TRUE(recorder[2].named("NET.DATA.NODE.B.POSE").empty());
 }
 
 TEST_F(FlyTest, ShortcutsAndTheWheel) {

@@ -162,6 +162,10 @@ TEST(DrvMgrRules, FullScreenDefaults) {
       {"1024x768x32", DDBD_16, 0, 0, 0, 1},
       {"1920x1080x32", DDBD_16 | DDBD_32, 800, 600, 16, 1},
       {"1920x1080x32", DDBD_16 | DDBD_32, 0, 600, 16, 3},
+      // A saved mode that this display does not offer (saved on a larger screen): the
+      // desktop's own, not the last mode listed.
+      {"1024x768x32", DDBD_16 | DDBD_32, 1600, 1200, 32, 2},
+      {"1024x768x32", DDBD_16, 1600, 1200, 32, 1},
   };
   for (const Case& c : cases) {
     setenv("LUMIVEX_DISPLAY_MODE", c.desktop, 1);
