@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,7 +11,9 @@
 namespace {
 
 uint64_t memoryOverride = 0;
-int32_t cachedSide = 0;
+// Images are decoded on worker threads too: the first callers may race to measure it,
+// and each stores the same value.
+std::atomic<int32_t> cachedSide{0};
 
 uint64_t physicalMemory() {
   if (memoryOverride) return memoryOverride;
@@ -23,17 +26,18 @@ uint64_t physicalMemory() {
 }  // namespace
 
 int32_t MaxImageSide() {
-  if (cachedSide) return cachedSide;
+  if (const int32_t side = cachedSide.load(std::memory_order_relaxed)) return side;
   uint64_t megabytes = physicalMemory() / 0x100000;
-  cachedSide = megabytes <= 256 ? 1024 : megabytes <= 512 ? 1536 : megabytes <= 1024 ? 3072 : 4096;
-  return cachedSide;
+  const int32_t side = megabytes <= 256 ? 1024 : megabytes <= 512 ? 1536 : megabytes <= 1024 ? 3072 : 4096;
+  cachedSide.store(side, std::memory_order_relaxed);
+  return side;
 }
 
 uint64_t MaxImageBytes() { return physicalMemory() / 4; }
 
 void SetPhysicalMemoryForTest(uint64_t bytes) {
   memoryOverride = bytes;
-  cachedSide = 0;
+  cachedSide.store(0, std::memory_order_relaxed);
 }
 
 uint8_t* AllocateImageBuffer(uint64_t bytes) {

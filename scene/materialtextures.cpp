@@ -184,7 +184,6 @@ struct DecodedWithTrace {
 // Decodes the maps of a group of materials at once, one thread per file: a set's images
 // are independent files, and their pixels are what loading a set waits for.
 std::vector<DecodedWithTrace> decodeTextures(const std::vector<TextureOrder>& orders) {
-  MaxImageSide();  // the memory limit is measured once, before the threads share it
   const int count = static_cast<int>(orders.size());
   std::vector<DecodedWithTrace> out(orders.size());
   lv::parallelFor(count, [&](int k) {

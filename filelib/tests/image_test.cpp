@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "filelib/vfile.h"
 #include "testfolder.h"
@@ -223,6 +225,18 @@ TEST(ImageLimits, SideFollowsPhysicalMemory) {
   }
   SetPhysicalMemoryForTest(0);
   EXPECT_GE(MaxImageSide(), 1024);
+}
+
+// Images decode on worker threads, and any of them may be the first to ask for the limit
+// (a race the thread sanitizer build reports).
+TEST(ImageLimits, ThreadsMeasuringTheSideFirstAllAgree) {
+  SetPhysicalMemoryForTest(uint64_t{512} << 20);
+  std::vector<int32_t> sides(8);
+  std::vector<std::thread> threads;
+  for (int32_t& side : sides) threads.emplace_back([&side] { side = MaxImageSide(); });
+  for (std::thread& t : threads) t.join();
+  for (int32_t side : sides) EXPECT_EQ(side, 1536);
+  SetPhysicalMemoryForTest(0);
 }
 
 TEST(ImageLimits, LargeImageShrinksAfterLoading) {

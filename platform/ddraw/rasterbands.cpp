@@ -1,17 +1,11 @@
 #include "platform/ddraw/rasterbands.h"
 
 #include <dlfcn.h>
-#include <sched.h>
-
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/partitioner.h>
-#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
-#include <map>
-#include <memory>
+
+#include "platform/parallel/workers.h"
 
 namespace lv::dd {
 
@@ -27,13 +21,6 @@ constexpr int kMinimumBandRows = 8;
 // core that is shared) takes more of them.
 constexpr int kBandsPerThread = 4;
 
-int affinityCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
-
 // The thread library keeps its idle worker threads waiting inside its own code between
 // calls. The engine module that loaded it may be unloaded (an engine switch), which would
 // unload the library under those threads: it is kept loaded for the life of the process.
@@ -42,20 +29,11 @@ void keepThreadLibraryLoaded() {
   (void)kept;
 }
 
-// One arena for each thread count asked for: the calling thread and up to count - 1 of
-// the library's workers. Calls come from the GUI thread only.
-tbb::task_arena& arenaFor(int threads) {
-  static std::map<int, std::unique_ptr<tbb::task_arena>> arenas;
-  std::unique_ptr<tbb::task_arena>& arena = arenas[threads];
-  if (!arena) arena = std::make_unique<tbb::task_arena>(threads, 1);
-  return *arena;
-}
-
 }  // namespace
 
 int rasterThreadCount() {
   const int forced = forcedThreads.load(std::memory_order_relaxed);
-  return forced > 0 ? forced : affinityCores();
+  return forced > 0 ? forced : lv::affinityProcessors();
 }
 
 void setRasterThreads(int count) { forcedThreads.store(std::max(0, count), std::memory_order_relaxed); }
@@ -75,17 +53,10 @@ void forEachRowBand(int top, int bottom, int threads, const std::function<void(i
   }
   keepThreadLibraryLoaded();
   // Bands are handed out one at a time, so a thread whose bands draw fast takes more.
-  arenaFor(threads).execute([&] {
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, bands, 1),
-        [&](const tbb::blocked_range<int>& range) {
-          for (int band = range.begin(); band != range.end(); ++band) {
-            const int first = top + static_cast<int>(static_cast<int64_t>(rows) * band / bands);
-            const int last = top + static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / bands);
-            body(first, last);
-          }
-        },
-        tbb::simple_partitioner());
+  lv::parallelFor(bands, threads, [&](int band) {
+    const int first = top + static_cast<int>(static_cast<int64_t>(rows) * band / bands);
+    const int last = top + static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / bands);
+    body(first, last);
   });
 }
 

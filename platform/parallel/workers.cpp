@@ -2,8 +2,9 @@
 // (a container limited to two processors on a 64-core host must not start 64 threads).
 #include "platform/parallel/workers.h"
 
+#include "platform/parallel/forkjoinmarks.h"
+
 #include <sched.h>
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -22,13 +24,6 @@ namespace lv {
 namespace {
 
 std::atomic<int> forced{0};
-
-int affinityProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
 
 std::string readText(const std::string& path) {
   std::ifstream in(path);
@@ -88,6 +83,13 @@ int machineWorkers() {
 
 }  // namespace
 
+int affinityProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
 int quotaProcessors(long long quotaMicros, long long periodMicros) {
   if (quotaMicros <= 0 || periodMicros <= 0) return 0;
   return static_cast<int>(std::max(1LL, (quotaMicros + periodMicros - 1) / periodMicros));
@@ -114,37 +116,39 @@ void setWorkerThreadsForTest(int n) { forced.store(std::max(0, n), std::memory_o
 namespace lv {
 namespace {
 
-// One arena of the worker count: oneTBB's workers steal the pieces the calling thread
-// has not started, so a worker that the machine's other work keeps from running delays
-// nothing (a fork and join of a fixed team would wait for it at every join).
+// One arena for each thread count asked for (the calling thread and up to threads - 1 of
+// the library's workers), kept for the life of the process. oneTBB's workers steal the
+// pieces the calling thread has not started, so a worker that the machine's other work
+// keeps from running delays nothing (a fork and join of a fixed team would wait for it at
+// every join).
 tbb::task_arena& arenaOf(int threads) {
   static std::mutex guard;
-  static std::unique_ptr<tbb::task_arena> arena;
-  static int size = 0;
+  static std::map<int, std::unique_ptr<tbb::task_arena>> arenas;
   std::lock_guard<std::mutex> lock(guard);
-  if (!arena || size != threads) {
-    arena = std::make_unique<tbb::task_arena>(threads);
-    size = threads;
-  }
+  std::unique_ptr<tbb::task_arena>& arena = arenas[threads];
+  if (!arena) arena = std::make_unique<tbb::task_arena>(threads, 1);
   return *arena;
 }
 
 }  // namespace
 
-void parallelFor(int count, const std::function<void(int)>& body) {
-  const int threads = std::min(workerThreads(), count);
-  if (threads <= 1) {
+void parallelFor(int count, const std::function<void(int)>& body) { parallelFor(count, workerThreads(), body); }
+
+void parallelFor(int count, int threads, const std::function<void(int)>& body) {
+  if (std::min(threads, count) <= 1) {
     for (int k = 0; k < count; ++k) body(k);
     return;
   }
-  arenaOf(workerThreads()).execute([&] {
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, count, 1),
-        [&](const tbb::blocked_range<int>& range) {
-          for (int k = range.begin(); k != range.end(); ++k) body(k);
-        },
-        tbb::simple_partitioner());
-  });
+  // The loop's range is split and handed out inside the library; a piece reads only the
+  // index it is given.
+  const auto piece = [&](int k) {
+    forkjoin::pieceStarts();
+    body(k);
+    forkjoin::pieceEnds();
+  };
+  forkjoin::forked();
+  arenaOf(threads).execute([&] { tbb::parallel_for(0, count, piece, tbb::simple_partitioner()); });
+  forkjoin::joined();
 }
 
 }  // namespace lv

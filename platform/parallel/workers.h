@@ -14,11 +14,17 @@ int workerThreads();
 // Tests: use n threads (0 returns to the machine's count).
 void setWorkerThreadsForTest(int n);
 
+// The processors of the process's CPU affinity mask as it is now (at least 1): read at
+// every call, for work that must follow a taskset on the running program.
+int affinityProcessors();
+
 // Runs body(0) .. body(count - 1), each once, on up to workerThreads() threads (the
 // calling thread among them), and returns when all have run. The bodies must not depend
 // on each other; each is one task (meant for a handful to a few hundred pieces of work).
 // With one worker, or one piece, everything runs on the calling thread, in order.
 void parallelFor(int count, const std::function<void(int)>& body);
+// The same on up to `threads` threads, a count the caller chose for this call.
+void parallelFor(int count, int threads, const std::function<void(int)>& body);
 
 // The quota of a control group in whole processors, rounded up: cgroup v2's "cpu.max"
 // text ("max 100000" or "quota period"), or v1's quota and period in microseconds (a

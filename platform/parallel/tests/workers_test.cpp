@@ -71,4 +71,28 @@ TEST(ParallelFor, OneWorkerRunsThePiecesInOrderOnTheCaller) {
   lv::setWorkerThreadsForTest(0);
 }
 
+// A count chosen for one call (the rasteriser's, from the size of its work) holds
+// whatever the worker count is; the affinity mask is read again at every call.
+TEST(ParallelFor, ACallsOwnThreadCountHolds) {
+  lv::setWorkerThreadsForTest(1);
+  std::vector<std::atomic<int>> runs(40);
+  lv::parallelFor(40, 4, [&](int k) { runs[static_cast<size_t>(k)]++; });
+  for (size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].load(), 1) << "piece " << k;
+  lv::setWorkerThreadsForTest(8);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<int> order;
+  bool elsewhere = false;
+  lv::parallelFor(5, 1, [&](int k) {
+    order.push_back(k);
+    elsewhere |= std::this_thread::get_id() != caller;
+  });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_FALSE(elsewhere);
+  lv::setWorkerThreadsForTest(0);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  EXPECT_EQ(lv::affinityProcessors(), CPU_COUNT(&set));
+}
+
 }  // namespace
