@@ -164,6 +164,10 @@ TEST_F(TwainAcquireTest, APageCancelledByTheDeviceAnnouncesNothing) {
 }
 
 TEST_F(TwainAcquireTest, ASecondAcquireRestartsAtOne) {
+  // Eleven pages in two batches, each the end of a reader thread of the backend's
+  // (ASecondAcquireAfterClosingRestartsAtOne drives the same round with the scripted
+  // manager always).
+  if (lvtest::backendCancelHangsHere()) GTEST_SKIP() << "the backend's reader may hang (LV_SANE_CANCEL_TESTS=1 runs this)";
   use("Gray", lv::sane::kFeederSource, kGreyPattern);
   acquire();
   ASSERT_EQ(twain->imageCount(), 10);

@@ -320,6 +320,37 @@ TEST_F(TwainManagerTest, AnAcquireWhileTheSourceIsEnabledFailsAndResetsTheCounte
   EXPECT_EQ(twain->imageCount(), 0);
 }
 
+// The whole round without the real backend's reader thread: an enabled source refuses
+// the transfer count as out of sequence, the counter restarts all the same, and once
+// the source is closed the next acquisition numbers its images from one again,
+// writing over the first set's files.
+TEST_F(TwainManagerTest, ASecondAcquireAfterClosingRestartsAtOne) {
+  imagesReady({FakeImage{TWRC_XFERDONE, grey()}, FakeImage{TWRC_XFERDONE, grey()}});
+  ASSERT_EQ(twain->imageCount(), 2);
+  ASSERT_TRUE(twain->sourceEnabled());
+  // An enabled source answers a capability with the sequence error.
+  fake.override = [](const Call& c, TW_MEMREF) {
+    if (c.dat != DAT_CAPABILITY || c.message != MSG_SET) return -1;
+    fake.condition = TWCC_SEQERROR;
+    return int{TWRC_FAILURE};
+  };
+  EXPECT_EQ(twain->StartAcquire(1), 0);
+  EXPECT_EQ(twain->imageCount(), 0);
+  EXPECT_EQ(twain->lastStatus().ConditionCode, TWCC_SEQERROR);
+  fake.override = nullptr;
+  fake.condition = 0;
+
+  lv::MSG close{window, lv::WM_USER, MSG_CLOSEDSREQ, 0, 0, {}};
+  twain->FilterEvent(&close);
+  ASSERT_FALSE(twain->sourceEnabled());
+
+  imagesReady({FakeImage{TWRC_XFERDONE, grey(8, 3)}});
+  EXPECT_EQ(twain->imageCount(), 1);
+  EXPECT_EQ(announcements(), (std::vector<std::string>{folder + "$$$Twain01#2.bmp", folder + "$$$Twain01#1.bmp"}));
+  // The first file holds the second set's image now.
+  EXPECT_EQ(pilCheck({"header", folder + "$$$Twain01.bmp", "8", "1078", "8", "3"}), "");
+}
+
 TEST_F(TwainManagerTest, TheLoopAnswersEachReturnCode) {
   struct Case {
     const char* name;

@@ -40,10 +40,14 @@ inline const std::string& useTestSaneConfig() {
 // allocation waits for ever (under glibc a later reader thread that takes over the
 // dead thread's arena; under the address sanitizer any allocation of that size).
 // Even a single cancel, with no page read after it, was seen to hang a release build now
-// and then (the dead thread's lock is met by the closing calls). So the tests that
-// cancel the real backend run only when asked for with LV_SANE_CANCEL_TESTS=1, and never
-// under the sanitizer; the scripted-device tests cover the same paths of our code
-// always.
+// and then (the dead thread's lock is met by the closing calls). The backend ends the
+// thread the same way at the end of every page it delivers (its read that reports the
+// end stops the thread before joining it): under load a thread stopped inside the
+// allocator was seen to wait for ever on its own lock as it exited, and the read that
+// joins it with it. So the tests that
+// cancel the real backend, or read several batches from it in one run, run only when
+// asked for with LV_SANE_CANCEL_TESTS=1, and never under the sanitizer; the
+// scripted-device tests cover the same paths of our code always.
 inline bool backendCancelHangsHere() {
 #ifdef __SANITIZE_ADDRESS__
   return true;
