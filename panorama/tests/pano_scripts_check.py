@@ -78,6 +78,12 @@ def check(condition, what):
         raise SystemExit("FAIL: " + what)
 
 
+def check_ended_well(r, what):
+    """The job's status is 0; otherwise the program's own words say why (a save refused,
+    say for a full disk, is no fault of the messages)."""
+    check(r.exit == 0, "%s: the job ends well: status %r, %s" % (what, r.exit, r.err.strip()))
+
+
 def strings(payload):
     out, at = [], 0
     while at < len(payload):
@@ -127,7 +133,7 @@ def check_decoded_values(folder):
             options.insert(0, "fisheye_on.txt")
         r = run(folder, ["batch_start.txt"] + options + ["load_photo.txt"])
         what = script or "no options"
-        check(r.exit == 0, what + ": the job ends well")
+        check_ended_well(r, what)
         sent = r.payloads("DATA.MATERIAL.Image 01.FISHEYE")
         check([floats(b) for b in sent] == ([fisheye] if fisheye else []), "%s: FISHEYE %r" % (what, sent))
         sent = r.payloads("DATA.MATERIAL.Image 01.ROTATE")
@@ -155,8 +161,10 @@ def check_fisheye_angle(folder):
     for script in (None, "fisheye_angle_int.txt", "fisheye_angle_float.txt"):
         fresh(folder)
         r = run(folder, ["batch_start.txt", "fisheye_on.txt"] + ([script] if script else []) + ["load_pair.txt"])
+        # Told apart: a job that fails and a job that ends well without the sphere.
+        check_ended_well(r, script)
         sent = r.payloads("DATA.NODE.Image 01.SVERT")
-        check(len(sent) == 1 and r.exit == 0, "%s: one sphere for the first image" % script)
+        check(len(sent) == 1, "%s: one sphere for the first image, not %d" % (script, len(sent)))
         meshes[script] = vertices(sent[0])
     flat = meshes[None]
     check(len(flat) > 100, "the first image is a sphere: %d vertices" % len(flat))
