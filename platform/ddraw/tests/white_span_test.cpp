@@ -1,0 +1,136 @@
+// The AVX2 white bilinear run against the SSE2 one it stands in for: the same colour and
+// depth bytes, and the same depth and pointers after the run, over many random runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/ddraw/whitespan.h"
+
+namespace {
+
+using namespace lv::dd::raster;
+
+struct Buffers {
+  std::vector<uint32_t> colour, depth;
+};
+
+struct RunCase {
+  uint32_t width, height;
+  int shift;
+  int64_t n, u, v, du, dv, z, zStep;
+  int64_t start;  // the run's first pixel in the row
+};
+
+constexpr int64_t kRowPixels = 80;
+
+// A texture of random texels, a row of random colours and depths around the run's own
+// (so that about half its pixels are hidden), drawn by the form asked for.
+struct RunRig {
+  std::vector<uint32_t> texels;
+  PowerOfTwoLevel level{};
+  Buffers before;
+
+  RunRig(const RunCase& c, std::mt19937& random) {
+    texels.resize(size_t{c.width} * c.height);
+    for (uint32_t& t : texels) t = random();
+    const LevelView view{texels.data(), c.width, c.height, true, 0, 0, c.width, c.height};
+    level = powerOfTwoLevel(view);
+    before.colour.resize(kRowPixels);
+    before.depth.resize(kRowPixels);
+    for (uint32_t& p : before.colour) p = random();
+    for (int64_t k = 0; k < kRowPixels; ++k) {
+      const int64_t at = k - c.start;
+      const uint32_t own = static_cast<uint32_t>((c.z + at * c.zStep) >> c.shift);
+      // The pixel's own depth, one either side, or anything.
+      const uint32_t choice = random() % 4;
+      before.depth[k] = choice == 3 ? static_cast<uint32_t>(random()) : own + choice - 1;
+    }
+  }
+
+  struct Result {
+    Buffers buffers;
+    int64_t z;
+    int64_t colourAdvance, depthAdvance;
+  };
+
+  Result draw(const RunCase& c, bool vector) const {
+    Result r{before, c.z, 0, 0};
+    uint8_t* const cp0 = reinterpret_cast<uint8_t*>(r.buffers.colour.data() + c.start);
+    uint8_t* const zp0 = reinterpret_cast<uint8_t*>(r.buffers.depth.data() + c.start);
+    uint8_t *cp = cp0, *zp = zp0;
+    if (vector)
+      whiteBilinearRunAvx2(level, c.shift, c.n, c.u, c.v, c.du, c.dv, r.z, c.zStep, cp, zp);
+    else
+      whiteBilinearRun<DepthMode::Z32>(level, c.shift, c.n, c.u, c.v, c.du, c.dv, r.z, c.zStep, cp, zp);
+    r.colourAdvance = cp - cp0, r.depthAdvance = zp - zp0;
+    return r;
+  }
+};
+
+int64_t randomIn(std::mt19937& random, int64_t low, int64_t high) {
+  return std::uniform_int_distribution<int64_t>(low, high)(random);
+}
+
+RunCase randomCase(std::mt19937& random) {
+  RunCase c{};
+  c.width = 1u << randomIn(random, 0, 9);
+  c.height = 1u << randomIn(random, 0, 8);
+  c.shift = random() % 2 ? 16 : 24;  // 32- and 24-bit depth buffers
+  c.n = randomIn(random, 1, 40);
+  c.start = randomIn(random, 0, kRowPixels - c.n);
+  // As a span gives them: in [0, period) less half a texel, steps of either sign up to the
+  // span's clamp, often below a texel (a magnified view) and at times zero.
+  c.u = randomIn(random, 0, (int64_t{c.width} << 16) - 1) - 32768;
+  c.v = randomIn(random, 0, (int64_t{c.height} << 16) - 1) - 32768;
+  const int64_t limit = random() % 3 == 0 ? 33554432 : 65536;
+  c.du = random() % 8 == 0 ? 0 : randomIn(random, -limit, limit);
+  c.dv = random() % 8 == 0 ? 0 : randomIn(random, -limit, limit);
+  // Depths well inside (0, 1) in 16.48 fixed point, as narrow spans have them.
+  c.z = randomIn(random, int64_t{1} << 40, (int64_t{1} << 48) - (int64_t{1} << 40));
+  c.zStep = randomIn(random, -(int64_t{1} << 30), int64_t{1} << 30);
+  return c;
+}
+
+TEST(WhiteSpan, Avx2RunGivesTheSameBytesAsTheSse2Run) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this machine has no AVX2";
+  std::mt19937 random(20261225);
+  int hidden = 0, wrapped = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const RunCase c = randomCase(random);
+    const RunRig rig(c, random);
+    const RunRig::Result reference = rig.draw(c, false), vector = rig.draw(c, true);
+    SCOPED_TRACE(testing::Message() << "round " << round << ": " << c.width << " x " << c.height << " texels, "
+                                    << c.n << " pixels from " << c.start << ", u " << c.u << " + " << c.du << ", v "
+                                    << c.v << " + " << c.dv << ", z " << c.z << " + " << c.zStep << " >> " << c.shift);
+    ASSERT_EQ(vector.buffers.colour, reference.buffers.colour);
+    ASSERT_EQ(vector.buffers.depth, reference.buffers.depth);
+    ASSERT_EQ(vector.z, reference.z);
+    ASSERT_EQ(vector.colourAdvance, 4 * c.n);
+    ASSERT_EQ(vector.depthAdvance, 4 * c.n);
+    ASSERT_EQ(reference.colourAdvance, 4 * c.n);
+    for (int64_t k = c.start; k < c.start + c.n; ++k)
+      if (reference.buffers.depth[k] == rig.before.depth[k] && reference.buffers.colour[k] == rig.before.colour[k])
+        ++hidden;
+    for (int64_t k = 0; k < c.n; ++k)
+      if (c.width > 1 && (((c.u + k * c.du) >> 16) & (c.width - 1)) == c.width - 1) ++wrapped;
+  }
+  // The cases reached both sides of the depth test, and pixels whose right texel is the
+  // first of their row.
+  EXPECT_GT(hidden, 10000);
+  EXPECT_GT(wrapped, 10000);
+}
+
+TEST(WhiteSpan, Avx2RunsOnlyWhereItsCoordinatesHoldTheTexels) {
+  auto levelOf = [](uint32_t width, uint32_t height) {
+    return powerOfTwoLevel(LevelView{nullptr, width, height, true, 0, 0, width, height});
+  };
+  EXPECT_TRUE(avx2RunFits(levelOf(1, 1)));
+  EXPECT_TRUE(avx2RunFits(levelOf(65536, 16384)));
+  EXPECT_FALSE(avx2RunFits(levelOf(131072, 1)));
+  EXPECT_FALSE(avx2RunFits(levelOf(1, 131072)));
+  EXPECT_FALSE(avx2RunFits(levelOf(65536, 65536)));
+}
+
+}  // namespace
