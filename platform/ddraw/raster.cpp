@@ -442,6 +442,38 @@ struct SpanRules {
   bool vectorRuns;
 };
 
+// A white bilinear span, run by run of 16 pixels. The walk's divisions for a batch of runs
+// come first: each run's start is worked out on its own (the walk has no level of detail to
+// carry from one to the next), so the divisions overlap instead of each waiting for the run
+// before it to be drawn. Every run gets the coordinates segment() gives at its start.
+constexpr int kRunBatch = 8;
+
+template <DepthMode D>
+[[gnu::always_inline]] inline void whiteBilinearSpan(bool vectorRuns, const PowerOfTwoLevel& level, int shift,
+                                                     TextureWalk& walk, int64_t count, int64_t z, int64_t zStep,
+                                                     uint8_t* cp, uint8_t* zp) {
+  struct RunStart {
+    int64_t u, v, du, dv;
+  };
+  for (int64_t first = 0; first < count; first += 16 * kRunBatch) {
+    const int runs = static_cast<int>(std::min<int64_t>(kRunBatch, (count - first + 15) / 16));
+    RunStart starts[kRunBatch];
+    for (int k = 0; k < runs; ++k) {
+      walk.segment(first + 16 * k);
+      // Half a texel back once, not at every pixel: only the samples read u and v.
+      starts[k] = RunStart{walk.u - 32768, walk.v - 32768, walk.du, walk.dv};
+    }
+    for (int k = 0; k < runs; ++k) {
+      const int64_t n = std::min<int64_t>(16, count - first - 16 * k);
+      const RunStart& r = starts[k];
+      if (D == DepthMode::Z32 && vectorRuns)
+        whiteBilinearRunAvx2(level, shift, n, r.u, r.v, r.du, r.dv, z, zStep, cp, zp);
+      else
+        whiteBilinearRun<D>(level, shift, n, r.u, r.v, r.du, r.dv, z, zStep, cp, zp);
+    }
+  }
+}
+
 template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool White>
 [[gnu::always_inline]] inline void spanPixels(const SpanRules& rules, const LevelView& tex, const MipChain& mip,
                                               Span& s) {
@@ -463,6 +495,10 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool Whi
   const __m128i zero = _mm_setzero_si128(), byteMax = _mm_set1_epi16(255), weightBias = _mm_set1_epi32(1);  // 1 in the (~x) lanes
   TextureWalk& walk = s.walk;
   [[maybe_unused]] const PowerOfTwoLevel level = powerOfTwoLevel(tex);
+  if constexpr (S == Sampler::Bilinear && White && !Rgb565) {
+    whiteBilinearSpan<D>(rules.vectorRuns, level, shift, walk, count, z, zStep, cp, zp);
+    return;
+  }
   for (int64_t start = 0; start < count; start += 16) {
     if constexpr (S != Sampler::None) walk.segment(start);
     int64_t u = walk.u, v = walk.v;
@@ -477,16 +513,6 @@ template <DepthMode D, Sampler S, bool Rgb565, bool Narrow, bool Usual, bool Whi
       weights = steppedWeights(u, v), weightStep = weightSteps(du, dv);
       // Half a texel back once, not at every pixel: only the sample reads u and v.
       u -= 32768, v -= 32768;
-    }
-    if constexpr (S == Sampler::Bilinear && White && !Rgb565) {
-      if constexpr (D == DepthMode::Z32) {
-        if (rules.vectorRuns) {
-          whiteBilinearRunAvx2(level, shift, end - start, u, v, du, dv, z, zStep, cp, zp);
-          continue;
-        }
-      }
-      whiteBilinearRun<D>(level, shift, end - start, u, v, du, dv, z, zStep, cp, zp);
-      continue;
     }
     for (int64_t i = start; i < end; ++i) {
       bool visible = true;
