@@ -13,6 +13,7 @@
 
 #include "platform/ddraw/rasterbands.h"
 #include "platform/ddraw/tests/ddrawfixture.h"
+#include "platform/ddraw/whitespan.h"
 
 namespace {
 
@@ -181,6 +182,17 @@ TEST_P(FrameChecksum, SameBytesOnEveryNumberOfThreads) {
     }
   }
   lv::dd::setRasterThreads(0);
+}
+
+// Where the machine has AVX2 the white bilinear spans over 32-bit depth take it; without it
+// (turned off here) they take the SSE2 form: both give the pinned bytes.
+TEST_P(FrameChecksum, SameBytesWithoutTheAvx2Span) {
+  const Setting& s = GetParam();
+  lv::dd::raster::setAvx2Runs(false);
+  renderScene(s);
+  lv::dd::raster::setAvx2Runs(true);
+  EXPECT_EQ(hashSurface(target), s.colourHash) << s.name;
+  EXPECT_EQ(hashSurface(depth), s.depthHash) << s.name;
 }
 
 constexpr DWORD kPoint = D3DFILTER_NEAREST, kLinear = D3DFILTER_LINEAR;
