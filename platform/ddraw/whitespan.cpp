@@ -1,6 +1,7 @@
 #include "platform/ddraw/whitespan.h"
 
 #include <atomic>
+#include <cmath>
 
 #include <immintrin.h>
 
@@ -112,7 +113,68 @@ LV_AVX2_STEP __m256i bilinearEight(const PowerOfTwoLevel& level, __m256i x, __m2
   return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
+// toFixed(c, period) of four lanes, period a power of two of at most 65536 texels, as the
+// low 32 bits (toFixed's value is below period << 16 <= 2^32). In doubles every step is
+// exact: the scaling by 2^16, the floor, and bringing the integer into [0, period << 16) by
+// taking off whole periods (a division by a power of two, a floor and a product).
+LV_AVX2_STEP __m128i fixedOfFour(__m128 c, double span) {
+  const __m256d fixed = _mm256_floor_pd(_mm256_mul_pd(_mm256_cvtps_pd(c), _mm256_set1_pd(65536.0)));
+  const __m256d periods = _mm256_floor_pd(_mm256_mul_pd(fixed, _mm256_set1_pd(1.0 / span)));
+  const __m256d wrapped = _mm256_sub_pd(fixed, _mm256_mul_pd(periods, _mm256_set1_pd(span)));
+  // [0, 2^32) moved into int32's range and back, as the conversion takes signed values.
+  const __m128i low = _mm256_cvttpd_epi32(_mm256_sub_pd(wrapped, _mm256_set1_pd(2147483648.0)));
+  return _mm_xor_si128(low, _mm_set1_epi32(static_cast<int>(0x80000000u)));
+}
+
+// toFixed(c, period) of eight lanes; coordinates outside +-2^22 texels (and NaNs) give 0.
+LV_AVX2_STEP __m256i fixedOf(__m256 c, uint32_t period) {
+  const double span = static_cast<double>(uint64_t{period} << 16);
+  const __m256i fixed = _mm256_set_m128i(fixedOfFour(_mm256_extractf128_ps(c, 1), span),
+                                         fixedOfFour(_mm256_castps256_ps128(c), span));
+  const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(c, _mm256_set1_ps(-4194304.0f), _CMP_GT_OQ),
+                                      _mm256_cmp_ps(c, _mm256_set1_ps(4194304.0f), _CMP_LT_OQ));
+  return _mm256_and_si256(fixed, _mm256_castps_si256(inside));
+}
+
+// clampStep(step * 65536) of four lanes; the clamped value (at most 2^25 either way)
+// truncates into 32 bits.
+LV_AVX2_STEP __m128i stepOfFour(__m128 step) {
+  constexpr double limit = 33554432.0;
+  const __m256d scaled = _mm256_mul_pd(_mm256_cvtps_pd(step), _mm256_set1_pd(65536.0));
+  return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(scaled, _mm256_set1_pd(-limit)), _mm256_set1_pd(limit)));
+}
+
+// The steps of eight lanes, 0 where the step is not finite.
+LV_AVX2_STEP __m256i stepOf(__m256 step) {
+  const __m256i steps = _mm256_set_m128i(stepOfFour(_mm256_extractf128_ps(step, 1)), stepOfFour(_mm256_castps256_ps128(step)));
+  const __m256 magnitude = _mm256_and_ps(step, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+  const __m256 finite = _mm256_cmp_ps(magnitude, _mm256_set1_ps(INFINITY), _CMP_LT_OQ);
+  return _mm256_and_si256(steps, _mm256_castps_si256(finite));
+}
+
 }  // namespace
+
+LV_AVX2 void runStartsAvx2(const TextureWalk& walk, int64_t first, int count, RunStart* starts) {
+  const __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(
+      _mm256_set1_epi32(static_cast<int>(first)), _mm256_setr_epi32(0, 16, 32, 48, 64, 80, 96, 112)));
+  // TextureWalk::exact's sums and products, operand for operand.
+  const __m256 qdx = _mm256_set1_ps(walk.qdx), udx = _mm256_set1_ps(walk.udx), vdx = _mm256_set1_ps(walk.vdx);
+  const __m256 q = _mm256_add_ps(_mm256_set1_ps(walk.q0), _mm256_mul_ps(qdx, index));
+  const __m256 reciprocal = _mm256_div_ps(_mm256_set1_ps(1.0f), q);
+  const __m256 w = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ), reciprocal);
+  const __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(walk.u0), _mm256_mul_ps(udx, index)), w);
+  const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(walk.v0), _mm256_mul_ps(vdx, index)), w);
+  const __m256 dudx = _mm256_mul_ps(_mm256_sub_ps(udx, _mm256_mul_ps(u, qdx)), w);
+  const __m256 dvdx = _mm256_mul_ps(_mm256_sub_ps(vdx, _mm256_mul_ps(v, qdx)), w);
+  alignas(32) uint32_t fixedU[8], fixedV[8];
+  alignas(32) int32_t stepU[8], stepV[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(fixedU), fixedOf(u, walk.width));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(fixedV), fixedOf(v, walk.height));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(stepU), stepOf(dudx));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(stepV), stepOf(dvdx));
+  for (int k = 0; k < count; ++k)
+    starts[k] = RunStart{int64_t{fixedU[k]} - 32768, int64_t{fixedV[k]} - 32768, stepU[k], stepV[k]};
+}
 
 LV_AVX2 void whiteBilinearRunAvx2(const PowerOfTwoLevel& level, int shift, int64_t n, int64_t u, int64_t v,
                                   int64_t du, int64_t dv, int64_t& zRef, int64_t zStep, uint8_t*& cpRef,

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 
 #include "platform/ddraw/rastertexture.h"
+#include "platform/ddraw/texturewalk.h"
 
 namespace lv::dd::raster {
 
@@ -112,6 +113,18 @@ bool avx2RunFits(const PowerOfTwoLevel& level);
 // checks avx2Runs() and avx2RunFits(level).
 void whiteBilinearRunAvx2(const PowerOfTwoLevel& level, int shift, int64_t n, int64_t u, int64_t v, int64_t du,
                           int64_t dv, int64_t& z, int64_t zStep, uint8_t*& cp, uint8_t*& zp);
+
+// The start of a run of 16 pixels of a white bilinear span: its coordinates, already half a
+// texel back, and their steps.
+struct RunStart {
+  int64_t u, v, du, dv;
+};
+
+// The starts of count runs (at most 8) at pixels first, first + 16, ... of a walk without a
+// level of detail, exactly as walk.segment() works each out, eight at once in AVX2: the
+// divisions and products in float lanes, the conversions to fixed point in double lanes.
+// For walks over a level that avx2RunFits.
+void runStartsAvx2(const TextureWalk& walk, int64_t first, int count, RunStart* starts);
 
 // Whether the AVX2 form is taken: the machine has AVX2 and no test has turned it off.
 bool avx2Runs();

@@ -2,6 +2,7 @@
 // depth bytes, and the same depth and pointers after the run, over many random runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -93,8 +94,15 @@ RunCase randomCase(std::mt19937& random) {
   return c;
 }
 
-TEST(WhiteSpan, Avx2RunGivesTheSameBytesAsTheSse2Run) {
-  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this machine has no AVX2";
+// The AVX2 forms run only where the machine has AVX2.
+class WhiteSpanAvx2 : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this machine has no AVX2";
+  }
+};
+
+TEST_F(WhiteSpanAvx2, RunGivesTheSameBytesAsTheSse2Run) {
   std::mt19937 random(20261225);
   int hidden = 0, wrapped = 0;
   for (int round = 0; round < 20000; ++round) {
@@ -120,6 +128,50 @@ TEST(WhiteSpan, Avx2RunGivesTheSameBytesAsTheSse2Run) {
   // first of their row.
   EXPECT_GT(hidden, 10000);
   EXPECT_GT(wrapped, 10000);
+}
+
+// A walk over a texture of up to 65536 texels a side: perspective (q from 1/1000 to 2 and
+// across zero, exactly zero at times), coordinates far outside the texture at times, steps
+// of either sign.
+TextureWalk randomWalk(std::mt19937& random) {
+  auto real = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+  TextureWalk w;
+  w.width = 1u << randomIn(random, 0, 16);
+  w.height = 1u << randomIn(random, 0, 16);
+  const int kind = static_cast<int>(random() % 6);
+  w.q0 = kind == 0 ? 0.0f : (kind == 1 ? real(-0.01f, 0.01f) : real(0.001f, 2.0f));
+  w.qdx = kind == 0 && random() % 2 ? 0.0f : real(-1e-3f, 1e-3f);
+  const float reach = kind == 2 ? 1e7f : static_cast<float>(std::max(w.width, w.height)) * 4.0f;
+  w.u0 = real(-reach, reach) * w.q0, w.v0 = real(-reach, reach) * w.q0;
+  w.udx = real(-4.0f, 4.0f) * (kind == 3 ? 1e6f : 1.0f), w.vdx = real(-4.0f, 4.0f);
+  return w;
+}
+
+TEST_F(WhiteSpanAvx2, RunStartsAreTheWalksSegments) {
+  std::mt19937 random(7);
+  int zeroSteps = 0, outside = 0;
+  for (int round = 0; round < 20000; ++round) {
+    TextureWalk walk = randomWalk(random);
+    const int64_t first = randomIn(random, 0, 4000);
+    const int count = static_cast<int>(randomIn(random, 1, 8));
+    RunStart starts[8];
+    runStartsAvx2(walk, first, count, starts);
+    for (int k = 0; k < count; ++k) {
+      walk.segment(first + 16 * k);
+      SCOPED_TRACE(testing::Message() << "round " << round << ", run " << k << ": q " << walk.q0 << " + " << walk.qdx
+                                      << ", u " << walk.u0 << " + " << walk.udx << ", v " << walk.v0 << " + "
+                                      << walk.vdx << ", " << walk.width << " x " << walk.height);
+      ASSERT_EQ(starts[k].u, walk.u - 32768);
+      ASSERT_EQ(starts[k].v, walk.v - 32768);
+      ASSERT_EQ(starts[k].du, walk.du);
+      ASSERT_EQ(starts[k].dv, walk.dv);
+      zeroSteps += walk.du == 0;
+      outside += walk.u == 0;
+    }
+  }
+  // The walks reached steps that are not finite (q of 0) and coordinates outside the range.
+  EXPECT_GT(zeroSteps, 1000);
+  EXPECT_GT(outside, 1000);
 }
 
 TEST(WhiteSpan, Avx2RunsOnlyWhereItsCoordinatesHoldTheTexels) {
