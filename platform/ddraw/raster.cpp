@@ -375,13 +375,15 @@ template <DepthMode D>
         starts[k] = RunStart{walk.u - 32768, walk.v - 32768, walk.du, walk.dv};
       }
     }
+    if (D == DepthMode::Z32 && vectorRuns) {
+      whiteBilinearRunsAvx2(level, shift, starts, runs, std::min<int64_t>(16 * kRunBatch, count - first), z, zStep, cp,
+                            zp);
+      continue;
+    }
     for (int k = 0; k < runs; ++k) {
       const int64_t n = std::min<int64_t>(16, count - first - 16 * k);
       const RunStart& r = starts[k];
-      if (D == DepthMode::Z32 && vectorRuns)
-        whiteBilinearRunAvx2(level, shift, n, r.u, r.v, r.du, r.dv, z, zStep, cp, zp);
-      else
-        whiteBilinearRun<D>(level, shift, n, r.u, r.v, r.du, r.dv, z, zStep, cp, zp);
+      whiteBilinearRun<D>(level, shift, n, r.u, r.v, r.du, r.dv, z, zStep, cp, zp);
     }
   }
 }

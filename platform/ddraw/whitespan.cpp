@@ -176,11 +176,12 @@ LV_AVX2 void runStartsAvx2(const TextureWalk& walk, int64_t first, int count, Ru
     starts[k] = RunStart{int64_t{fixedU[k]} - 32768, int64_t{fixedV[k]} - 32768, stepU[k], stepV[k]};
 }
 
-LV_AVX2 void whiteBilinearRunAvx2(const PowerOfTwoLevel& level, int shift, int64_t n, int64_t u, int64_t v,
-                                  int64_t du, int64_t dv, int64_t& zRef, int64_t zStep, uint8_t*& cpRef,
-                                  uint8_t*& zpRef) {
-  // In locals for the loop: the stores could alias the caller's variables as far as the
-  // compiler knows.
+namespace {
+
+// One run of n pixels (at most 16) from u, v, z, colour cp and depth zp on, all three
+// advanced past it.
+LV_AVX2_STEP void drawRun(const PowerOfTwoLevel& level, int shift, int64_t n, int64_t u, int64_t v, int64_t du,
+                          int64_t dv, int64_t& zRef, int64_t zStep, uint8_t*& cpRef, uint8_t*& zpRef) {
   const int64_t z = zRef;
   uint8_t* const cp = cpRef;
   uint8_t* const zp = zpRef;
@@ -230,6 +231,23 @@ LV_AVX2 void whiteBilinearRunAvx2(const PowerOfTwoLevel& level, int shift, int64
   zRef = z + n * zStep;
   cpRef = cp + 4 * n;
   zpRef = zp + 4 * n;
+}
+
+}  // namespace
+
+LV_AVX2 void whiteBilinearRunsAvx2(const PowerOfTwoLevel& level, int shift, const RunStart* starts, int runs,
+                                   int64_t pixels, int64_t& zRef, int64_t zStep, uint8_t*& cpRef, uint8_t*& zpRef) {
+  // In locals for the loop: the stores could alias the caller's variables as far as the
+  // compiler knows.
+  int64_t z = zRef;
+  uint8_t* cp = cpRef;
+  uint8_t* zp = zpRef;
+  for (int k = 0; k < runs; ++k) {
+    const RunStart& r = starts[k];
+    const int64_t n = pixels - 16 * k < 16 ? pixels - 16 * k : 16;
+    drawRun(level, shift, n, r.u, r.v, r.du, r.dv, z, zStep, cp, zp);
+  }
+  zRef = z, cpRef = cp, zpRef = zp;
 }
 
 bool avx2RunFits(const PowerOfTwoLevel& level) {

@@ -103,16 +103,10 @@ template <DepthMode D>
   }
 }
 
-// Whether whiteBilinearRunAvx2 can draw runs of level: it steps the coordinates in 32-bit
+// Whether whiteBilinearRunsAvx2 can draw runs of level: it steps the coordinates in 32-bit
 // lanes, which hold their texel bits for levels of up to 65536 texels across and down, and
 // addresses texels by 31-bit indices.
 bool avx2RunFits(const PowerOfTwoLevel& level);
-
-// whiteBilinearRun<DepthMode::Z32> eight pixels at a time: the same depth test, samples
-// and stores, pixel by pixel, a hidden pixel keeping its colour and depth. The caller
-// checks avx2Runs() and avx2RunFits(level).
-void whiteBilinearRunAvx2(const PowerOfTwoLevel& level, int shift, int64_t n, int64_t u, int64_t v, int64_t du,
-                          int64_t dv, int64_t& z, int64_t zStep, uint8_t*& cp, uint8_t*& zp);
 
 // The start of a run of 16 pixels of a white bilinear span: its coordinates, already half a
 // texel back, and their steps.
@@ -125,6 +119,13 @@ struct RunStart {
 // divisions and products in float lanes, the conversions to fixed point in double lanes.
 // For walks over a level that avx2RunFits.
 void runStartsAvx2(const TextureWalk& walk, int64_t first, int count, RunStart* starts);
+
+// Runs of whiteBilinearRun<DepthMode::Z32> one after another, eight pixels at a time: the
+// same depth test, samples and stores, pixel by pixel, a hidden pixel keeping its colour
+// and depth. Every run but the last has 16 pixels, and pixels counts them all; z, cp and zp
+// come back past the last. The caller checks avx2Runs() and avx2RunFits(level).
+void whiteBilinearRunsAvx2(const PowerOfTwoLevel& level, int shift, const RunStart* starts, int runs, int64_t pixels,
+                           int64_t& z, int64_t zStep, uint8_t*& cp, uint8_t*& zp);
 
 // Whether the AVX2 form is taken: the machine has AVX2 and no test has turned it off.
 bool avx2Runs();

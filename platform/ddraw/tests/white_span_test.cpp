@@ -17,14 +17,17 @@ struct Buffers {
   std::vector<uint32_t> colour, depth;
 };
 
+// Up to eight runs one after another, as a span gives them: 16 pixels each but the last.
 struct RunCase {
   uint32_t width, height;
   int shift;
-  int64_t n, u, v, du, dv, z, zStep;
-  int64_t start;  // the run's first pixel in the row
+  int runs;
+  RunStart starts[8];
+  int64_t n, z, zStep;  // n: the pixels of all the runs
+  int64_t start;        // the first run's first pixel in the row
 };
 
-constexpr int64_t kRowPixels = 80;
+constexpr int64_t kRowPixels = 160;
 
 // A texture of random texels, a row of random colours and depths around the run's own
 // (so that about half its pixels are hidden), drawn by the form asked for.
@@ -61,10 +64,15 @@ struct RunRig {
     uint8_t* const cp0 = reinterpret_cast<uint8_t*>(r.buffers.colour.data() + c.start);
     uint8_t* const zp0 = reinterpret_cast<uint8_t*>(r.buffers.depth.data() + c.start);
     uint8_t *cp = cp0, *zp = zp0;
-    if (vector)
-      whiteBilinearRunAvx2(level, c.shift, c.n, c.u, c.v, c.du, c.dv, r.z, c.zStep, cp, zp);
-    else
-      whiteBilinearRun<DepthMode::Z32>(level, c.shift, c.n, c.u, c.v, c.du, c.dv, r.z, c.zStep, cp, zp);
+    if (vector) {
+      whiteBilinearRunsAvx2(level, c.shift, c.starts, c.runs, c.n, r.z, c.zStep, cp, zp);
+    } else {
+      for (int k = 0; k < c.runs; ++k) {
+        const RunStart& s = c.starts[k];
+        whiteBilinearRun<DepthMode::Z32>(level, c.shift, std::min<int64_t>(16, c.n - 16 * k), s.u, s.v, s.du, s.dv, r.z,
+                                         c.zStep, cp, zp);
+      }
+    }
     r.colourAdvance = cp - cp0, r.depthAdvance = zp - zp0;
     return r;
   }
@@ -79,15 +87,19 @@ RunCase randomCase(std::mt19937& random) {
   c.width = 1u << randomIn(random, 0, 9);
   c.height = 1u << randomIn(random, 0, 8);
   c.shift = random() % 2 ? 16 : 24;  // 32- and 24-bit depth buffers
-  c.n = randomIn(random, 1, 40);
+  c.runs = static_cast<int>(randomIn(random, 1, 8));
+  c.n = 16 * (c.runs - 1) + randomIn(random, 1, 16);
   c.start = randomIn(random, 0, kRowPixels - c.n);
   // As a span gives them: in [0, period) less half a texel, steps of either sign up to the
   // span's clamp, often below a texel (a magnified view) and at times zero.
-  c.u = randomIn(random, 0, (int64_t{c.width} << 16) - 1) - 32768;
-  c.v = randomIn(random, 0, (int64_t{c.height} << 16) - 1) - 32768;
-  const int64_t limit = random() % 3 == 0 ? 33554432 : 65536;
-  c.du = random() % 8 == 0 ? 0 : randomIn(random, -limit, limit);
-  c.dv = random() % 8 == 0 ? 0 : randomIn(random, -limit, limit);
+  for (int k = 0; k < c.runs; ++k) {
+    RunStart& s = c.starts[k];
+    s.u = randomIn(random, 0, (int64_t{c.width} << 16) - 1) - 32768;
+    s.v = randomIn(random, 0, (int64_t{c.height} << 16) - 1) - 32768;
+    const int64_t limit = random() % 3 == 0 ? 33554432 : 65536;
+    s.du = random() % 8 == 0 ? 0 : randomIn(random, -limit, limit);
+    s.dv = random() % 8 == 0 ? 0 : randomIn(random, -limit, limit);
+  }
   // Depths well inside (0, 1) in 16.48 fixed point, as narrow spans have them.
   c.z = randomIn(random, int64_t{1} << 40, (int64_t{1} << 48) - (int64_t{1} << 40));
   c.zStep = randomIn(random, -(int64_t{1} << 30), int64_t{1} << 30);
@@ -110,8 +122,8 @@ TEST_F(WhiteSpanAvx2, RunGivesTheSameBytesAsTheSse2Run) {
     const RunRig rig(c, random);
     const RunRig::Result reference = rig.draw(c, false), vector = rig.draw(c, true);
     SCOPED_TRACE(testing::Message() << "round " << round << ": " << c.width << " x " << c.height << " texels, "
-                                    << c.n << " pixels from " << c.start << ", u " << c.u << " + " << c.du << ", v "
-                                    << c.v << " + " << c.dv << ", z " << c.z << " + " << c.zStep << " >> " << c.shift);
+                                    << c.runs << " runs of " << c.n << " pixels from " << c.start << ", z " << c.z
+                                    << " + " << c.zStep << " >> " << c.shift);
     ASSERT_EQ(vector.buffers.colour, reference.buffers.colour);
     ASSERT_EQ(vector.buffers.depth, reference.buffers.depth);
     ASSERT_EQ(vector.z, reference.z);
@@ -121,8 +133,10 @@ TEST_F(WhiteSpanAvx2, RunGivesTheSameBytesAsTheSse2Run) {
     for (int64_t k = c.start; k < c.start + c.n; ++k)
       if (reference.buffers.depth[k] == rig.before.depth[k] && reference.buffers.colour[k] == rig.before.colour[k])
         ++hidden;
-    for (int64_t k = 0; k < c.n; ++k)
-      if (c.width > 1 && (((c.u + k * c.du) >> 16) & (c.width - 1)) == c.width - 1) ++wrapped;
+    for (int64_t k = 0; k < c.n; ++k) {
+      const RunStart& s = c.starts[k / 16];
+      if (c.width > 1 && (((s.u + (k % 16) * s.du) >> 16) & (c.width - 1)) == c.width - 1) ++wrapped;
+    }
   }
   // The cases reached both sides of the depth test, and pixels whose right texel is the
   // first of their row.
