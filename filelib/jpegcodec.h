@@ -11,6 +11,8 @@
 
 #include "filelib/image.h"
 
+struct JpegWriteSettings;
+
 class CJpegCodec : public CImageCodec {
  public:
   enum State : int32_t { kIdle = 0, kHeaderRead = 1, kReadingPixels = 2, kWriting = 3 };
@@ -37,7 +39,9 @@ class CJpegCodec : public CImageCodec {
   // These hold the jump targets; they keep no C++ objects with destructors alive.
   int32_t readHeader();
   int32_t readPixels();
+  // Large images go to the striped writer, the others to one optimized stream.
   int32_t compress(const uint8_t* rgb, int32_t width, int32_t height);
+  JpegWriteSettings writeSettings() const;
   void destroyDecompressor();
   void prepareErrors(j_common_ptr library);
 
