@@ -3,7 +3,8 @@
 // destination managers over CVFile in 4096-byte blocks. Reading maps grey, RGB and
 // CMYK onto the image's formats, keeps the density as the resolution and hands the
 // file's EXIF APP1 segment (two big-endian length bytes, then the data) to the image's
-// extra buffer.
+// extra buffer. Writing gives one stream with optimized Huffman tables; large images
+// go to the striped writer (jpegstrips.h), which encodes them on every core.
 #include <csetjmp>
 #include <cstdio>
 
