@@ -96,8 +96,13 @@ def main():
                         args.tilt_jitter, "--seed", args.seed, ring], check=True)
     lumivex = os.path.join(os.path.abspath(args.build), "bin", "Lumivex")
     ours, theirs = os.path.join(work, "lumivex.jpg"), os.path.join(work, "opencv.jpg")
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
+    # Settings, trace and state of the race's own: the shared home's settings (a quality
+    # an earlier session chose, say) would change what the job writes and how long it takes.
+    env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    env.update(LUMIVEX_PROFILE=os.path.join(home, "settings.ini"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_STATE_HOME=os.path.join(home, "state"), HOME=home)
     job = os.path.join(work, "opencv_job.py")
     with open(job, "w") as f:
         f.write(OPENCV_JOB)

@@ -197,3 +197,12 @@ enum class SeamKernel { plain, sse2, avx2 };
 SeamKernel bestSeamKernel();
 void seamRowSums(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, int64_t sum[3]);
 int64_t seamRowTotal(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, const int32_t mean[3]);
+// The same passes over the rows of a whole band at once (what a seam score does): the
+// vector sums carry from row to row instead of being added up at every row's end.
+struct SeamSpan {
+  const uint8_t* a;
+  const uint8_t* b;
+  int pixels;
+};
+void seamBandSums(SeamKernel kernel, const SeamSpan* rows, int count, int64_t sum[3]);
+int64_t seamBandTotal(SeamKernel kernel, const SeamSpan* rows, int count, const int32_t mean[3]);

@@ -100,31 +100,26 @@ SeamOutcome scoreSeam(const SeamJob& job) {
   const int samples = 3 * job.band;
   static const SeamKernel kernel = bestSeamKernel();
 
-  // The rows are read in place; only their positions are kept for the second pass.
-  SeamRow rows[kSeamRows];
-  int64_t sum[3] = {0, 0, 0};
-  int64_t count = 0;
+  // The rows are read in place: both passes run over the same spans of the textures.
+  SeamSpan spans[kSeamRows];
+  int used = 0;
+  int64_t count = 0, outside = 0;
   for (int k = 0; k < kSeamRows; ++k) {
-    const SeamRow& r = rows[k] = seamRow(k, samples, ta, job.topA, job.bottomA, tb, job.topB, job.bottomB);
+    const SeamRow r = seamRow(k, samples, ta, job.topA, job.bottomA, tb, job.topB, job.bottomB);
     if (r.end > r.first)
-      seamRowSums(kernel, texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first),
-                  r.end - r.first, sum);
+      spans[used++] = {texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first), r.end - r.first};
     count += r.end - r.first;
+    outside += samples - (r.end - r.first);
   }
   if (count == 0) return out;
+  int64_t sum[3] = {0, 0, 0};
+  seamBandSums(kernel, spans, used, sum);
   int32_t mean[3];
   for (int c = 0; c < 3; ++c) {
     mean[c] = static_cast<int32_t>(sum[c] / count);
     out.correction[c] = mean[c] / 2;
   }
-
-  int64_t total = 0;
-  for (const SeamRow& r : rows) {
-    total += static_cast<int64_t>(samples - (r.end - r.first)) * kOutsidePenalty;
-    if (r.end > r.first)
-      total += seamRowTotal(kernel, texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first),
-                            r.end - r.first, mean);
-  }
+  const int64_t total = outside * kOutsidePenalty + seamBandTotal(kernel, spans, used, mean);
   out.score =
       static_cast<float>(200.0 / (static_cast<double>(total) / (2.0 * static_cast<double>(count)) + 1.0) * 100.0);
   return out;

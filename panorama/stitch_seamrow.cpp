@@ -1,4 +1,4 @@
-// The two passes of a seam score over one row of the band, in a plain form and in
+// The two passes of a seam score over the rows of its band, in a plain form and in
 // vector forms (SSE2, and AVX2 where the processor has it). Both passes are integer
 // sums, so every form gives the same numbers to the last bit; the plain form is the
 // reference the vector forms are tested against.
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "panorama/stitch.h"
 
@@ -126,87 +127,183 @@ int64_t sse2Total(const uint8_t* a, const uint8_t* b, int pixels, const int32_t 
 
 // The same passes, sixteen 16-bit lanes to a vector: a block is three vectors.
 #define LV_AVX2 __attribute__((target("avx2")))
+// The per-block steps go inline into the band loops: called, they pass their vector
+// sums through memory at every block.
+#define LV_AVX2_BLOCK __attribute__((target("avx2"), always_inline)) inline
 
-LV_AVX2 __m256i widen(const uint8_t* p) {
+LV_AVX2_BLOCK __m256i widen(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-LV_AVX2 void avx2Sums(const uint8_t* a, const uint8_t* b, int pixels, int64_t sum[3]) {
-  const int blocks = pixels / kBlockPixels;
-  for (int done = 0; done < blocks;) {
-    const int run = std::min(kBlocksPerFlush, blocks - done);
-    __m256i acc[3];
-    for (__m256i& v : acc) v = _mm256_setzero_si256();
-    for (int k = 0; k < run; ++k, a += kBlockBytes, b += kBlockBytes)
-      for (int i = 0; i < 3; ++i) acc[i] = _mm256_add_epi16(acc[i], _mm256_sub_epi16(widen(a + 16 * i), widen(b + 16 * i)));
-    alignas(32) __m128i halves[6];
-    for (int i = 0; i < 3; ++i) {
-      halves[2 * i] = _mm256_castsi256_si128(acc[i]);
-      halves[2 * i + 1] = _mm256_extracti128_si256(acc[i], 1);
-    }
-    addLanes(halves, 6, sum);
-    done += run;
+// A row's last pixels that do not fill a block, copied into a zeroed block: equal bytes
+// in a and b add nothing to the sums, and the total masks the pixels out.
+struct TailBlock {
+  alignas(32) uint8_t a[kBlockBytes] = {};
+  alignas(32) uint8_t b[kBlockBytes] = {};
+  TailBlock(const uint8_t* rowA, const uint8_t* rowB, int pixels) {
+    std::memcpy(a, rowA, 3 * static_cast<size_t>(pixels));
+    std::memcpy(b, rowB, 3 * static_cast<size_t>(pixels));
   }
-  plainSums(a, b, pixels - blocks * kBlockPixels, sum);
+};
+
+// The first pass over a whole band: the 16-bit lane sums carry from row to row (every row
+// starts at a pixel, so a lane keeps its channel) and are added up only when they could
+// overflow, not once per row.
+struct SumLanes {
+  __m256i acc[3];
+  int pending = 0;
+};
+
+LV_AVX2 void flushSums(SumLanes& lanes, int64_t sum[3]) {
+  alignas(32) __m128i halves[6];
+  for (int i = 0; i < 3; ++i) {
+    halves[2 * i] = _mm256_castsi256_si128(lanes.acc[i]);
+    halves[2 * i + 1] = _mm256_extracti128_si256(lanes.acc[i], 1);
+    lanes.acc[i] = _mm256_setzero_si256();
+  }
+  addLanes(halves, 6, sum);
+  lanes.pending = 0;
 }
 
-LV_AVX2 int64_t avx2Total(const uint8_t* a, const uint8_t* b, int pixels, const int32_t mean[3]) {
-  __m256i means[3], starts[3];
-  for (int k = 0; k < 3; ++k) {
-    alignas(32) int16_t m[16], s[16];
-    for (int l = 0; l < 16; ++l) {
-      m[l] = static_cast<int16_t>(mean[(16 * k + l) % 3]);
-      s[l] = (16 * k + l) % 3 == 0 ? -1 : 0;
-    }
-    means[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
-    starts[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s));
-  }
-  const int blocks = pixels / kBlockPixels;
-  int64_t total = 0;
-  __m256i acc = _mm256_setzero_si256();
-  for (int k = 0; k < blocks; ++k, a += kBlockBytes, b += kBlockBytes) {
-    __m256i e[3];
-    for (int i = 0; i < 3; ++i)
-      e[i] = _mm256_abs_epi16(_mm256_sub_epi16(_mm256_sub_epi16(widen(a + 16 * i), widen(b + 16 * i)), means[i]));
-    for (int i = 0; i < 3; ++i) {
-      const __m256i next = i < 2 ? e[i + 1] : _mm256_setzero_si256();
-      // The upper half of this vector and the lower half of the next, so that the lane
-      // shifts cross the middle of the vector.
-      const __m256i across = _mm256_permute2x128_si256(e[i], next, 0x21);
-      __m256i m = _mm256_max_epi16(e[i], _mm256_max_epi16(_mm256_alignr_epi8(across, e[i], 2),
-                                                          _mm256_alignr_epi8(across, e[i], 4)));
-      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(m, _mm256_and_si256(m, starts[i])));
-    }
-    if ((k & 511) == 511) {
-      alignas(32) int32_t lanes[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), acc);
-      for (int32_t v : lanes) total += v;
-      acc = _mm256_setzero_si256();
+LV_AVX2_BLOCK void sumBlock(const uint8_t* a, const uint8_t* b, SumLanes& lanes, int64_t sum[3]) {
+  for (int i = 0; i < 3; ++i)
+    lanes.acc[i] = _mm256_add_epi16(lanes.acc[i], _mm256_sub_epi16(widen(a + 16 * i), widen(b + 16 * i)));
+  if (++lanes.pending == kBlocksPerFlush) flushSums(lanes, sum);
+}
+
+LV_AVX2 void avx2BandSums(const SeamSpan* spans, int count, int64_t sum[3]) {
+  SumLanes lanes;
+  for (__m256i& v : lanes.acc) v = _mm256_setzero_si256();
+  for (int s = 0; s < count; ++s) {
+    const uint8_t *a = spans[s].a, *b = spans[s].b;
+    const int blocks = spans[s].pixels / kBlockPixels;
+    for (int k = 0; k < blocks; ++k, a += kBlockBytes, b += kBlockBytes) sumBlock(a, b, lanes, sum);
+    if (const int rest = spans[s].pixels - blocks * kBlockPixels; rest > 0) {
+      const TailBlock tail(a, b, rest);
+      sumBlock(tail.a, tail.b, lanes, sum);
     }
   }
+  if (lanes.pending > 0) flushSums(lanes, sum);
+}
+
+// The second pass's constants for a band: the mean per lane, and the mask of the lanes
+// where a pixel starts, for a whole block and for blocks of 1 to 15 pixels.
+struct TotalMasks {
+  __m256i means[3];
+  alignas(32) int16_t starts[kBlockPixels][kBlockBytes];  // [pixels in the block % 16]
+};
+
+LV_AVX2 void fillTotalMasks(TotalMasks& masks, const int32_t mean[3]) {
+  alignas(32) int16_t m[kBlockBytes];
+  for (int p = 0; p < kBlockBytes; ++p) m[p] = static_cast<int16_t>(mean[p % 3]);
+  for (int i = 0; i < 3; ++i) masks.means[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(m + 16 * i));
+  for (int pixels = 0; pixels < kBlockPixels; ++pixels)
+    for (int p = 0; p < kBlockBytes; ++p)
+      masks.starts[pixels][p] = p % 3 == 0 && (pixels == 0 || p / 3 < pixels) ? -1 : 0;
+}
+
+// Lane l of the result: the largest of lanes l, l + 1 and l + 2 of the pair (v, next).
+LV_AVX2_BLOCK __m256i largestOfThree(__m256i v, __m256i next) {
+  // The upper half of this vector and the lower half of the next, so that the lane
+  // shifts cross the middle of the vector.
+  const __m256i across = _mm256_permute2x128_si256(v, next, 0x21);
+  return _mm256_max_epi16(v, _mm256_max_epi16(_mm256_alignr_epi8(across, v, 2), _mm256_alignr_epi8(across, v, 4)));
+}
+
+LV_AVX2_BLOCK __m256i absDifference(const uint8_t* a, const uint8_t* b, __m256i mean) {
+  // |a - b - mean| lies in 0 .. 510: it fits a signed 16-bit lane.
+  return _mm256_abs_epi16(_mm256_sub_epi16(_mm256_sub_epi16(widen(a), widen(b)), mean));
+}
+
+// Squares of the block's pixels' largest channel differences, in pairs of lanes of which
+// at most one starts a pixel; starts masks the lanes to count.
+LV_AVX2_BLOCK __m256i totalBlock(const uint8_t* a, const uint8_t* b, const TotalMasks& masks, const int16_t* starts,
+                           __m256i acc) {
+  const __m256i e0 = absDifference(a, b, masks.means[0]);
+  const __m256i e1 = absDifference(a + 16, b + 16, masks.means[1]);
+  const __m256i e2 = absDifference(a + 32, b + 32, masks.means[2]);
+  const __m256i m0 = largestOfThree(e0, e1);
+  const __m256i m1 = largestOfThree(e1, e2);
+  const __m256i m2 = largestOfThree(e2, _mm256_setzero_si256());
+  const __m256i* s = reinterpret_cast<const __m256i*>(starts);
+  acc = _mm256_add_epi32(acc, _mm256_madd_epi16(m0, _mm256_and_si256(m0, _mm256_load_si256(s))));
+  acc = _mm256_add_epi32(acc, _mm256_madd_epi16(m1, _mm256_and_si256(m1, _mm256_load_si256(s + 1))));
+  return _mm256_add_epi32(acc, _mm256_madd_epi16(m2, _mm256_and_si256(m2, _mm256_load_si256(s + 2))));
+}
+
+LV_AVX2 int64_t addLanes32(__m256i acc) {
   alignas(32) int32_t lanes[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), acc);
+  int64_t total = 0;
   for (int32_t v : lanes) total += v;
-  return total + plainTotal(a, b, pixels - blocks * kBlockPixels, mean);
+  return total;
+}
+
+// Each 32-bit lane gains at most 3 x 510 x 510 per block: 512 blocks stay below 2^31.
+constexpr int kBlocksPer32BitFlush = 512;
+
+struct TotalLanes {
+  __m256i acc;
+  int pending = 0;
+  int64_t total = 0;
+};
+
+LV_AVX2_BLOCK void countBlock(const uint8_t* a, const uint8_t* b, const TotalMasks& masks, const int16_t* starts,
+                        TotalLanes& lanes) {
+  lanes.acc = totalBlock(a, b, masks, starts, lanes.acc);
+  if (++lanes.pending == kBlocksPer32BitFlush) {
+    lanes.total += addLanes32(lanes.acc);
+    lanes.acc = _mm256_setzero_si256();
+    lanes.pending = 0;
+  }
+}
+
+LV_AVX2 int64_t avx2BandTotal(const SeamSpan* spans, int count, const int32_t mean[3]) {
+  TotalMasks masks;
+  fillTotalMasks(masks, mean);
+  TotalLanes lanes;
+  lanes.acc = _mm256_setzero_si256();
+  for (int s = 0; s < count; ++s) {
+    const uint8_t *a = spans[s].a, *b = spans[s].b;
+    const int blocks = spans[s].pixels / kBlockPixels;
+    for (int k = 0; k < blocks; ++k, a += kBlockBytes, b += kBlockBytes) countBlock(a, b, masks, masks.starts[0], lanes);
+    if (const int rest = spans[s].pixels - blocks * kBlockPixels; rest > 0) {
+      const TailBlock tail(a, b, rest);
+      countBlock(tail.a, tail.b, masks, masks.starts[rest], lanes);
+    }
+  }
+  return lanes.total + addLanes32(lanes.acc);
 }
 
 }  // namespace
 
 void seamRowSums(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, int64_t sum[3]) {
-  switch (kernel) {
-    case SeamKernel::plain: return plainSums(a, b, pixels, sum);
-    case SeamKernel::sse2: return sse2Sums(a, b, pixels, sum);
-    case SeamKernel::avx2: return avx2Sums(a, b, pixels, sum);
-  }
+  const SeamSpan row{a, b, pixels};
+  seamBandSums(kernel, &row, 1, sum);
 }
 
 int64_t seamRowTotal(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, const int32_t mean[3]) {
-  switch (kernel) {
-    case SeamKernel::plain: return plainTotal(a, b, pixels, mean);
-    case SeamKernel::sse2: return sse2Total(a, b, pixels, mean);
-    case SeamKernel::avx2: return avx2Total(a, b, pixels, mean);
+  const SeamSpan row{a, b, pixels};
+  return seamBandTotal(kernel, &row, 1, mean);
+}
+
+void seamBandSums(SeamKernel kernel, const SeamSpan* rows, int count, int64_t sum[3]) {
+  if (kernel == SeamKernel::avx2) return avx2BandSums(rows, count, sum);
+  for (int r = 0; r < count; ++r) {
+    if (kernel == SeamKernel::sse2)
+      sse2Sums(rows[r].a, rows[r].b, rows[r].pixels, sum);
+    else
+      plainSums(rows[r].a, rows[r].b, rows[r].pixels, sum);
   }
-  return 0;
+}
+
+int64_t seamBandTotal(SeamKernel kernel, const SeamSpan* rows, int count, const int32_t mean[3]) {
+  if (kernel == SeamKernel::avx2) return avx2BandTotal(rows, count, mean);
+  int64_t total = 0;
+  for (int r = 0; r < count; ++r)
+    total += kernel == SeamKernel::sse2 ? sse2Total(rows[r].a, rows[r].b, rows[r].pixels, mean)
+                                        : plainTotal(rows[r].a, rows[r].b, rows[r].pixels, mean);
+  return total;
 }
 
 SeamKernel bestSeamKernel() {

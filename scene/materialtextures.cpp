@@ -157,9 +157,19 @@ DecodedTexture decodeTexture(const TextureOrder& order) {
   return out;
 }
 
-bool storeTexture(CDskTbl& table, CMtl& m, const DecodedTexture& texture) {
-  if (!texture.loaded) return false;
-  const uint16_t block = addBlockCopy(table, texture.data(), texture.bytes(), kDskTexturePixels);
+// A texture's pixels waiting to be copied into the block made for them.
+struct PixelCopy {
+  uint8_t* to = nullptr;
+  const uint8_t* from = nullptr;
+  size_t bytes = 0;
+};
+
+// Makes the material's pixel (and palette) blocks and points the material at them; the
+// pixels themselves are copied afterwards (`copyPixels`), the palette at once. Blocks
+// are made on the table's own thread only; the copies may run anywhere.
+bool reserveTexture(CDskTbl& table, CMtl& m, const DecodedTexture& texture, PixelCopy& copy) {
+  if (!texture.loaded || texture.bytes() == 0 || texture.bytes() > kMaxBlockBytes) return false;
+  const uint16_t block = table.Add(1, static_cast<uint32_t>(texture.bytes()), kDskTexturePixels);
   if (block == kNone) return false;
   uint16_t paletteBlock = kNone;
   if (texture.pixelBytes == 1) {
@@ -172,7 +182,22 @@ bool storeTexture(CDskTbl& table, CMtl& m, const DecodedTexture& texture) {
   m.SetBitsPerPixel(uint8_t(texture.pixelBytes * 8));
   m.SetPixels(block);
   if (paletteBlock != kNone) m.SetPalette(paletteBlock);
+  copy = {static_cast<uint8_t*>(table.Block(block)), texture.data(), texture.bytes()};
   return true;
+}
+
+// The copies of a group's pixels into their blocks, on every thread: writing tens of
+// megabytes into fresh pages is otherwise a serial pause between decoding and stitching.
+void copyPixels(const std::vector<PixelCopy>& copies) {
+  constexpr size_t kPiece = size_t(1) << 20;
+  std::vector<std::pair<size_t, size_t>> pieces;  // (copy, offset)
+  for (size_t c = 0; c < copies.size(); ++c)
+    for (size_t offset = 0; offset < copies[c].bytes; offset += kPiece) pieces.emplace_back(c, offset);
+  lv::parallelFor(static_cast<int>(pieces.size()), [&](int k) {
+    const PixelCopy& copy = copies[pieces[size_t(k)].first];
+    const size_t offset = pieces[size_t(k)].second;
+    std::memcpy(copy.to + offset, copy.from + offset, std::min(kPiece, copy.bytes - offset));
+  });
 }
 
 // One decoding with the trace lines it wrote, kept for the table's own thread.
@@ -227,6 +252,7 @@ int LoadMaterialTextures(CDskTbl& table, const std::vector<std::string>& mapName
         orders.push_back({end, name, m.name(), (m.flags() & kMtlAlpha) != 0, m.quarterTurns()});
     }
     std::vector<DecodedWithTrace> decoded = decodeTextures(orders);
+    std::vector<PixelCopy> copies;
     size_t next = 0;
     for (uint32_t i = begin; i < end; ++i) {
       CMtl& m = materials[i];
@@ -235,15 +261,18 @@ int LoadMaterialTextures(CDskTbl& table, const std::vector<std::string>& mapName
       } else if (next < orders.size() && orders[next].material == i) {
         DecodedWithTrace& d = decoded[next++];
         traceReplay(d.trace);
-        if (storeTexture(table, m, d.texture)) {
+        PixelCopy copy;
+        if (reserveTexture(table, m, d.texture, copy)) {
+          copies.push_back(copy);
           ++loaded;
         } else {
           m.SetFlags(m.flags() & ~kMtlMap);
           MakeShadingRamp(table, uint16_t(i));
         }
-        d.texture = DecodedTexture();  // its pixels are in the table now
       }
     }
+    copyPixels(copies);
+    decoded.clear();  // the group's pixels are in the table now
     begin = end;
   }
   CMtl& background = materials[count - 1];

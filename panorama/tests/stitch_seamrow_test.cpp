@@ -77,4 +77,41 @@ TEST(SeamRow, LargestDifferencesAreCountedWhole) {
   }
 }
 
+// A band of rows as a seam score reads it: rows of every length with tails that do not
+// fill a block, the vector sums carried from row to row past their 16-bit lanes (more
+// than 128 blocks in all) and their 32-bit lanes (more than 512). The band's sums and
+// total are those of its rows one by one in the plain form.
+TEST(SeamRow, ABandEqualsItsRowsInThePlainForm) {
+  std::mt19937 random(44);
+  std::uniform_int_distribution<int> byte(0, 255), length(0, 700);
+  std::uniform_int_distribution<int32_t> mean(-255, 255);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::vector<uint8_t>> rowsA, rowsB;
+    std::vector<SeamSpan> spans;
+    const int count = round == 0 ? 0 : 1 + round * 5;
+    for (int r = 0; r < count; ++r) {
+      const int pixels = r % 7 == 0 ? r % 16 : length(random);
+      rowsA.emplace_back(3 * static_cast<size_t>(pixels) + 1);
+      rowsB.emplace_back(rowsA.back().size());
+      for (uint8_t& v : rowsA.back()) v = static_cast<uint8_t>(round % 4 == 3 ? 255 : byte(random));
+      for (uint8_t& v : rowsB.back()) v = static_cast<uint8_t>(round % 4 == 3 ? 0 : byte(random));
+    }
+    for (int r = 0; r < count; ++r)
+      spans.push_back({rowsA[size_t(r)].data(), rowsB[size_t(r)].data(), int(rowsA[size_t(r)].size() / 3)});
+    const int32_t m[3] = {mean(random), mean(random), round % 4 == 3 ? -255 : mean(random)};
+    int64_t plain[3] = {0, 0, 0};
+    int64_t plainTotal = 0;
+    for (const SeamSpan& row : spans) {
+      seamRowSums(SeamKernel::plain, row.a, row.b, row.pixels, plain);
+      plainTotal += seamRowTotal(SeamKernel::plain, row.a, row.b, row.pixels, m);
+    }
+    for (SeamKernel kernel : vectorKernels()) {
+      int64_t sums[3] = {0, 0, 0};
+      seamBandSums(kernel, spans.data(), count, sums);
+      for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(sums[ch], plain[ch]) << "round " << round << " channel " << ch;
+      EXPECT_EQ(seamBandTotal(kernel, spans.data(), count, m), plainTotal) << "round " << round;
+    }
+  }
+}
+
 }  // namespace

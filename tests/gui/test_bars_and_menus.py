@@ -127,6 +127,9 @@ def main():
             Program("bars_detached_menu", config="menu bar = 0\nauto play mode = 0\n") as program:
         program.start(display, make_room(program))
         wait_for(lambda: program.window(type="CMainWnd", shown=True), what="the frame")
+        # The frame is shown before its start-up ends; a key pressed in between can be
+        # taken before the start-up has set the bars from the configuration.
+        wait_for(lambda: program.presents() >= 2, what="frames of the room")
         frame_window = program.x_window(display, "^Lumivex$")[-1]
         display.xdotool("windowfocus", "--sync", frame_window)
         display.key("ctrl+1")
