@@ -137,6 +137,7 @@ TEST_F(JpegStrips, StripedFilesHoldTheCoefficientsOfOneOptimizedStream) {
       {1500, 705, 92, 300},  // a last strip of one row; another quality; a density
       {1030, 1041, 40, 72},  // a last strip of 17 rows (an MCU row and one row)
       {64, 16384, 75, 0},    // narrow and tall: 512 strips of four MCUs
+      {65500, 40, 75, 0},    // the widest image written: 8188 MCUs between restarts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
