@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The natural-order position of the k-th coefficient in zig-zag order.
@@ -20,21 +24,51 @@ inline int sizeCategory(int value) {
   return magnitude ? 32 - __builtin_clz(magnitude) : 0;
 }
 
+// The zig-zag position of each natural-order position.
+struct InverseZigzag {
+  int position[64] = {};
+  constexpr InverseZigzag() {
+    for (int k = 0; k < 64; ++k) position[kZigzag[k]] = k;
+  }
+};
+constexpr InverseZigzag kZigzagOf;
+
+// One bit per nonzero coefficient, in natural order.
+uint64_t nonzeroCoefficients(const JCOEF* block) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t nonzero = 0;
+  for (int i = 0; i < 64; i += 16) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + 8));
+    const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero));
+    nonzero |= static_cast<uint64_t>(~_mm_movemask_epi8(zeros) & 0xFFFF) << i;
+  }
+  return nonzero;
+#else
+  uint64_t nonzero = 0;
+  for (int i = 0; i < 64; ++i) nonzero |= static_cast<uint64_t>(block[i] != 0) << i;
+  return nonzero;
+#endif
+}
+
+// The AC symbols come from the zig-zag positions of the nonzero coefficients (mostly a
+// few per block), visited lowest first: the gap before each is its run of zeros.
 void countBlock(const JCOEF* block, int& lastDc, uint64_t* dc, uint64_t* ac) {
   ++dc[sizeCategory(block[0] - lastDc)];
   lastDc = block[0];
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
-    const int value = block[kZigzag[k]];
-    if (value == 0) {
-      ++run;
-      continue;
-    }
+  uint64_t zigzagNonzero = 0;
+  for (uint64_t natural = nonzeroCoefficients(block) & ~uint64_t{1}; natural; natural &= natural - 1)
+    zigzagNonzero |= uint64_t{1} << kZigzagOf.position[__builtin_ctzll(natural)];
+  int previous = 0;
+  for (; zigzagNonzero; zigzagNonzero &= zigzagNonzero - 1) {
+    const int k = __builtin_ctzll(zigzagNonzero);
+    int run = k - previous - 1;
     for (; run > 15; run -= 16) ++ac[kRunOfSixteen];
-    ++ac[(run << 4) | sizeCategory(value)];
-    run = 0;
+    ++ac[(run << 4) | sizeCategory(block[kZigzag[k]])];
+    previous = k;
   }
-  if (run > 0) ++ac[kEndOfBlock];
+  if (previous != 63) ++ac[kEndOfBlock];
 }
 
 void countComponent(j_decompress_ptr reader, jvirt_barray_ptr blocks, const jpeg_component_info& component,
