@@ -1,6 +1,8 @@
 // Image library speed: loading a 12-megapixel JPEG through CVFile against
-// libjpeg-turbo's own djpeg on the same file, and box-average shrinking with Convert.
-// bench-libs: lv_filelib
+// libjpeg-turbo's own djpeg on the same file, box-average shrinking with Convert, and
+// writing a panorama-sized JPEG: one optimized stream against the striped writer on one
+// thread and on all of them.
+// bench-libs: lv_filelib lv_parallel JPEG::JPEG
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,8 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "bench/benchjpeg.h"
 #include "filelib/image.h"
+#include "filelib/jpegio.h"
+#include "filelib/jpegstrips.h"
+#include "filelib/vfile.h"
+#include "platform/parallel/workers.h"
 
 extern char** environ;
 
@@ -20,13 +28,17 @@ namespace {
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-std::vector<uint8_t> photoLikePixels() {
-  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+// The output of a 12-picture ring.
+constexpr int kPanoramaWidth = 12286;
+constexpr int kPanoramaHeight = 900;
+
+std::vector<uint8_t> photoLikePixels(int width = kWidth, int height = kHeight) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
   uint32_t noise = 1;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       noise = noise * 1664525u + 1013904223u;
-      uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 3];
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
       p[0] = static_cast<uint8_t>((x / 16 + (noise >> 28)) & 0xFF);
       p[1] = static_cast<uint8_t>((y / 12 + (noise >> 27)) & 0xFF);
       p[2] = static_cast<uint8_t>(((x + y) / 28) & 0xFF);
@@ -99,6 +111,56 @@ void ConvertBoxShrink(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(ConvertBoxShrink)->Unit(benchmark::kMillisecond);
+
+// The single optimized stream through CVFile, as images below the striping rule are
+// still written.
+void EncodePanoramaSingleStream(benchmark::State& state) {
+  std::vector<uint8_t> pixels = photoLikePixels(kPanoramaWidth, kPanoramaHeight);
+  const JpegWriteSettings settings;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    CVFile file;
+    if (!file.Open(CVFile::modeWriter)) state.SkipWithError("no memory file");
+    jpeg_compress_struct c{};
+    jpeg_error_mgr errors{};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    useVFileDestination(&c, &file);
+    setUpJpegCompressor(&c, kPanoramaWidth, kPanoramaHeight, settings, true);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+      JSAMPROW row = pixels.data() + static_cast<size_t>(c.next_scanline) * kPanoramaWidth * 3;
+      jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    bytes = file.GetLength();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetItemsProcessed(state.iterations() * kPanoramaWidth * kPanoramaHeight);
+}
+BENCHMARK(EncodePanoramaSingleStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The striped writer on state.range(0) threads (0: all the process may use).
+void EncodePanoramaInStrips(benchmark::State& state) {
+  std::vector<uint8_t> pixels = photoLikePixels(kPanoramaWidth, kPanoramaHeight);
+  lv::setWorkerThreadsForTest(static_cast<int>(state.range(0)));
+  const JpegWriteSettings settings;
+  char message[JMSG_LENGTH_MAX];
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    CVFile file;
+    if (!file.Open(CVFile::modeWriter) ||
+        !writeJpegInStrips(pixels.data(), kPanoramaWidth, kPanoramaHeight, settings, &file, message))
+      state.SkipWithError("write failed");
+    bytes = file.GetLength();
+  }
+  lv::setWorkerThreadsForTest(0);
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["threads"] = state.range(0) ? static_cast<double>(state.range(0)) : lv::workerThreads();
+  state.SetItemsProcessed(state.iterations() * kPanoramaWidth * kPanoramaHeight);
+}
+BENCHMARK(EncodePanoramaInStrips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

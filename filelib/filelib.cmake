@@ -11,5 +11,6 @@ lv_library(lv_filelib ${LV_FILELIB_SOURCES})
 # Resampling runs over every pixel: its loops are worth the vectoriser's full effort.
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/convert.cpp PROPERTIES
   COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O3>")
-target_link_libraries(lv_filelib PUBLIC lv_platform lv_trace PRIVATE PkgConfig::MINIZIP JPEG::JPEG ZLIB::ZLIB)
+# Large JPEGs are written in strips on every core (lv_parallel, on oneTBB).
+target_link_libraries(lv_filelib PUBLIC lv_platform lv_trace lv_parallel PRIVATE PkgConfig::MINIZIP JPEG::JPEG ZLIB::ZLIB)
 target_include_directories(lv_filelib PUBLIC ${JPEG_INCLUDE_DIRS})

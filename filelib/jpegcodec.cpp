@@ -6,6 +6,7 @@
 #include "core/trace.h"
 #include "filelib/codecio.h"
 #include "filelib/jpegio.h"
+#include "filelib/jpegstrips.h"
 #include "filelib/vfile.h"
 
 CImageCodec* newJpegCodec(CImage& image) { return new CJpegCodec(image); }
@@ -203,7 +204,20 @@ int32_t CJpegCodec::Write() {
   return compress(rgb.pixels, rgb.width, rgb.height);
 }
 
+JpegWriteSettings CJpegCodec::writeSettings() const {
+  JpegWriteSettings settings;
+  settings.quality = image->quality;
+  if (image->resolution != 0.0f) {
+    float dpi = image->resolution < 0.0f ? 0.0f : image->resolution > 65535.0f ? 65535.0f : image->resolution;
+    settings.density = true;
+    settings.dotsPerInch = static_cast<UINT16>(dpi);
+  }
+  return settings;
+}
+
 int32_t CJpegCodec::compress(const uint8_t* rgb, int32_t width, int32_t height) {
+  const JpegWriteSettings settings = writeSettings();
+  if (jpegWritesInStrips(width, height)) return writeJpegInStrips(rgb, width, height, settings, stream, message_) ? 1 : 0;
   prepareErrors(reinterpret_cast<j_common_ptr>(&compressor_));
   if (setjmp(errors_.jump)) {
     jpeg_destroy_compress(&compressor_);
@@ -211,20 +225,7 @@ int32_t CJpegCodec::compress(const uint8_t* rgb, int32_t width, int32_t height) 
   }
   jpeg_create_compress(&compressor_);
   useVFileDestination(&compressor_, stream);
-  compressor_.image_width = static_cast<JDIMENSION>(width);
-  compressor_.image_height = static_cast<JDIMENSION>(height);
-  compressor_.input_components = 3;
-  compressor_.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&compressor_);
-  if (image->resolution != 0.0f) {
-    float dpi = image->resolution < 0.0f ? 0.0f : image->resolution > 65535.0f ? 65535.0f : image->resolution;
-    compressor_.density_unit = 1;
-    compressor_.X_density = compressor_.Y_density = static_cast<UINT16>(dpi);
-  }
-  compressor_.arith_code = FALSE;
-  compressor_.smoothing_factor = 0;
-  compressor_.optimize_coding = TRUE;
-  jpeg_set_quality(&compressor_, image->quality, TRUE);
+  setUpJpegCompressor(&compressor_, static_cast<JDIMENSION>(width), static_cast<JDIMENSION>(height), settings, true);
   jpeg_start_compress(&compressor_, TRUE);
   const size_t rowBytes = static_cast<size_t>(width) * 3;
   while (compressor_.next_scanline < compressor_.image_height) {

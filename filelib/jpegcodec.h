@@ -3,13 +3,16 @@
 // destination managers over CVFile in 4096-byte blocks. Reading maps grey, RGB and
 // CMYK onto the image's formats, keeps the density as the resolution and hands the
 // file's EXIF APP1 segment (two big-endian length bytes, then the data) to the image's
-// extra buffer.
+// extra buffer. Writing gives one stream with optimized Huffman tables; large images
+// go to the striped writer (jpegstrips.h), which encodes them on every core.
 #include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>
 
 #include "filelib/image.h"
+
+struct JpegWriteSettings;
 
 class CJpegCodec : public CImageCodec {
  public:
@@ -37,7 +40,9 @@ class CJpegCodec : public CImageCodec {
   // These hold the jump targets; they keep no C++ objects with destructors alive.
   int32_t readHeader();
   int32_t readPixels();
+  // Large images go to the striped writer, the others to one optimized stream.
   int32_t compress(const uint8_t* rgb, int32_t width, int32_t height);
+  JpegWriteSettings writeSettings() const;
   void destroyDecompressor();
   void prepareErrors(j_common_ptr library);
 

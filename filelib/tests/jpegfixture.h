@@ -7,10 +7,18 @@
 
 #include <jpeglib.h>
 
+struct JpegFixtureOptions {
+  int quality = 100;
+  bool adobe = false;
+  bool progressive = false;
+  bool optimize = false;
+  int dotsPerInch = 0;  // 0: no density
+};
+
 // Encodes width x height samples of `components` channels in the given spaces.
-inline std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& samples, int width, int height, int components,
-                                       J_COLOR_SPACE input, J_COLOR_SPACE stored, bool adobe = false,
-                                       bool progressive = false) {
+inline std::vector<uint8_t> encodeJpegWith(const std::vector<uint8_t>& samples, int width, int height, int components,
+                                           J_COLOR_SPACE input, J_COLOR_SPACE stored,
+                                           const JpegFixtureOptions& options) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -24,9 +32,14 @@ inline std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& samples, int 
   c.in_color_space = input;
   jpeg_set_defaults(&c);
   jpeg_set_colorspace(&c, stored);
-  c.write_Adobe_marker = adobe ? TRUE : FALSE;
-  jpeg_set_quality(&c, 100, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
+  c.write_Adobe_marker = options.adobe ? TRUE : FALSE;
+  c.optimize_coding = options.optimize ? TRUE : FALSE;
+  if (options.dotsPerInch) {
+    c.density_unit = 1;
+    c.X_density = c.Y_density = static_cast<UINT16>(options.dotsPerInch);
+  }
+  jpeg_set_quality(&c, options.quality, TRUE);
+  if (options.progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   for (int y = 0; y < height; ++y) {
     JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + static_cast<size_t>(y) * width * components);
@@ -37,6 +50,15 @@ inline std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& samples, int 
   jpeg_destroy_compress(&c);
   std::free(out);
   return bytes;
+}
+
+inline std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& samples, int width, int height, int components,
+                                       J_COLOR_SPACE input, J_COLOR_SPACE stored, bool adobe = false,
+                                       bool progressive = false) {
+  JpegFixtureOptions options;
+  options.adobe = adobe;
+  options.progressive = progressive;
+  return encodeJpegWith(samples, width, height, components, input, stored, options);
 }
 
 // Inserts an APP1 segment right after SOI (before any existing segment).

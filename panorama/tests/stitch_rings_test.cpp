@@ -61,8 +61,9 @@ TEST_P(LensRing, ClosesWithTheTrueStepsAndLens) {
     const float step = panStep(pans, i), trueStep = panStep(truth.pans, i);
     worst = std::max(worst, std::fabs(step - trueStep));
     EXPECT_NEAR(step, trueStep, c.stepTolerance) << "step after image " << i;
-    if (!c.earlierPans.empty())
+    if (!c.earlierPans.empty()) {
       EXPECT_NEAR(step, panStep(c.earlierPans, i), 0.1f) << "step after image " << i << " moved";
+    }
   }
   EXPECT_NEAR(fixture.focal() / truth.focal, 1.0f, c.focalTolerance);
   std::printf("%s: worst step %.3f degrees, focal length %.4f of the truth\n", c.name, worst,

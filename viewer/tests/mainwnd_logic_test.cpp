@@ -56,7 +56,9 @@ TEST_F(PlayTest, CommandsMoveTheFrameAndTheState) {
     EXPECT_EQ(state, r.stateAfter) << r.id;
     EXPECT_FLOAT_EQ(range().current(), r.frameAfter) << r.id;
     EXPECT_EQ(draws, r.draws) << r.id;
-    if (draws) EXPECT_EQ(stateWhileDrawing, 0) << r.id;  // the seeks draw one still frame
+    if (draws) {
+      EXPECT_EQ(stateWhileDrawing, 0) << r.id;  // the seeks draw one still frame
+    }
   }
   int state = 0;
   EXPECT_FALSE(runPlayCommand(207, table, state, nullptr));
