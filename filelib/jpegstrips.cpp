@@ -6,8 +6,10 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/trace.h"
@@ -130,6 +132,7 @@ struct Strip {
   int32_t top = 0;
   int32_t rows = 0;
   bool ok = false;
+  std::string trace;  // the library's warnings, written after the strips in their order
   StripErrors errors{};
   jpeg_compress_struct writer{};
   jpeg_decompress_struct reader{};
@@ -366,6 +369,21 @@ bool allSucceeded(const Strip* strips, int count, char* message) {
   return true;
 }
 
+// Runs one pass over every strip on the threads the process may use. A worker's trace
+// lines are kept per strip and written afterwards in strip order: the trace itself is
+// the program thread's.
+void eachStrip(Strip* strips, int count, const std::function<bool(Strip&)>& pass) {
+  lv::parallelFor(count, [&](int i) {
+    TraceCapture capture;
+    strips[i].ok = pass(strips[i]);
+    strips[i].trace += capture.take();
+  });
+  for (int i = 0; i < count; ++i) {
+    traceReplay(strips[i].trace);
+    strips[i].trace.clear();
+  }
+}
+
 bool writeStrips(const Picture& picture, const JpegWriteSettings& settings, CVFile* file, char* message) {
   const int count = (picture.height + kJpegStripRows - 1) / kJpegStripRows;
   std::unique_ptr<Strip[]> strips(new Strip[static_cast<size_t>(count)]);
@@ -374,12 +392,13 @@ bool writeStrips(const Picture& picture, const JpegWriteSettings& settings, CVFi
     strips[i].rows = std::min(kJpegStripRows, picture.height - strips[i].top);
   }
   const bool keep = coefficientBytes(picture.width, picture.height) <= coefficientBudget.load();
-  lv::parallelFor(count, [&](int i) { strips[i].ok = encodeStandard(strips[i], picture, settings, keep); });
+  eachStrip(strips.get(), count, [&](Strip& strip) { return encodeStandard(strip, picture, settings, keep); });
   if (!allSucceeded(strips.get(), count, message)) return false;
   const CommonTables tables = commonTables(strips.get(), count);
-  lv::parallelFor(count, [&](int i) {
-    strips[i].ok = encodeWithTables(strips[i], picture, settings, tables) && findLayout(strips[i].coded, strips[i].layout);
-    if (!strips[i].ok && !strips[i].errors.message[0]) std::strcpy(strips[i].errors.message, "JPEG strip without its scan");
+  eachStrip(strips.get(), count, [&](Strip& strip) {
+    const bool ok = encodeWithTables(strip, picture, settings, tables) && findLayout(strip.coded, strip.layout);
+    if (!ok && !strip.errors.message[0]) std::strcpy(strip.errors.message, "JPEG strip without its scan");
+    return ok;
   });
   if (!allSucceeded(strips.get(), count, message)) return false;
   const Strip& first = strips[0];

@@ -13,6 +13,7 @@
 #include "filelib/image.h"
 #include "filelib/jpegcodec.h"
 #include "filelib/jpeghuffman.h"
+#include "filelib/vfile.h"
 #include "platform/parallel/workers.h"
 #include "jpegfixture.h"
 #include "testfolder.h"
@@ -208,6 +209,24 @@ TEST_F(JpegStrips, AFailedWriteOfAStripedImageFails) {
   image.pixels = nullptr;
 }
 
+// A library error inside the strips (here every strip refuses a width past libjpeg's
+// limit) ends on each worker in that strip's own jump, and the write fails with the
+// library's text, nothing written, on one thread or several.
+TEST_F(JpegStrips, ALibraryErrorInTheStripsFailsTheWriteWithItsText) {
+  const int width = 65501, height = 3 * kJpegStripRows + 5;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 0x80);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    lv::setWorkerThreadsForTest(threads);
+    CVFile file;
+    ASSERT_TRUE(file.Open(CVFile::modeWriter));
+    char message[JMSG_LENGTH_MAX] = "unset";
+    EXPECT_FALSE(writeJpegInStrips(rgb.data(), width, height, JpegWriteSettings(), &file, message));
+    EXPECT_NE(std::string(message).find("65500"), std::string::npos) << message;
+    EXPECT_EQ(file.GetLength(), 0);
+  }
+}
+
 // The counting and the table procedure against libjpeg's own optimizer: counted from
 // the coefficients of its one-scan file, our tables are the ones it wrote.
 TEST_F(JpegStrips, OptimalTablesAreTheLibrarysOwn) {
@@ -241,6 +260,27 @@ TEST_F(JpegStrips, SkewedCountsGiveCodesOfAtMostSixteenBitsNeverAllOnes) {
   int codes[256] = {};
   for (int i = 0; i < table.valueCount(); ++i) ++codes[table.values[i]];
   for (int symbol = 0; symbol < 256; ++symbol) EXPECT_EQ(codes[symbol], counts[symbol] ? 1 : 0) << symbol;
+}
+
+
+// A flat image codes one DC and one AC symbol per chrominance table: that symbol gets a
+// one-bit code (the other one-bit code is the unused all-ones one), as libjpeg gives it.
+TEST_F(JpegStrips, ASingleCountedSymbolGetsAOneBitCode) {
+  uint64_t counts[256] = {};
+  counts[0x00] = 123456;
+  JpegHuffmanTable table = optimalJpegTable(counts);
+  ASSERT_EQ(table.valueCount(), 1);
+  EXPECT_EQ(table.bits[1], 1);
+  EXPECT_EQ(table.values[0], 0x00);
+  // A grey image through the striped writer: those tables in a file libjpeg reads back.
+  const int width = 1030, height = 1041;
+  std::vector<uint8_t> grey(static_cast<size_t>(width) * height * 3, 0x80);
+  std::vector<uint8_t> ours = save(grey, width, height);
+  ASSERT_FALSE(ours.empty());
+  Decoded got = decode(ours), want = decode(singleStream(grey, width, height, 75, 0));
+  EXPECT_EQ(got.warnings, 0);
+  EXPECT_EQ(got.ac[1].valueCount(), 1);
+  EXPECT_TRUE(got.coefficients == want.coefficients);
 }
 
 }  // namespace
