@@ -33,7 +33,7 @@ void keepThreadLibraryLoaded() {
 
 int rasterThreadCount() {
   const int forced = forcedThreads.load(std::memory_order_relaxed);
-  return forced > 0 ? forced : lv::affinityProcessors();
+  return forced > 0 ? forced : lv::currentProcessors();
 }
 
 void setRasterThreads(int count) { forcedThreads.store(std::max(0, count), std::memory_order_relaxed); }

@@ -10,7 +10,8 @@
 namespace lv::dd {
 
 // How many threads draw a call: the cores the process may run on (its CPU affinity, as
-// taskset sets it, read again at every call), or the count setRasterThreads forced.
+// taskset sets it, read again at every call, capped by its control group's CPU quota),
+// or the count setRasterThreads forced.
 int rasterThreadCount();
 // Forces the number of threads for every call, however small (tests); 0 follows the
 // process's affinity and the size of the work again.

@@ -101,6 +101,12 @@ int quotaProcessors(const char* cpuMax) {
   return quotaProcessors(quota, period);
 }
 
+int currentProcessors() {
+  static const int quota = quotaLimit();
+  const int processors = affinityProcessors();
+  return quota > 0 ? std::max(1, std::min(processors, quota)) : processors;
+}
+
 int workerThreads() {
   if (const int n = forced.load(std::memory_order_relaxed); n > 0) return n;
   // The mask and the quota are read once: a step must not change its split between

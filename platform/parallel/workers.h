@@ -18,6 +18,11 @@ void setWorkerThreadsForTest(int n);
 // every call, for work that must follow a taskset on the running program.
 int affinityProcessors();
 
+// The same mask read at this call, capped by the control group's CPU quota (read once):
+// what a step may use when it must follow a taskset on the running program and still
+// keep to a container's share.
+int currentProcessors();
+
 // Runs body(0) .. body(count - 1), each once, on up to workerThreads() threads (the
 // calling thread among them), and returns when all have run. The bodies must not depend
 // on each other; each is one task (meant for a handful to a few hundred pieces of work).

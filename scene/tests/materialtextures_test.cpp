@@ -229,7 +229,9 @@ TEST_F(LoadTextures, EveryThreadCountFillsTheTableAlike) {
     const uint8_t shade = uint8_t(20 * i);
     const std::vector<std::array<uint8_t, 3>> colours = {{shade, 9, 99}, {99, shade, 9}, {9, 99, shade},
                                                          {shade, shade, 9}, {9, 9, shade}, {shade, 9, shade}};
-    if (i % 4 != 3) ASSERT_TRUE(writeImage(path(file), 16 + 16 * (i % 3), 32, 3, blocks(1 + i % 3, 2, colours)));
+    if (i % 4 != 3) {
+      ASSERT_TRUE(writeImage(path(file), 16 + 16 * (i % 3), 32, 3, blocks(1 + i % 3, 2, colours)));
+    }
     names.push_back("M" + std::to_string(i));
     maps.push_back(i % 5 == 4 ? std::string() : file);  // some without a map name
   }

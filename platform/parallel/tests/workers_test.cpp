@@ -36,6 +36,23 @@ TEST(Workers, NeverMoreThanTheAffinityMaskAllows) {
   EXPECT_LE(n, CPU_COUNT(&set));
 }
 
+// A taskset on the running process holds from the next call, within the quota's cap.
+TEST(Workers, CurrentProcessorsFollowTheMaskAsItIsNow) {
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  EXPECT_LE(lv::currentProcessors(), CPU_COUNT(&before));
+  int first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(lv::currentProcessors(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_GE(lv::currentProcessors(), 1);
+}
+
 TEST(Workers, TestsChooseTheCount) {
   lv::setWorkerThreadsForTest(3);
   EXPECT_EQ(lv::workerThreads(), 3);
