@@ -18,6 +18,7 @@
 #include "filelib/image.h"
 #include "filelib/jpegio.h"
 #include "filelib/jpegstrips.h"
+#include "filelib/tests/photolike.h"
 #include "filelib/vfile.h"
 #include "platform/parallel/workers.h"
 
@@ -32,20 +33,6 @@ constexpr int kHeight = 3000;
 constexpr int kPanoramaWidth = 12286;
 constexpr int kPanoramaHeight = 900;
 
-std::vector<uint8_t> photoLikePixels(int width = kWidth, int height = kHeight) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
-  uint32_t noise = 1;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
-      p[0] = static_cast<uint8_t>((x / 16 + (noise >> 28)) & 0xFF);
-      p[1] = static_cast<uint8_t>((y / 12 + (noise >> 27)) & 0xFF);
-      p[2] = static_cast<uint8_t>(((x + y) / 28) & 0xFF);
-    }
-  return pixels;
-}
-
 // The 12-megapixel test file, written once.
 const std::string& testJpeg() {
   static const std::string path = [] {
@@ -53,7 +40,7 @@ const std::string& testJpeg() {
     std::filesystem::path folder = base && *base ? base : std::filesystem::temp_directory_path();
     std::filesystem::create_directories(folder);
     std::string file = (folder / "filelib_bench_12mp.jpg").string();
-    std::vector<uint8_t> pixels = photoLikePixels();
+    std::vector<uint8_t> pixels = photoLikePixels(kWidth, kHeight);
     if (!saveBenchJpeg(file, kWidth, kHeight, pixels)) std::abort();
     return file;
   }();
@@ -93,7 +80,7 @@ void DjpegSameFile(benchmark::State& state) {
 BENCHMARK(DjpegSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ConvertBoxShrink(benchmark::State& state) {
-  std::vector<uint8_t> pixels = photoLikePixels();
+  std::vector<uint8_t> pixels = photoLikePixels(kWidth, kHeight);
   CImage source;
   source.width = kWidth;
   source.height = kHeight;

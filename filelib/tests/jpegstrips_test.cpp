@@ -16,24 +16,10 @@
 #include "filelib/vfile.h"
 #include "platform/parallel/workers.h"
 #include "jpegfixture.h"
+#include "photolike.h"
 #include "testfolder.h"
 
 namespace {
-
-// Noise over gradients and bands: every coefficient class and table symbol gets used.
-std::vector<uint8_t> photoLike(int width, int height) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
-  uint32_t noise = 7;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
-      p[0] = static_cast<uint8_t>((x / 9 + (noise >> 27)) & 0xFF);
-      p[1] = static_cast<uint8_t>((y / 5 + (noise >> 26) + (x * y) / 4096) & 0xFF);
-      p[2] = static_cast<uint8_t>(((x + 2 * y) / 21 + ((x / 64 + y / 64) % 2) * 90) & 0xFF);
-    }
-  return pixels;
-}
 
 // One stream with optimized tables, straight from libjpeg: the reference.
 std::vector<uint8_t> singleStream(const std::vector<uint8_t>& rgb, int width, int height, int quality, int dpi) {
@@ -142,7 +128,7 @@ TEST_F(JpegStrips, StripedFilesHoldTheCoefficientsOfOneOptimizedStream) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    std::vector<uint8_t> rgb = photoLike(c.width, c.height);
+    std::vector<uint8_t> rgb = photoLikePixels(c.width, c.height);
     std::vector<uint8_t> ours = save(rgb, c.width, c.height, c.quality, static_cast<float>(c.dpi));
     ASSERT_FALSE(ours.empty());
     std::vector<uint8_t> reference = singleStream(rgb, c.width, c.height, c.quality, c.dpi);
@@ -162,7 +148,7 @@ TEST_F(JpegStrips, StripedFilesHoldTheCoefficientsOfOneOptimizedStream) {
 
 TEST_F(JpegStrips, TheSameBytesOnAnyNumberOfThreadsAndWithCoefficientsDecodedAgain) {
   const int width = 1283, height = 1111;
-  std::vector<uint8_t> rgb = photoLike(width, height);
+  std::vector<uint8_t> rgb = photoLikePixels(width, height);
   lv::setWorkerThreadsForTest(1);
   std::vector<uint8_t> one = save(rgb, width, height);
   ASSERT_FALSE(one.empty());
@@ -184,7 +170,7 @@ TEST_F(JpegStrips, SmallOrShortImagesKeepTheSingleStream) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     EXPECT_EQ(jpegWritesInStrips(c.width, c.height), c.striped);
-    std::vector<uint8_t> rgb = photoLike(c.width, c.height);
+    std::vector<uint8_t> rgb = photoLikePixels(c.width, c.height);
     std::vector<uint8_t> ours = save(rgb, c.width, c.height);
     ASSERT_FALSE(ours.empty());
     if (c.striped)
@@ -196,7 +182,7 @@ TEST_F(JpegStrips, SmallOrShortImagesKeepTheSingleStream) {
 
 TEST_F(JpegStrips, AFailedWriteOfAStripedImageFails) {
   const int width = 1500, height = 900;
-  std::vector<uint8_t> rgb = photoLike(width, height);
+  std::vector<uint8_t> rgb = photoLikePixels(width, height);
   CImage image;
   image.width = width;
   image.height = height;
@@ -233,7 +219,7 @@ TEST_F(JpegStrips, OptimalTablesAreTheLibrarysOwn) {
   for (int quality : {10, 75, 100}) {
     SCOPED_TRACE(quality);
     const int width = 340, height = 230;  // odd block counts: MCUs filled past both edges
-    Decoded file = decode(singleStream(photoLike(width, height), width, height, quality, 0));
+    Decoded file = decode(singleStream(photoLikePixels(width, height), width, height, quality, 0));
     for (int t = 0; t < 2; ++t) {
       EXPECT_TRUE(sameTable(optimalJpegTable(file.counts.dc[t]), file.dc[t])) << "DC " << t;
       EXPECT_TRUE(sameTable(optimalJpegTable(file.counts.ac[t]), file.ac[t])) << "AC " << t;
