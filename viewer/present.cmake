@@ -3,4 +3,4 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LV_CAIRO REQUIRED IMPORTED_TARGET cairo)
 target_sources(lv_viewer_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/framepaint.cpp)
-target_link_libraries(lv_viewer_app PUBLIC PkgConfig::LV_CAIRO lv_parallel)
+target_link_libraries(lv_viewer_app PUBLIC PkgConfig::LV_CAIRO)
