@@ -139,6 +139,10 @@ SeamJob pairSeam(CQXRmain& main, int32_t i, int32_t j);
 SeamOutcome scoreSeam(const SeamJob& job);
 // Scores the jobs on the threads the process may use; the outcomes in the jobs' order.
 std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs);
+// How many threads the search's scores use at once: a few, not every processor. A scan
+// side has only ~2 useful trials in a batch, and waking more threads for it costs more
+// than it brings (measured: 24 views 12 % faster on four than on fifteen, the same bytes).
+int searchThreads();
 // Sets the corrections of a scored job; returns its score.
 float applySeam(CQXRmain& main, const SeamJob& job, const SeamOutcome& outcome);
 // pairScore of several pairs of one placement: scored at once, applied in their order.

@@ -196,9 +196,15 @@ std::vector<float> pairScores(CQXRmain& main, const std::vector<std::pair<int32_
   return scores;
 }
 
+int searchThreads() {
+  constexpr int kSearchThreads = 4;
+  return std::clamp(lv::workerThreads(), 1, kSearchThreads);
+}
+
 std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs) {
   std::vector<SeamOutcome> outcomes(jobs.size());
-  lv::parallelFor(static_cast<int>(jobs.size()),
+  const int count = static_cast<int>(jobs.size());
+  lv::parallelFor(count, std::min(count, searchThreads()),
                   [&](int k) { outcomes[static_cast<size_t>(k)] = scoreSeam(jobs[static_cast<size_t>(k)]); });
   return outcomes;
 }

@@ -13,7 +13,6 @@
 #include "panorama/panomodule.h"
 #include "panorama/qxrmain.h"
 #include "panorama/stitch.h"
-#include "platform/parallel/workers.h"
 #include "scene/dsktbl.h"
 
 namespace {
@@ -84,7 +83,7 @@ std::vector<SeamOutcome> scoreAll(const Batch& batch) {
 // for nothing, and a batch is only worth its scores when the other threads score it
 // sooner than the calling thread alone would: on a machine whose processors are all busy
 // a worker that took a trial may not run for milliseconds. So a batch's scoring time is
-// held against that of single trials: the batch doubles (up to the worker count) while it
+// held against that of single trials: the batch doubles (up to the search's threads) while it
 // wins clearly and halves while it loses; single trials now and then try two again. The
 // outcome is the same for every batch size.
 class BatchSize {
@@ -152,7 +151,7 @@ bool scanFellBelow(float score, float best, float threshold) { return best > 0 &
 void lineScan(CQXRmain& main, int32_t image, ScanRange& scan, float threshold, TrialPlace place, float fixed) {
   scan.step = -std::fabs(scan.step);
   scan.current = scan.start;
-  const size_t most = static_cast<size_t>(std::max(1, lv::workerThreads()));
+  const size_t most = static_cast<size_t>(searchThreads());
   while (true) {
     const std::vector<float> values = sideValues(scan, batchSize.next(most));
     const Batch batch = moveAll(main, image, values, place, fixed);
