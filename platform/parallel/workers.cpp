@@ -75,12 +75,6 @@ int quotaLimit() {
   return limit;
 }
 
-int machineWorkers() {
-  const int processors = affinityProcessors();
-  const int quota = quotaLimit();
-  return quota > 0 ? std::max(1, std::min(processors, quota)) : processors;
-}
-
 }  // namespace
 
 int affinityProcessors() {
@@ -111,7 +105,7 @@ int workerThreads() {
   if (const int n = forced.load(std::memory_order_relaxed); n > 0) return n;
   // The mask and the quota are read once: a step must not change its split between
   // two calls.
-  static const int workers = machineWorkers();
+  static const int workers = currentProcessors();
   return workers;
 }
 
