@@ -207,6 +207,9 @@ struct SeamSpan {
   const uint8_t* a;
   const uint8_t* b;
   int pixels;
+  // The 48 bytes from the start of the row's last, partial block of 16 pixels may be
+  // read in both textures (the vector forms then mask them instead of copying them).
+  bool readAhead = false;
 };
 void seamBandSums(SeamKernel kernel, const SeamSpan* rows, int count, int64_t sum[3]);
 int64_t seamBandTotal(SeamKernel kernel, const SeamSpan* rows, int count, const int32_t mean[3]);

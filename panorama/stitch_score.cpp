@@ -73,6 +73,15 @@ const uint8_t* texel(const ImageTexture& t, int32_t row, int32_t column) {
   return t.pixels + (static_cast<size_t>(row) * static_cast<size_t>(t.width) + static_cast<size_t>(column)) * 3;
 }
 
+// Whether a whole block of 16 pixels from the start of a row's partial last block lies
+// inside the texture.
+bool blockFits(const ImageTexture& t, const uint8_t* row, int pixels) {
+  constexpr size_t kBlockBytes = 48;
+  const size_t end = static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 3;
+  const size_t tail = static_cast<size_t>(row - t.pixels) + static_cast<size_t>(pixels / 16) * kBlockBytes;
+  return tail + kBlockBytes <= end;
+}
+
 }  // namespace
 
 SeamJob seamJob(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB,
@@ -106,8 +115,11 @@ SeamOutcome scoreSeam(const SeamJob& job) {
   int64_t count = 0, outside = 0;
   for (int k = 0; k < kSeamRows; ++k) {
     const SeamRow r = seamRow(k, samples, ta, job.topA, job.bottomA, tb, job.topB, job.bottomB);
-    if (r.end > r.first)
-      spans[used++] = {texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first), r.end - r.first};
+    if (r.end > r.first) {
+      SeamSpan& span = spans[used++];
+      span = {texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first), r.end - r.first};
+      span.readAhead = blockFits(ta, span.a, span.pixels) && blockFits(tb, span.b, span.pixels);
+    }
     count += r.end - r.first;
     outside += samples - (r.end - r.first);
   }

@@ -135,8 +135,25 @@ LV_AVX2_BLOCK __m256i widen(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// A row's last pixels that do not fill a block, copied into a zeroed block: equal bytes
-// in a and b add nothing to the sums, and the total masks the pixels out.
+// The 16-bit differences a - b of a block's 48 bytes, three vectors; lane p of vector i
+// holds byte 16 i + p, whose channel is (16 i + p) % 3.
+// (Named vectors, not arrays: the compiler keeps arrays of vectors indexed in loops in
+// memory, and the passes then run at the speed of store forwarding.)
+struct BlockDifference {
+  __m256i v0, v1, v2;
+};
+
+LV_AVX2_BLOCK BlockDifference blockDifference(const uint8_t* a, const uint8_t* b) {
+  return {_mm256_sub_epi16(widen(a), widen(b)), _mm256_sub_epi16(widen(a + 16), widen(b + 16)),
+          _mm256_sub_epi16(widen(a + 32), widen(b + 32))};
+}
+
+// A row's last pixels that do not fill a block count as a block whose missing pixels
+// are equal in a and b (zero): they add nothing to the sums, and the total masks them
+// out. Where the whole block's bytes lie inside both textures they are read in place
+// and masked; otherwise (a row at a texture's very end) they are copied into a zeroed
+// block first. (A copy read back at once stalls the loads behind its stores: done for
+// every row, it cost a score more than its whole blocks.)
 struct TailBlock {
   alignas(32) uint8_t a[kBlockBytes] = {};
   alignas(32) uint8_t b[kBlockBytes] = {};
@@ -146,60 +163,73 @@ struct TailBlock {
   }
 };
 
-// The first pass over a whole band: the 16-bit lane sums carry from row to row (every row
-// starts at a pixel, so a lane keeps its channel) and are added up only when they could
-// overflow, not once per row.
-struct SumLanes {
-  __m256i acc[3];
-  int pending = 0;
-};
-
-LV_AVX2 void flushSums(SumLanes& lanes, int64_t sum[3]) {
-  alignas(32) __m128i halves[6];
-  for (int i = 0; i < 3; ++i) {
-    halves[2 * i] = _mm256_castsi256_si128(lanes.acc[i]);
-    halves[2 * i + 1] = _mm256_extracti128_si256(lanes.acc[i], 1);
-    lanes.acc[i] = _mm256_setzero_si256();
+// Bytes [48 - n, 96 - n) of this are the mask of a block's first n bytes.
+struct ByteRamp {
+  alignas(32) uint8_t bytes[2 * kBlockBytes];
+  constexpr ByteRamp() : bytes() {
+    for (int k = 0; k < kBlockBytes; ++k) bytes[k] = 0xff;
   }
-  addLanes(halves, 6, sum);
-  lanes.pending = 0;
+};
+constexpr ByteRamp kByteRamp;
+
+LV_AVX2_BLOCK __m256i maskedDifference(const uint8_t* a, const uint8_t* b, const uint8_t* mask) {
+  const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
+  const __m128i va = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), m);
+  const __m128i vb = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), m);
+  return _mm256_sub_epi16(_mm256_cvtepu8_epi16(va), _mm256_cvtepu8_epi16(vb));
 }
 
-LV_AVX2_BLOCK void sumBlock(const uint8_t* a, const uint8_t* b, SumLanes& lanes, int64_t sum[3]) {
-  for (int i = 0; i < 3; ++i)
-    lanes.acc[i] = _mm256_add_epi16(lanes.acc[i], _mm256_sub_epi16(widen(a + 16 * i), widen(b + 16 * i)));
-  if (++lanes.pending == kBlocksPerFlush) flushSums(lanes, sum);
+LV_AVX2_BLOCK BlockDifference tailDifference(const SeamSpan& span, const uint8_t* a, const uint8_t* b, int pixels) {
+  if (!span.readAhead) {
+    const TailBlock tail(a, b, pixels);
+    return blockDifference(tail.a, tail.b);
+  }
+  const uint8_t* mask = kByteRamp.bytes + kBlockBytes - 3 * pixels;
+  return {maskedDifference(a, b, mask), maskedDifference(a + 16, b + 16, mask + 16),
+          maskedDifference(a + 32, b + 32, mask + 32)};
 }
 
-LV_AVX2 void avx2BandSums(const SeamSpan* spans, int count, int64_t sum[3]) {
-  SumLanes lanes;
-  for (__m256i& v : lanes.acc) v = _mm256_setzero_si256();
+// Runs a pass over every block of a band, the tail of each row as a block of its own
+// pixels (pass.add's second argument: the tail's pixel count, 0 for a whole block).
+template <class Pass>
+LV_AVX2_BLOCK void overBand(const SeamSpan* spans, int count, Pass& pass) {
   for (int s = 0; s < count; ++s) {
     const uint8_t *a = spans[s].a, *b = spans[s].b;
     const int blocks = spans[s].pixels / kBlockPixels;
-    for (int k = 0; k < blocks; ++k, a += kBlockBytes, b += kBlockBytes) sumBlock(a, b, lanes, sum);
-    if (const int rest = spans[s].pixels - blocks * kBlockPixels; rest > 0) {
-      const TailBlock tail(a, b, rest);
-      sumBlock(tail.a, tail.b, lanes, sum);
-    }
+    for (int k = 0; k < blocks; ++k, a += kBlockBytes, b += kBlockBytes) pass.add(blockDifference(a, b), 0);
+    if (const int rest = spans[s].pixels - blocks * kBlockPixels; rest > 0)
+      pass.add(tailDifference(spans[s], a, b, rest), rest);
   }
-  if (lanes.pending > 0) flushSums(lanes, sum);
 }
 
-// The second pass's constants for a band: the mean per lane, and the mask of the lanes
-// where a pixel starts, for a whole block and for blocks of 1 to 15 pixels.
-struct TotalMasks {
-  __m256i means[3];
-  alignas(32) int16_t starts[kBlockPixels][kBlockBytes];  // [pixels in the block % 16]
+// The first pass: the 16-bit lane sums carry from row to row (every row starts at a
+// pixel, so a lane keeps its channel) and are added up only when they could overflow,
+// not once per row.
+struct SumPass {
+  __m256i acc0, acc1, acc2;
+  int pending = 0;
+  int64_t* sum;
+
+  LV_AVX2_BLOCK explicit SumPass(int64_t* into)
+      : acc0(_mm256_setzero_si256()), acc1(acc0), acc2(acc0), sum(into) {}
+  LV_AVX2_BLOCK void add(const BlockDifference& d, int) {
+    acc0 = _mm256_add_epi16(acc0, d.v0);
+    acc1 = _mm256_add_epi16(acc1, d.v1);
+    acc2 = _mm256_add_epi16(acc2, d.v2);
+    if (++pending == kBlocksPerFlush) flush();
+  }
+  LV_AVX2_BLOCK void flush() {
+    alignas(32) __m256i lanes[3] = {acc0, acc1, acc2};
+    addLanes(reinterpret_cast<const __m128i*>(lanes), 6, sum);
+    acc0 = acc1 = acc2 = _mm256_setzero_si256();
+    pending = 0;
+  }
 };
 
-LV_AVX2 void fillTotalMasks(TotalMasks& masks, const int32_t mean[3]) {
-  alignas(32) int16_t m[kBlockBytes];
-  for (int p = 0; p < kBlockBytes; ++p) m[p] = static_cast<int16_t>(mean[p % 3]);
-  for (int i = 0; i < 3; ++i) masks.means[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(m + 16 * i));
-  for (int pixels = 0; pixels < kBlockPixels; ++pixels)
-    for (int p = 0; p < kBlockBytes; ++p)
-      masks.starts[pixels][p] = p % 3 == 0 && (pixels == 0 || p / 3 < pixels) ? -1 : 0;
+LV_AVX2 void avx2BandSums(const SeamSpan* spans, int count, int64_t sum[3]) {
+  SumPass pass(sum);
+  overBand(spans, count, pass);
+  if (pass.pending > 0) pass.flush();
 }
 
 // Lane l of the result: the largest of lanes l, l + 1 and l + 2 of the pair (v, next).
@@ -210,26 +240,8 @@ LV_AVX2_BLOCK __m256i largestOfThree(__m256i v, __m256i next) {
   return _mm256_max_epi16(v, _mm256_max_epi16(_mm256_alignr_epi8(across, v, 2), _mm256_alignr_epi8(across, v, 4)));
 }
 
-LV_AVX2_BLOCK __m256i absDifference(const uint8_t* a, const uint8_t* b, __m256i mean) {
-  // |a - b - mean| lies in 0 .. 510: it fits a signed 16-bit lane.
-  return _mm256_abs_epi16(_mm256_sub_epi16(_mm256_sub_epi16(widen(a), widen(b)), mean));
-}
-
-// Squares of the block's pixels' largest channel differences, in pairs of lanes of which
-// at most one starts a pixel; starts masks the lanes to count.
-LV_AVX2_BLOCK __m256i totalBlock(const uint8_t* a, const uint8_t* b, const TotalMasks& masks, const int16_t* starts,
-                           __m256i acc) {
-  const __m256i e0 = absDifference(a, b, masks.means[0]);
-  const __m256i e1 = absDifference(a + 16, b + 16, masks.means[1]);
-  const __m256i e2 = absDifference(a + 32, b + 32, masks.means[2]);
-  const __m256i m0 = largestOfThree(e0, e1);
-  const __m256i m1 = largestOfThree(e1, e2);
-  const __m256i m2 = largestOfThree(e2, _mm256_setzero_si256());
-  const __m256i* s = reinterpret_cast<const __m256i*>(starts);
-  acc = _mm256_add_epi32(acc, _mm256_madd_epi16(m0, _mm256_and_si256(m0, _mm256_load_si256(s))));
-  acc = _mm256_add_epi32(acc, _mm256_madd_epi16(m1, _mm256_and_si256(m1, _mm256_load_si256(s + 1))));
-  return _mm256_add_epi32(acc, _mm256_madd_epi16(m2, _mm256_and_si256(m2, _mm256_load_si256(s + 2))));
-}
+// The squares of the lanes that starts selects, added in pairs of lanes.
+LV_AVX2_BLOCK __m256i squares(__m256i m, __m256i starts) { return _mm256_madd_epi16(m, _mm256_and_si256(m, starts)); }
 
 LV_AVX2 int64_t addLanes32(__m256i acc) {
   alignas(32) int32_t lanes[8];
@@ -242,37 +254,49 @@ LV_AVX2 int64_t addLanes32(__m256i acc) {
 // Each 32-bit lane gains at most 3 x 510 x 510 per block: 512 blocks stay below 2^31.
 constexpr int kBlocksPer32BitFlush = 512;
 
-struct TotalLanes {
+// The second pass: squares of each pixel's largest |a - b - mean| over its channels.
+struct TotalPass {
+  __m256i mean0, mean1, mean2;
+  // The lanes where a pixel starts, for a whole block and for blocks of 1 to 15 pixels.
+  alignas(32) int16_t starts[kBlockPixels][kBlockBytes];
   __m256i acc;
   int pending = 0;
   int64_t total = 0;
-};
 
-LV_AVX2_BLOCK void countBlock(const uint8_t* a, const uint8_t* b, const TotalMasks& masks, const int16_t* starts,
-                        TotalLanes& lanes) {
-  lanes.acc = totalBlock(a, b, masks, starts, lanes.acc);
-  if (++lanes.pending == kBlocksPer32BitFlush) {
-    lanes.total += addLanes32(lanes.acc);
-    lanes.acc = _mm256_setzero_si256();
-    lanes.pending = 0;
+  LV_AVX2_BLOCK explicit TotalPass(const int32_t mean[3]) {
+    alignas(32) int16_t m[kBlockBytes];
+    for (int p = 0; p < kBlockBytes; ++p) m[p] = static_cast<int16_t>(mean[p % 3]);
+    mean0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
+    mean1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(m + 16));
+    mean2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(m + 32));
+    for (int pixels = 0; pixels < kBlockPixels; ++pixels)
+      for (int p = 0; p < kBlockBytes; ++p)
+        starts[pixels][p] = p % 3 == 0 && (pixels == 0 || p / 3 < pixels) ? -1 : 0;
+    acc = _mm256_setzero_si256();
   }
-}
-
-LV_AVX2 int64_t avx2BandTotal(const SeamSpan* spans, int count, const int32_t mean[3]) {
-  TotalMasks masks;
-  fillTotalMasks(masks, mean);
-  TotalLanes lanes;
-  lanes.acc = _mm256_setzero_si256();
-  for (int s = 0; s < count; ++s) {
-    const uint8_t *a = spans[s].a, *b = spans[s].b;
-    const int blocks = spans[s].pixels / kBlockPixels;
-    for (int k = 0; k < blocks; ++k, a += kBlockBytes, b += kBlockBytes) countBlock(a, b, masks, masks.starts[0], lanes);
-    if (const int rest = spans[s].pixels - blocks * kBlockPixels; rest > 0) {
-      const TailBlock tail(a, b, rest);
-      countBlock(tail.a, tail.b, masks, masks.starts[rest], lanes);
+  // Squares of the block's pixels' largest channel differences, in pairs of lanes of
+  // which at most one starts a pixel.
+  LV_AVX2_BLOCK void add(const BlockDifference& d, int pixels) {
+    // |a - b - mean| lies in 0 .. 510: it fits a signed 16-bit lane.
+    const __m256i e0 = _mm256_abs_epi16(_mm256_sub_epi16(d.v0, mean0));
+    const __m256i e1 = _mm256_abs_epi16(_mm256_sub_epi16(d.v1, mean1));
+    const __m256i e2 = _mm256_abs_epi16(_mm256_sub_epi16(d.v2, mean2));
+    const __m256i* s = reinterpret_cast<const __m256i*>(starts[pixels]);
+    acc = _mm256_add_epi32(acc, squares(largestOfThree(e0, e1), _mm256_load_si256(s)));
+    acc = _mm256_add_epi32(acc, squares(largestOfThree(e1, e2), _mm256_load_si256(s + 1)));
+    acc = _mm256_add_epi32(acc, squares(largestOfThree(e2, _mm256_setzero_si256()), _mm256_load_si256(s + 2)));
+    if (++pending == kBlocksPer32BitFlush) {
+      total += addLanes32(acc);
+      acc = _mm256_setzero_si256();
+      pending = 0;
     }
   }
-  return lanes.total + addLanes32(lanes.acc);
+};
+
+LV_AVX2 int64_t avx2BandTotal(const SeamSpan* spans, int count, const int32_t mean[3]) {
+  TotalPass pass(mean);
+  overBand(spans, count, pass);
+  return pass.total + addLanes32(pass.acc);
 }
 
 }  // namespace

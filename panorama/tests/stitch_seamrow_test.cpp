@@ -80,25 +80,33 @@ TEST(SeamRow, LargestDifferencesAreCountedWhole) {
 // A band of rows as a seam score reads it: rows of every length with tails that do not
 // fill a block, the vector sums carried from row to row past their 16-bit lanes (more
 // than 128 blocks in all) and their 32-bit lanes (more than 512). The band's sums and
-// total are those of its rows one by one in the plain form.
+// total are those of its rows one by one in the plain form, whether a row's partial last
+// block is copied or read in place past the row's end (over bytes that differ and must
+// not count).
 TEST(SeamRow, ABandEqualsItsRowsInThePlainForm) {
   std::mt19937 random(44);
   std::uniform_int_distribution<int> byte(0, 255), length(0, 700);
   std::uniform_int_distribution<int32_t> mean(-255, 255);
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 40; ++round) {
+    const bool readAhead = round % 2 == 1;
     std::vector<std::vector<uint8_t>> rowsA, rowsB;
     std::vector<SeamSpan> spans;
-    const int count = round == 0 ? 0 : 1 + round * 5;
+    std::vector<int> pixelCounts;
+    const int count = round < 2 ? 0 : 1 + round / 2 * 5;
     for (int r = 0; r < count; ++r) {
       const int pixels = r % 7 == 0 ? r % 16 : length(random);
-      rowsA.emplace_back(3 * static_cast<size_t>(pixels) + 1);
+      pixelCounts.push_back(pixels);
+      // A row's bytes, then those a block read in place may reach past it.
+      rowsA.emplace_back(3 * static_cast<size_t>(pixels) + 48);
       rowsB.emplace_back(rowsA.back().size());
-      for (uint8_t& v : rowsA.back()) v = static_cast<uint8_t>(round % 4 == 3 ? 255 : byte(random));
-      for (uint8_t& v : rowsB.back()) v = static_cast<uint8_t>(round % 4 == 3 ? 0 : byte(random));
+      for (uint8_t& v : rowsA.back()) v = static_cast<uint8_t>(round % 8 >= 6 ? 255 : byte(random));
+      for (uint8_t& v : rowsB.back()) v = static_cast<uint8_t>(round % 8 >= 6 ? 0 : byte(random));
     }
-    for (int r = 0; r < count; ++r)
-      spans.push_back({rowsA[size_t(r)].data(), rowsB[size_t(r)].data(), int(rowsA[size_t(r)].size() / 3)});
-    const int32_t m[3] = {mean(random), mean(random), round % 4 == 3 ? -255 : mean(random)};
+    for (int r = 0; r < count; ++r) {
+      spans.push_back({rowsA[size_t(r)].data(), rowsB[size_t(r)].data(), pixelCounts[size_t(r)]});
+      spans.back().readAhead = readAhead;
+    }
+    const int32_t m[3] = {mean(random), mean(random), round % 8 >= 6 ? -255 : mean(random)};
     int64_t plain[3] = {0, 0, 0};
     int64_t plainTotal = 0;
     for (const SeamSpan& row : spans) {
@@ -112,6 +120,40 @@ TEST(SeamRow, ABandEqualsItsRowsInThePlainForm) {
       EXPECT_EQ(seamBandTotal(kernel, spans.data(), count, m), plainTotal) << "round " << round;
     }
   }
+}
+
+// A seam score reads only its textures' pixels. Its band here reaches the last column
+// of both textures, and down to the last row, where a row's partial last block cannot
+// be read in place (the sanitizer build catches a read past an exact-size texture); it
+// scores what the same band scores in textures with bytes to spare after them.
+TEST(SeamRow, AScoreAtTheTexturesEndReadsNothingPastThem) {
+  constexpr int kWidth = 47, kHeight = 20, kBand = 10;  // 30 samples a row
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const size_t size = 3 * size_t{kWidth} * kHeight;
+  std::vector<uint8_t> exactA(size), exactB(size);
+  for (uint8_t& v : exactA) v = static_cast<uint8_t>(byte(random));
+  for (uint8_t& v : exactB) v = static_cast<uint8_t>(byte(random));
+  std::vector<uint8_t> spareA(exactA), spareB(exactB);
+  spareA.resize(size + 64, 0x5a);
+  spareB.resize(size + 64, 0xa5);
+  SeamJob job;
+  job.kind = SeamJob::kScored;
+  job.band = kBand;
+  // The band's first column is 29 pixels before the end: a block and a 13-pixel tail.
+  const float x = kWidth - 29 + 15;
+  job.topA = job.topB = CVector(x, 0, 0);
+  job.bottomA = job.bottomB = CVector(x, kHeight - 1, 0);
+  auto scored = [&](std::vector<uint8_t>& a, std::vector<uint8_t>& b) {
+    job.textureA = {a.data(), kWidth, kHeight};
+    job.textureB = {b.data(), kWidth, kHeight};
+    return scoreSeam(job);
+  };
+  const SeamOutcome exact = scored(exactA, exactB);
+  const SeamOutcome spare = scored(spareA, spareB);
+  EXPECT_GT(exact.score, 0.0f);
+  EXPECT_EQ(exact.score, spare.score);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(exact.correction[c], spare.correction[c]);
 }
 
 }  // namespace
