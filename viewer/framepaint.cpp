@@ -4,6 +4,9 @@
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/image.h>
+#include <wx/utils.h>
+// Last: Xlib defines macros (None, Bool, Status) that toolkit headers must not see.
+#include <X11/Xlib.h>
 
 namespace {
 // A device context without a cairo context behind it gets the frame as a bitmap.
@@ -41,4 +44,9 @@ void paintFrame(wxDC& dc, const uint32_t* pixels, int width, int height, int pit
   cairo_restore(cr);
   cairo_surface_flush(frame);
   cairo_surface_destroy(frame);
+}
+
+void sendPaintsToServer() {
+  const wxDisplayInfo display = wxGetDisplayInfo();
+  if (display.type == wxDisplayX11 && display.dpy) XFlush(static_cast<Display*>(display.dpy));
 }
