@@ -1,6 +1,7 @@
 #pragma once
 // Painting a presented frame: the pixels (0xXXRRGGBB, top byte ignored, pitch in
-// pixels) go onto a toolkit device context through cairo, read in place.
+// pixels) go onto a toolkit device context through cairo: on an X window copied on
+// every core into an image the X server reads itself, elsewhere read in place.
 #include <cstdint>
 
 class wxDC;
