@@ -24,6 +24,7 @@ lv_test(pano_print_tests
   LIBS lv_stitchring)
 lv_test(pano_stitch_seamrow_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stitch_seamrow_test.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/stitch_seamedge_test.cpp
   LIBS lv_stitchring)
 lv_test(pano_stitch_rings_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stitch_rings_test.cpp
