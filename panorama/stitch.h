@@ -196,7 +196,7 @@ void lineScan(CQXRmain& main, int32_t image, ScanRange& scan, float threshold, T
 // a - b, and the sum of squares of each pixel's largest |a - b - mean| over its channels.
 // a and b point at the row's first pixels (3 bytes each). Every form gives the same
 // numbers; the vector forms exist for speed.
-enum class SeamKernel { plain, sse2, avx2 };
+enum class SeamKernel { plain, sse2, avx2, avx512 };
 // The fastest form this processor runs.
 SeamKernel bestSeamKernel();
 void seamRowSums(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, int64_t sum[3]);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "panorama/stitch.h"
+#include "panorama/stitch_seamrow512.h"
 
 namespace {
 
@@ -312,6 +313,7 @@ int64_t seamRowTotal(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int 
 }
 
 void seamBandSums(SeamKernel kernel, const SeamSpan* rows, int count, int64_t sum[3]) {
+  if (kernel == SeamKernel::avx512) return avx512BandSums(rows, count, sum);
   if (kernel == SeamKernel::avx2) return avx2BandSums(rows, count, sum);
   for (int r = 0; r < count; ++r) {
     if (kernel == SeamKernel::sse2)
@@ -322,6 +324,7 @@ void seamBandSums(SeamKernel kernel, const SeamSpan* rows, int count, int64_t su
 }
 
 int64_t seamBandTotal(SeamKernel kernel, const SeamSpan* rows, int count, const int32_t mean[3]) {
+  if (kernel == SeamKernel::avx512) return avx512BandTotal(rows, count, mean);
   if (kernel == SeamKernel::avx2) return avx2BandTotal(rows, count, mean);
   int64_t total = 0;
   for (int r = 0; r < count; ++r)
@@ -331,6 +334,8 @@ int64_t seamBandTotal(SeamKernel kernel, const SeamSpan* rows, int count, const 
 }
 
 SeamKernel bestSeamKernel() {
-  static const SeamKernel best = __builtin_cpu_supports("avx2") ? SeamKernel::avx2 : SeamKernel::sse2;
+  static const SeamKernel best = avx512SeamKernelRuns()              ? SeamKernel::avx512
+                                 : __builtin_cpu_supports("avx2") ? SeamKernel::avx2
+                                                                  : SeamKernel::sse2;
   return best;
 }

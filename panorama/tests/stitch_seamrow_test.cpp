@@ -13,7 +13,8 @@ namespace {
 
 std::vector<SeamKernel> vectorKernels() {
   std::vector<SeamKernel> kernels = {SeamKernel::sse2};
-  if (bestSeamKernel() == SeamKernel::avx2) kernels.push_back(SeamKernel::avx2);
+  if (__builtin_cpu_supports("avx2")) kernels.push_back(SeamKernel::avx2);
+  if (bestSeamKernel() == SeamKernel::avx512) kernels.push_back(SeamKernel::avx512);
   return kernels;
 }
 
@@ -64,9 +65,10 @@ TEST(SeamRow, VectorFormsEqualThePlainForm) {
 }
 
 // Rows of one extreme against the other: the sums are at their largest, and so are the
-// squares (510 x 510 per pixel).
+// squares (510 x 510 per pixel), over more pixels than a 32-bit lane of any form holds
+// the squares of (4128 blocks of 32 pixels, the widest form's).
 TEST(SeamRow, LargestDifferencesAreCountedWhole) {
-  const int pixels = 4000;
+  const int pixels = 4200 * 32 + 7;
   std::vector<uint8_t> a(3 * pixels, 255), b(3 * pixels, 0);
   const int32_t mean[3] = {-255, -255, -255};
   for (SeamKernel kernel : vectorKernels()) {
