@@ -133,6 +133,16 @@ struct SeamOutcome {
   float score = 0.0f;
   int32_t correction[3] = {0, 0, 0};  // a's right and b's left seam correction
 };
+// Where the rows of a job's band lie: row k (of kSeamRows, evenly from the seam's bottom
+// end to its top) in each texture, clamped inside it, and the column of the row's first
+// sample (band centred on the seam). Two forms giving the same numbers: the plain one a
+// row at a time, the one a seam score uses four rows at a time.
+constexpr int kSeamRows = 100;
+struct SeamBandRows {
+  int32_t rowA[kSeamRows], rowB[kSeamRows], columnA[kSeamRows], columnB[kSeamRows];
+};
+void seamBandRowsPlain(const SeamJob& job, SeamBandRows& out);
+void seamBandRows(const SeamJob& job, SeamBandRows& out);
 SeamJob seamJob(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB, CVector bottomB);
 // The job of pairScore(i, j) from the ring's current placement.
 SeamJob pairSeam(CQXRmain& main, int32_t i, int32_t j);
