@@ -221,5 +221,14 @@ struct SeamSpan {
   // read in both textures (the vector forms then mask them instead of copying them).
   bool readAhead = false;
 };
+// The rows of a band lie far apart in their textures, and a search trial's band is
+// mostly rows no trial before it read (a tilt step moves every row): the first pass of
+// the vector forms waits on memory more than it computes. They ask for the lines of the
+// row this many rows ahead, which then arrive while the rows between are summed
+// (measured on a ring of twelve 1600 x 1200 views: the search ~16% faster in the AVX-512
+// form, ~18% in the AVX2 form; further ahead, or in the second pass, which finds the
+// rows in the cache, gained nothing).
+constexpr int kSeamPrefetchRows = 2;
+void prefetchSeamSpan(const SeamSpan& span);
 void seamBandSums(SeamKernel kernel, const SeamSpan* rows, int count, int64_t sum[3]);
 int64_t seamBandTotal(SeamKernel kernel, const SeamSpan* rows, int count, const int32_t mean[3]);

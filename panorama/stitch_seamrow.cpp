@@ -196,6 +196,7 @@ template <class Pass>
 LV_AVX2_BLOCK void overBand(const SeamSpan* spans, int count, Pass& pass) {
   for (int s = 0; s < count; ++s) {
     const uint8_t *a = spans[s].a, *b = spans[s].b;
+    if (Pass::kPrefetch && s + kSeamPrefetchRows < count) prefetchSeamSpan(spans[s + kSeamPrefetchRows]);
     const int blocks = spans[s].pixels / kBlockPixels;
     for (int k = 0; k < blocks; ++k, a += kBlockBytes, b += kBlockBytes) pass.add(blockDifference(a, b), 0);
     if (const int rest = spans[s].pixels - blocks * kBlockPixels; rest > 0)
@@ -207,6 +208,7 @@ LV_AVX2_BLOCK void overBand(const SeamSpan* spans, int count, Pass& pass) {
 // pixel, so a lane keeps its channel) and are added up only when they could overflow,
 // not once per row.
 struct SumPass {
+  static constexpr bool kPrefetch = true;  // asks for rows ahead (kSeamPrefetchRows)
   __m256i acc0, acc1, acc2;
   int pending = 0;
   int64_t* sum;
@@ -257,6 +259,7 @@ constexpr int kBlocksPer32BitFlush = 512;
 
 // The second pass: squares of each pixel's largest |a - b - mean| over its channels.
 struct TotalPass {
+  static constexpr bool kPrefetch = false;
   __m256i mean0, mean1, mean2;
   // The lanes where a pixel starts, for a whole block and for blocks of 1 to 15 pixels.
   alignas(32) int16_t starts[kBlockPixels][kBlockBytes];
@@ -301,6 +304,14 @@ LV_AVX2 int64_t avx2BandTotal(const SeamSpan* spans, int count, const int32_t me
 }
 
 }  // namespace
+
+void prefetchSeamSpan(const SeamSpan& span) {
+  constexpr int kLineBytes = 64;
+  for (int at = 0; at < 3 * span.pixels; at += kLineBytes) {
+    _mm_prefetch(reinterpret_cast<const char*>(span.a + at), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(span.b + at), _MM_HINT_T0);
+  }
+}
 
 void seamRowSums(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, int64_t sum[3]) {
   const SeamSpan row{a, b, pixels};

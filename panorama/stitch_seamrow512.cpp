@@ -69,28 +69,13 @@ LV_AVX512_BLOCK BlockDifference tailDifference(const uint8_t* a, const uint8_t* 
           _mm512_sub_epi16(widenMasked(a + 64, m2), widenMasked(b + 64, m2))};
 }
 
-// The rows of a band lie far apart in their textures, and a search trial's band is
-// mostly rows no trial before it read (a tilt step moves every row): the first pass waits
-// on memory more than it computes. Asking for the lines of a row two rows ahead lets
-// them arrive while the rows between are summed (measured: the search of a ring of
-// twelve 1600 x 1200 views ~16% faster; further ahead, or in the second pass, which finds
-// the rows in the cache, gained nothing).
-constexpr int kPrefetchRows = 2;
-LV_AVX512_BLOCK void prefetchRow(const SeamSpan& span) {
-  const int bytes = 3 * span.pixels;
-  for (int at = 0; at < bytes; at += 64) {
-    _mm_prefetch(reinterpret_cast<const char*>(span.a + at), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(span.b + at), _MM_HINT_T0);
-  }
-}
-
 // Runs a pass over every block of a band; the tail of each row is a block of its own
 // pixels.
 template <class Pass>
 LV_AVX512_BLOCK void overBand(const SeamSpan* spans, int count, Pass& pass) {
   for (int s = 0; s < count; ++s) {
     const uint8_t *a = spans[s].a, *b = spans[s].b;
-    if (Pass::kPrefetch && s + kPrefetchRows < count) prefetchRow(spans[s + kPrefetchRows]);
+    if (Pass::kPrefetch && s + kSeamPrefetchRows < count) prefetchSeamSpan(spans[s + kSeamPrefetchRows]);
     const int blocks = spans[s].pixels / kBlockPixels;
     for (int k = 0; k < blocks; ++k, a += kBlockBytes, b += kBlockBytes) pass.add(blockDifference(a, b));
     if (const int rest = spans[s].pixels - blocks * kBlockPixels; rest > 0)
@@ -102,7 +87,7 @@ LV_AVX512_BLOCK void overBand(const SeamSpan* spans, int count, Pass& pass) {
 // pixel, so a lane keeps its channel), widened into 32-bit lanes before they could
 // overflow and added up per channel at the end.
 struct SumPass {
-  static constexpr bool kPrefetch = true;
+  static constexpr bool kPrefetch = true;  // asks for rows ahead (kSeamPrefetchRows)
   __m512i acc0, acc1, acc2;
   // 32-bit lane j of wide[k] holds byte 16 k + j of a block, channel (16 k + j) % 3.
   __m512i wide[6];
