@@ -59,8 +59,11 @@ void ViewWindow::present(const uint32_t* pixels, int width, int height, int pitc
     paintFrame(*paintDC_, pixels, width, height, pitch);
     return;
   }
-  wxClientDC dc(this);
-  paintFrame(dc, pixels, width, height, pitch);
+  {
+    wxClientDC dc(this);
+    paintFrame(dc, pixels, width, height, pitch);
+  }
+  sendPaintsToServer();
 }
 
 void ViewWindow::setFullScreen(bool on) { frame_->ShowFullScreen(on); }
