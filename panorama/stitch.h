@@ -133,6 +133,16 @@ struct SeamOutcome {
   float score = 0.0f;
   int32_t correction[3] = {0, 0, 0};  // a's right and b's left seam correction
 };
+// Where the rows of a job's band lie: row k (of kSeamRows, evenly from the seam's bottom
+// end to its top) in each texture, clamped inside it, and the column of the row's first
+// sample (band centred on the seam). Two forms giving the same numbers: the plain one a
+// row at a time, the one a seam score uses four rows at a time.
+constexpr int kSeamRows = 100;
+struct SeamBandRows {
+  int32_t rowA[kSeamRows], rowB[kSeamRows], columnA[kSeamRows], columnB[kSeamRows];
+};
+void seamBandRowsPlain(const SeamJob& job, SeamBandRows& out);
+void seamBandRows(const SeamJob& job, SeamBandRows& out);
 SeamJob seamJob(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB, CVector bottomB);
 // The job of pairScore(i, j) from the ring's current placement.
 SeamJob pairSeam(CQXRmain& main, int32_t i, int32_t j);
@@ -196,7 +206,7 @@ void lineScan(CQXRmain& main, int32_t image, ScanRange& scan, float threshold, T
 // a - b, and the sum of squares of each pixel's largest |a - b - mean| over its channels.
 // a and b point at the row's first pixels (3 bytes each). Every form gives the same
 // numbers; the vector forms exist for speed.
-enum class SeamKernel { plain, sse2, avx2 };
+enum class SeamKernel { plain, sse2, avx2, avx512 };
 // The fastest form this processor runs.
 SeamKernel bestSeamKernel();
 void seamRowSums(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, int64_t sum[3]);
@@ -211,5 +221,14 @@ struct SeamSpan {
   // read in both textures (the vector forms then mask them instead of copying them).
   bool readAhead = false;
 };
+// The rows of a band lie far apart in their textures, and a search trial's band is
+// mostly rows no trial before it read (a tilt step moves every row): the first pass of
+// the vector forms waits on memory more than it computes. They ask for the lines of the
+// row this many rows ahead, which then arrive while the rows between are summed
+// (measured on a ring of twelve 1600 x 1200 views: the search ~16% faster in the AVX-512
+// form, ~18% in the AVX2 form; further ahead, or in the second pass, which finds the
+// rows in the cache, gained nothing).
+constexpr int kSeamPrefetchRows = 2;
+void prefetchSeamSpan(const SeamSpan& span);
 void seamBandSums(SeamKernel kernel, const SeamSpan* rows, int count, int64_t sum[3]);
 int64_t seamBandTotal(SeamKernel kernel, const SeamSpan* rows, int count, const int32_t mean[3]);

@@ -1,5 +1,7 @@
 // How well two neighbouring images match: the seam where their planes meet, and the
 // colour difference of their textures in a band along it.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +16,6 @@ namespace {
 
 // Below this the planes are taken as parallel or their seam as horizontal.
 constexpr float kDegenerate = 1e-6f;
-constexpr int kSeamRows = 100;
 constexpr int kOutsidePenalty = 160;
 
 matrix nodeMatrix(const NodeTransform& node) {
@@ -38,34 +39,25 @@ CVector toPixels(const matrix& m, const PanoImage& image, const CVector& p) {
                  static_cast<float>(image.height) / 2.0f - zAxis.Dot(p) / 2.0f, 0.0f);
 }
 
-// The samples of one row of the seam band: the row and first column in each texture,
-// and the samples [first, end) whose columns lie inside both textures.
-struct SeamRow {
-  int32_t rowA, rowB, columnA, columnB;
-  int32_t first, end;
-};
-
 // Truncation toward zero, kept inside a range where later index arithmetic cannot
 // overflow (a seam end far outside the image, or no number at all).
+constexpr float kTruncLimit = 1e8f;
 int32_t truncated(float v) {
-  constexpr float kLimit = 1e8f;
-  if (!(v > -kLimit)) return -static_cast<int32_t>(kLimit);
-  if (v > kLimit) return static_cast<int32_t>(kLimit);
+  if (!(v > -kTruncLimit)) return -static_cast<int32_t>(kTruncLimit);
+  if (v > kTruncLimit) return static_cast<int32_t>(kTruncLimit);
   return static_cast<int32_t>(v);
 }
 
-SeamRow seamRow(int k, int samples, const ImageTexture& a, CVector topA, CVector bottomA, const ImageTexture& b,
-                CVector topB, CVector bottomB) {
-  const float f = static_cast<float>(k) * 0.01f;
-  const float g = 1.0f - f;
-  const float half = static_cast<float>(samples / 2);
-  SeamRow r;
-  r.rowA = std::clamp(truncated(topA.y * f + bottomA.y * g), 0, a.height - 1);
-  r.rowB = std::clamp(truncated(topB.y * f + bottomB.y * g), 0, b.height - 1);
-  r.columnA = truncated(topA.x * f + bottomA.x * g - half);
-  r.columnB = truncated(topB.x * f + bottomB.x * g - half);
-  r.first = std::max({0, -r.columnA, -r.columnB});
-  r.end = std::max(r.first, std::min({samples, a.width - r.columnA, b.width - r.columnB}));
+// The samples of one row of the band: the first [first, end) of its samples whose
+// columns lie inside both textures.
+struct SampleRange {
+  int32_t first, end;
+};
+
+SampleRange insideBoth(int samples, int32_t columnA, int32_t columnB, int32_t widthA, int32_t widthB) {
+  SampleRange r;
+  r.first = std::max({0, -columnA, -columnB});
+  r.end = std::max(r.first, std::min({samples, widthA - columnA, widthB - columnB}));
   return r;
 }
 
@@ -83,6 +75,50 @@ bool blockFits(const ImageTexture& t, const uint8_t* row, int pixels) {
 }
 
 }  // namespace
+
+void seamBandRowsPlain(const SeamJob& job, SeamBandRows& out) {
+  const float half = static_cast<float>(3 * job.band / 2);
+  for (int k = 0; k < kSeamRows; ++k) {
+    const float f = static_cast<float>(k) * 0.01f;
+    const float g = 1.0f - f;
+    out.rowA[k] = std::clamp(truncated(job.topA.y * f + job.bottomA.y * g), 0, job.textureA.height - 1);
+    out.rowB[k] = std::clamp(truncated(job.topB.y * f + job.bottomB.y * g), 0, job.textureB.height - 1);
+    out.columnA[k] = truncated(job.topA.x * f + job.bottomA.x * g - half);
+    out.columnB[k] = truncated(job.topB.x * f + job.bottomB.x * g - half);
+  }
+}
+
+namespace {
+// Four rows' top x f + bottom x (1 - f), the products and sums of the plain form.
+__m128 between(float top, float bottom, __m128 f, __m128 g) {
+  return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(top), f), _mm_mul_ps(_mm_set1_ps(bottom), g));
+}
+
+// The clamps done on the float before it is truncated: the same integers as truncating
+// first and clamping after (a bound is a whole number), and no number at all goes to
+// the lower bound (the maximum gives its second operand when the first is not a number).
+__m128i truncatedInside(__m128 v, float lower, float upper) {
+  return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_set1_ps(lower)), _mm_set1_ps(upper)));
+}
+}  // namespace
+
+void seamBandRows(const SeamJob& job, SeamBandRows& out) {
+  static_assert(kSeamRows % 4 == 0, "the rows go four at a time");
+  const __m128 half = _mm_set1_ps(static_cast<float>(3 * job.band / 2));
+  const float lastRowA = static_cast<float>(job.textureA.height - 1);
+  const float lastRowB = static_cast<float>(job.textureB.height - 1);
+  for (int k = 0; k < kSeamRows; k += 4) {
+    const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(k, k + 1, k + 2, k + 3)), _mm_set1_ps(0.01f));
+    const __m128 g = _mm_sub_ps(_mm_set1_ps(1.0f), f);
+    auto store = [k](int32_t* into, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(into + k), v); };
+    store(out.rowA, truncatedInside(between(job.topA.y, job.bottomA.y, f, g), 0.0f, lastRowA));
+    store(out.rowB, truncatedInside(between(job.topB.y, job.bottomB.y, f, g), 0.0f, lastRowB));
+    store(out.columnA,
+          truncatedInside(_mm_sub_ps(between(job.topA.x, job.bottomA.x, f, g), half), -kTruncLimit, kTruncLimit));
+    store(out.columnB,
+          truncatedInside(_mm_sub_ps(between(job.topB.x, job.bottomB.x, f, g), half), -kTruncLimit, kTruncLimit));
+  }
+}
 
 SeamJob seamJob(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_t b, CVector topB,
                 CVector bottomB) {
@@ -105,7 +141,7 @@ SeamOutcome scoreSeam(const SeamJob& job) {
   }
   const ImageTexture& ta = job.textureA;
   const ImageTexture& tb = job.textureB;
-  if (!ta.pixels || !tb.pixels) return out;
+  if (!ta.pixels || !tb.pixels || ta.height < 1 || tb.height < 1) return out;
   const int samples = 3 * job.band;
   static const SeamKernel kernel = bestSeamKernel();
 
@@ -113,12 +149,17 @@ SeamOutcome scoreSeam(const SeamJob& job) {
   SeamSpan spans[kSeamRows];
   int used = 0;
   int64_t count = 0, outside = 0;
+  SeamBandRows rows;
+  seamBandRows(job, rows);
   for (int k = 0; k < kSeamRows; ++k) {
-    const SeamRow r = seamRow(k, samples, ta, job.topA, job.bottomA, tb, job.topB, job.bottomB);
+    const SampleRange r = insideBoth(samples, rows.columnA[k], rows.columnB[k], ta.width, tb.width);
     if (r.end > r.first) {
       SeamSpan& span = spans[used++];
-      span = {texel(ta, r.rowA, r.columnA + r.first), texel(tb, r.rowB, r.columnB + r.first), r.end - r.first};
-      span.readAhead = blockFits(ta, span.a, span.pixels) && blockFits(tb, span.b, span.pixels);
+      span = {texel(ta, rows.rowA[k], rows.columnA[k] + r.first), texel(tb, rows.rowB[k], rows.columnB[k] + r.first),
+              r.end - r.first};
+      // Only the AVX2 form reads a row's partial last block in place.
+      span.readAhead =
+          kernel == SeamKernel::avx2 && blockFits(ta, span.a, span.pixels) && blockFits(tb, span.b, span.pixels);
     }
     count += r.end - r.first;
     outside += samples - (r.end - r.first);

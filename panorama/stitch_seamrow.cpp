@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "panorama/stitch.h"
+#include "panorama/stitch_seamrow512.h"
 
 namespace {
 
@@ -195,6 +196,7 @@ template <class Pass>
 LV_AVX2_BLOCK void overBand(const SeamSpan* spans, int count, Pass& pass) {
   for (int s = 0; s < count; ++s) {
     const uint8_t *a = spans[s].a, *b = spans[s].b;
+    if (Pass::kPrefetch && s + kSeamPrefetchRows < count) prefetchSeamSpan(spans[s + kSeamPrefetchRows]);
     const int blocks = spans[s].pixels / kBlockPixels;
     for (int k = 0; k < blocks; ++k, a += kBlockBytes, b += kBlockBytes) pass.add(blockDifference(a, b), 0);
     if (const int rest = spans[s].pixels - blocks * kBlockPixels; rest > 0)
@@ -206,6 +208,7 @@ LV_AVX2_BLOCK void overBand(const SeamSpan* spans, int count, Pass& pass) {
 // pixel, so a lane keeps its channel) and are added up only when they could overflow,
 // not once per row.
 struct SumPass {
+  static constexpr bool kPrefetch = true;  // asks for rows ahead (kSeamPrefetchRows)
   __m256i acc0, acc1, acc2;
   int pending = 0;
   int64_t* sum;
@@ -256,6 +259,7 @@ constexpr int kBlocksPer32BitFlush = 512;
 
 // The second pass: squares of each pixel's largest |a - b - mean| over its channels.
 struct TotalPass {
+  static constexpr bool kPrefetch = false;
   __m256i mean0, mean1, mean2;
   // The lanes where a pixel starts, for a whole block and for blocks of 1 to 15 pixels.
   alignas(32) int16_t starts[kBlockPixels][kBlockBytes];
@@ -301,6 +305,14 @@ LV_AVX2 int64_t avx2BandTotal(const SeamSpan* spans, int count, const int32_t me
 
 }  // namespace
 
+void prefetchSeamSpan(const SeamSpan& span) {
+  constexpr int kLineBytes = 64;
+  for (int at = 0; at < 3 * span.pixels; at += kLineBytes) {
+    _mm_prefetch(reinterpret_cast<const char*>(span.a + at), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(span.b + at), _MM_HINT_T0);
+  }
+}
+
 void seamRowSums(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int pixels, int64_t sum[3]) {
   const SeamSpan row{a, b, pixels};
   seamBandSums(kernel, &row, 1, sum);
@@ -312,6 +324,7 @@ int64_t seamRowTotal(SeamKernel kernel, const uint8_t* a, const uint8_t* b, int 
 }
 
 void seamBandSums(SeamKernel kernel, const SeamSpan* rows, int count, int64_t sum[3]) {
+  if (kernel == SeamKernel::avx512) return avx512BandSums(rows, count, sum);
   if (kernel == SeamKernel::avx2) return avx2BandSums(rows, count, sum);
   for (int r = 0; r < count; ++r) {
     if (kernel == SeamKernel::sse2)
@@ -322,6 +335,7 @@ void seamBandSums(SeamKernel kernel, const SeamSpan* rows, int count, int64_t su
 }
 
 int64_t seamBandTotal(SeamKernel kernel, const SeamSpan* rows, int count, const int32_t mean[3]) {
+  if (kernel == SeamKernel::avx512) return avx512BandTotal(rows, count, mean);
   if (kernel == SeamKernel::avx2) return avx2BandTotal(rows, count, mean);
   int64_t total = 0;
   for (int r = 0; r < count; ++r)
@@ -331,6 +345,8 @@ int64_t seamBandTotal(SeamKernel kernel, const SeamSpan* rows, int count, const 
 }
 
 SeamKernel bestSeamKernel() {
-  static const SeamKernel best = __builtin_cpu_supports("avx2") ? SeamKernel::avx2 : SeamKernel::sse2;
+  static const SeamKernel best = avx512SeamKernelRuns()              ? SeamKernel::avx512
+                                 : __builtin_cpu_supports("avx2") ? SeamKernel::avx2
+                                                                  : SeamKernel::sse2;
   return best;
 }

@@ -3,7 +3,10 @@
 // rows long enough to carry the vector sums past their 16- and 32-bit lanes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -13,7 +16,8 @@ namespace {
 
 std::vector<SeamKernel> vectorKernels() {
   std::vector<SeamKernel> kernels = {SeamKernel::sse2};
-  if (bestSeamKernel() == SeamKernel::avx2) kernels.push_back(SeamKernel::avx2);
+  if (__builtin_cpu_supports("avx2")) kernels.push_back(SeamKernel::avx2);
+  if (bestSeamKernel() == SeamKernel::avx512) kernels.push_back(SeamKernel::avx512);
   return kernels;
 }
 
@@ -64,9 +68,10 @@ TEST(SeamRow, VectorFormsEqualThePlainForm) {
 }
 
 // Rows of one extreme against the other: the sums are at their largest, and so are the
-// squares (510 x 510 per pixel).
+// squares (510 x 510 per pixel), over more pixels than a 32-bit lane of any form holds
+// the squares of (4128 blocks of 32 pixels, the widest form's).
 TEST(SeamRow, LargestDifferencesAreCountedWhole) {
-  const int pixels = 4000;
+  const int pixels = 4200 * 32 + 7;
   std::vector<uint8_t> a(3 * pixels, 255), b(3 * pixels, 0);
   const int32_t mean[3] = {-255, -255, -255};
   for (SeamKernel kernel : vectorKernels()) {
@@ -154,6 +159,42 @@ TEST(SeamRow, AScoreAtTheTexturesEndReadsNothingPastThem) {
   EXPECT_GT(exact.score, 0.0f);
   EXPECT_EQ(exact.score, spare.score);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(exact.correction[c], spare.correction[c]);
+}
+
+// Where a band's rows lie, in the form a score uses (four rows at a time) against the
+// plain one: the same rows and columns for ordinary seam ends, ends on and just off
+// whole pixels, ends far outside the textures or not numbers at all, and textures one
+// row high.
+TEST(SeamRow, TheBandsRowsLieWhereThePlainFormPutsThem) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const float specials[] = {0.0f, -0.0f, -0.5f, -0.99f, -1.0f, 0.5f, 1199.0f, 1199.5f, 1200.0f,
+                            -1e8f, 1e8f, 2e8f, -3e9f, kInf, -kInf, kNaN};
+  std::mt19937 random(105);
+  std::uniform_real_distribution<float> ordinary(-300.0f, 1900.0f);
+  std::uniform_int_distribution<int> pick(0, 3 * static_cast<int>(std::size(specials)) - 1), band(1, 200);
+  auto value = [&] {
+    const int p = pick(random);
+    return p < static_cast<int>(std::size(specials)) ? specials[p] : ordinary(random);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    SeamJob job;
+    job.band = band(random);
+    job.textureA.height = round % 10 == 0 ? 1 : 1200;
+    job.textureB.height = round % 7 == 0 ? 1 : 900;
+    job.topA = CVector(value(), value(), 0), job.bottomA = CVector(value(), value(), 0);
+    job.topB = CVector(value(), value(), 0), job.bottomB = CVector(value(), value(), 0);
+    SeamBandRows plain, vector;
+    std::memset(&vector, 0x5a, sizeof vector);
+    seamBandRowsPlain(job, plain);
+    seamBandRows(job, vector);
+    for (int k = 0; k < kSeamRows; ++k) {
+      ASSERT_EQ(vector.rowA[k], plain.rowA[k]) << "round " << round << " row " << k;
+      ASSERT_EQ(vector.rowB[k], plain.rowB[k]) << "round " << round << " row " << k;
+      ASSERT_EQ(vector.columnA[k], plain.columnA[k]) << "round " << round << " row " << k;
+      ASSERT_EQ(vector.columnB[k], plain.columnB[k]) << "round " << round << " row " << k;
+    }
+  }
 }
 
 }  // namespace
