@@ -17,6 +17,13 @@
 
 namespace {
 
+std::vector<SeamKernel> vectorKernels() {
+  std::vector<SeamKernel> kernels = {SeamKernel::sse2};
+  if (__builtin_cpu_supports("avx2")) kernels.push_back(SeamKernel::avx2);
+  if (bestSeamKernel() == SeamKernel::avx512) kernels.push_back(SeamKernel::avx512);
+  return kernels;
+}
+
 // A copy of a texture's bytes whose last byte is the last one before a page that may not
 // be read.
 class GuardedTexture {
@@ -88,6 +95,49 @@ TEST(SeamEdge, ScoresOfSeamsAtEveryEdgeReadOnlyTheirTextures) {
         }
   // Most seams overlap both textures: the test scores real bands, not empty ones.
   EXPECT_GT(scored, 1000);
+}
+
+// Every form, whichever one the processor's seam scores use: bands whose rows run to the
+// end of a row of a texture, ending on its last row, starting at every column, rows read
+// in place wherever the 48 bytes from the start of a row's partial last block lie inside
+// the texture (as a score marks them) and copied elsewhere. The sums and totals are those
+// of the plain form.
+TEST(SeamEdge, EveryFormReadsABandAtATexturesEndInsideIt) {
+  std::mt19937 random(91);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int32_t> mean(-255, 255);
+  constexpr size_t kTailReach = 48;
+  for (int width : {1, 3, 15, 16, 17, 33, 47, 100})
+    for (int height : {1, 2, 5}) {
+      const size_t size = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
+      std::vector<uint8_t> bytesA(size), bytesB(size);
+      for (uint8_t& v : bytesA) v = static_cast<uint8_t>(byte(random));
+      for (uint8_t& v : bytesB) v = static_cast<uint8_t>(byte(random));
+      const GuardedTexture a(bytesA), b(bytesB);
+      for (int column = 0; column < width; ++column) {
+        std::vector<SeamSpan> spans;
+        for (int row = 0; row < height; ++row) {
+          const size_t start = 3 * (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column));
+          SeamSpan span{a.pixels() + start, b.pixels() + start, width - column};
+          const size_t tail = start + 3 * static_cast<size_t>(span.pixels / 16 * 16);
+          span.readAhead = tail + kTailReach <= size;
+          spans.push_back(span);
+        }
+        const int32_t m[3] = {mean(random), mean(random), mean(random)};
+        int64_t plain[3] = {0, 0, 0};
+        seamBandSums(SeamKernel::plain, spans.data(), height, plain);
+        const int64_t plainTotal = seamBandTotal(SeamKernel::plain, spans.data(), height, m);
+        for (SeamKernel kernel : vectorKernels()) {
+          int64_t sums[3] = {0, 0, 0};
+          seamBandSums(kernel, spans.data(), height, sums);
+          for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(sums[c], plain[c]) << "form " << int(kernel) << ", " << width << " x " << height << ", column "
+                                         << column;
+          EXPECT_EQ(seamBandTotal(kernel, spans.data(), height, m), plainTotal)
+              << "form " << int(kernel) << ", " << width << " x " << height << ", column " << column;
+        }
+      }
+    }
 }
 
 }  // namespace
