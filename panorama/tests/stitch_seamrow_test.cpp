@@ -11,15 +11,9 @@
 #include <vector>
 
 #include "panorama/stitch.h"
+#include "panorama/tests/seamkernels.h"
 
 namespace {
-
-std::vector<SeamKernel> vectorKernels() {
-  std::vector<SeamKernel> kernels = {SeamKernel::sse2};
-  if (__builtin_cpu_supports("avx2")) kernels.push_back(SeamKernel::avx2);
-  if (bestSeamKernel() == SeamKernel::avx512) kernels.push_back(SeamKernel::avx512);
-  return kernels;
-}
 
 struct RowCase {
   const char* name;
