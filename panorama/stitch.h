@@ -221,6 +221,9 @@ struct SeamSpan {
   // read in both textures (the vector forms then mask them instead of copying them).
   bool readAhead = false;
 };
+// Whether a row of `pixels` pixels from `row` in texture t may have its partial last block
+// read in place: the 48 bytes from the block's start lie inside the texture.
+bool seamTailFits(const ImageTexture& t, const uint8_t* row, int pixels);
 // The rows of a band lie far apart in their textures, and a search trial's band is
 // mostly rows no trial before it read (a tilt step moves every row): the first pass of
 // the vector forms waits on memory more than it computes. They ask for the lines of the

@@ -65,16 +65,14 @@ const uint8_t* texel(const ImageTexture& t, int32_t row, int32_t column) {
   return t.pixels + (static_cast<size_t>(row) * static_cast<size_t>(t.width) + static_cast<size_t>(column)) * 3;
 }
 
-// Whether a whole block of 16 pixels from the start of a row's partial last block lies
-// inside the texture.
-bool blockFits(const ImageTexture& t, const uint8_t* row, int pixels) {
+}  // namespace
+
+bool seamTailFits(const ImageTexture& t, const uint8_t* row, int pixels) {
   constexpr size_t kBlockBytes = 48;
   const size_t end = static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 3;
   const size_t tail = static_cast<size_t>(row - t.pixels) + static_cast<size_t>(pixels / 16) * kBlockBytes;
   return tail + kBlockBytes <= end;
 }
-
-}  // namespace
 
 void seamBandRowsPlain(const SeamJob& job, SeamBandRows& out) {
   const float half = static_cast<float>(3 * job.band / 2);
@@ -159,7 +157,7 @@ SeamOutcome scoreSeam(const SeamJob& job) {
               r.end - r.first};
       // Only the AVX2 form reads a row's partial last block in place.
       span.readAhead =
-          kernel == SeamKernel::avx2 && blockFits(ta, span.a, span.pixels) && blockFits(tb, span.b, span.pixels);
+          kernel == SeamKernel::avx2 && seamTailFits(ta, span.a, span.pixels) && seamTailFits(tb, span.b, span.pixels);
     }
     count += r.end - r.first;
     outside += samples - (r.end - r.first);

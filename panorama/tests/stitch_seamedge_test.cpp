@@ -50,7 +50,6 @@ class GuardedTexture {
 // of the same textures with differing bytes to spare after them.
 TEST(SeamEdge, ScoresOfSeamsAtEveryEdgeReadOnlyTheirTextures) {
   std::mt19937 random(90);
-  std::uniform_int_distribution<int> byte(0, 255);
   const int widths[] = {1, 2, 5, 15, 16, 17, 31, 47, 64, 100};
   const int heights[] = {1, 2, 3, 7};
   const int bands[] = {1, 2, 5, 10, 11, 16, 17, 40};
@@ -60,13 +59,8 @@ TEST(SeamEdge, ScoresOfSeamsAtEveryEdgeReadOnlyTheirTextures) {
       for (int band : bands)
         for (int trial = 0; trial < 6; ++trial) {
           const size_t size = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
-          std::vector<uint8_t> a(size), b(size);
-          for (uint8_t& v : a) v = static_cast<uint8_t>(byte(random));
-          for (uint8_t& v : b) v = static_cast<uint8_t>(byte(random));
-          std::vector<uint8_t> spareA(a), spareB(b);
-          spareA.resize(size + 128, 0x5a);
-          spareB.resize(size + 128, 0xa5);
-          const GuardedTexture guardedA(a), guardedB(b);
+          TexturePair t = randomTextures(size, 128, random);
+          const GuardedTexture guardedA(t.a), guardedB(t.b);
           std::uniform_real_distribution<float> column(-3.0f * band, width + 3.0f * band);
           std::uniform_real_distribution<float> row(-1.0f, height + 1.0f);
           SeamJob job;
@@ -80,8 +74,8 @@ TEST(SeamEdge, ScoresOfSeamsAtEveryEdgeReadOnlyTheirTextures) {
           job.textureA = {guardedA.pixels(), width, height};
           job.textureB = {guardedB.pixels(), width, height};
           const SeamOutcome guarded = scoreSeam(job);
-          job.textureA = {spareA.data(), width, height};
-          job.textureB = {spareB.data(), width, height};
+          job.textureA = {t.spareA.data(), width, height};
+          job.textureB = {t.spareB.data(), width, height};
           const SeamOutcome spare = scoreSeam(job);
           EXPECT_EQ(guarded.score, spare.score) << width << " x " << height << ", band " << band;
           for (int c = 0; c < 3; ++c) EXPECT_EQ(guarded.correction[c], spare.correction[c]);
@@ -93,14 +87,12 @@ TEST(SeamEdge, ScoresOfSeamsAtEveryEdgeReadOnlyTheirTextures) {
 
 // Every form, whichever one the processor's seam scores use: bands whose rows run to the
 // end of a row of a texture, ending on its last row, starting at every column, rows read
-// in place wherever the 48 bytes from the start of a row's partial last block lie inside
-// the texture (as a score marks them) and copied elsewhere. The sums and totals are those
-// of the plain form.
+// in place wherever a score would read them so (seamTailFits) and copied elsewhere. The
+// sums and totals are those of the plain form.
 TEST(SeamEdge, EveryFormReadsABandAtATexturesEndInsideIt) {
   std::mt19937 random(91);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int32_t> mean(-255, 255);
-  constexpr size_t kTailReach = 48;
   for (int width : {1, 3, 15, 16, 17, 33, 47, 100})
     for (int height : {1, 2, 5}) {
       const size_t size = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -113,8 +105,8 @@ TEST(SeamEdge, EveryFormReadsABandAtATexturesEndInsideIt) {
         for (int row = 0; row < height; ++row) {
           const size_t start = 3 * (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column));
           SeamSpan span{a.pixels() + start, b.pixels() + start, width - column};
-          const size_t tail = start + 3 * static_cast<size_t>(span.pixels / 16 * 16);
-          span.readAhead = tail + kTailReach <= size;
+          span.readAhead = seamTailFits({a.pixels(), width, height}, span.a, span.pixels) &&
+                           seamTailFits({b.pixels(), width, height}, span.b, span.pixels);
           spans.push_back(span);
         }
         const int32_t m[3] = {mean(random), mean(random), mean(random)};

@@ -128,14 +128,7 @@ TEST(SeamRow, ABandEqualsItsRowsInThePlainForm) {
 TEST(SeamRow, AScoreAtTheTexturesEndReadsNothingPastThem) {
   constexpr int kWidth = 47, kHeight = 20, kBand = 10;  // 30 samples a row
   std::mt19937 random(7);
-  std::uniform_int_distribution<int> byte(0, 255);
-  const size_t size = 3 * size_t{kWidth} * kHeight;
-  std::vector<uint8_t> exactA(size), exactB(size);
-  for (uint8_t& v : exactA) v = static_cast<uint8_t>(byte(random));
-  for (uint8_t& v : exactB) v = static_cast<uint8_t>(byte(random));
-  std::vector<uint8_t> spareA(exactA), spareB(exactB);
-  spareA.resize(size + 64, 0x5a);
-  spareB.resize(size + 64, 0xa5);
+  TexturePair t = randomTextures(3 * size_t{kWidth} * kHeight, 64, random);
   SeamJob job;
   job.kind = SeamJob::kScored;
   job.band = kBand;
@@ -148,8 +141,8 @@ TEST(SeamRow, AScoreAtTheTexturesEndReadsNothingPastThem) {
     job.textureB = {b.data(), kWidth, kHeight};
     return scoreSeam(job);
   };
-  const SeamOutcome exact = scored(exactA, exactB);
-  const SeamOutcome spare = scored(spareA, spareB);
+  const SeamOutcome exact = scored(t.a, t.b);
+  const SeamOutcome spare = scored(t.spareA, t.spareB);
   EXPECT_GT(exact.score, 0.0f);
   EXPECT_EQ(exact.score, spare.score);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(exact.correction[c], spare.correction[c]);
