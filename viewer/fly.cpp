@@ -25,6 +25,10 @@ void CController::CursorPosition(int& x, int& y) {
   x = y = 0;
   if (!site_) return;
   site_->pointerPosition(x, y);
+  toPortPosition(x, y);
+}
+
+void CController::toPortPosition(int& x, int& y) const {
   if (port_) x -= port_->pixels().left, y -= port_->pixels().top;
 }
 

@@ -33,6 +33,9 @@ class CController : public QXRClient {
   virtual int Moving() { return 0; }
 
  protected:
+  // A position in the view window's client coordinates made one in the port's.
+  void toPortPosition(int& x, int& y) const;
+
   CPort* port_ = nullptr;
   CDskTbl* table_ = nullptr;
   FlySite* site_ = nullptr;
@@ -98,6 +101,9 @@ class IFlyController : public CController {
   void holdCapture();
   void releaseCapture();
   void syncCapture();
+  // The travel to a cursor position in the port's coordinates; where the drag wraps the
+  // cursor round, x and y become the place it is moved to.
+  void followCursor(int& x, int& y);
 
   // The cycle (fly_cycle.cpp).
   bool movable() const;

@@ -59,13 +59,16 @@ void IFlyController::sendPose() {
 
 FlyInput IFlyController::readInput() {
   FlyInput input;
+  // The keys and the pointer in one reading: this runs every frame.
+  FlySite::PointerAndKeys now;
   if (site_) {
-    input.shift = shiftEnabled_ && site_->keyDown(lv::VK_SHIFT);
-    input.ctrl = ctrlEnabled_ && site_->keyDown(lv::VK_CONTROL);
-    input.alt = altEnabled_ && site_->keyDown(lv::VK_MENU);
+    now = site_->pointerAndKeys();
+    toPortPosition(now.x, now.y);
   }
-  int x = 0, y = 0;
-  CursorPosition(x, y);
+  input.shift = shiftEnabled_ && now.shift;
+  input.ctrl = ctrlEnabled_ && now.ctrl;
+  input.alt = altEnabled_ && now.alt;
+  followCursor(now.x, now.y);
   input.dx = deltaX_;
   input.dy = deltaY_;
   input.drag = drag_ != 0;

@@ -152,6 +152,10 @@ void IFlyController::OnKeyDown(uint32_t key, uint32_t, uint32_t) {
 
 void IFlyController::CursorPosition(int& x, int& y) {
   CController::CursorPosition(x, y);
+  followCursor(x, y);
+}
+
+void IFlyController::followCursor(int& x, int& y) {
   const int w = port_ ? port_->pixels().width() : 0, h = port_ ? port_->pixels().height() : 0;
   const int travelX = x - cursorX_, travelY = y - cursorY_;
   if (wrap_ && w >= kSmallestWrapSide && h >= kSmallestWrapSide) {

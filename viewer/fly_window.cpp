@@ -4,6 +4,7 @@
 #include <wx/utils.h>
 
 #include "viewer/app_events.h"
+#include "viewer/pointerquery.h"
 #include "viewer/view_window.h"
 
 namespace {
@@ -25,6 +26,23 @@ void ViewWindow::pointerPosition(int& x, int& y) const {
   const wxPoint at = ScreenToClient(wxGetMousePosition());
   x = at.x;
   y = at.y;
+}
+
+FlySite::PointerAndKeys ViewWindow::pointerAndKeys() const {
+  const PointerQuery query = queryPointer(*this);
+  if (!query.valid) return FlySite::pointerAndKeys();
+  PointerAndKeys now;
+  now.x = query.x, now.y = query.y;
+  // As keyDown has them: a Ctrl or Shift message taken counts even once the key is up.
+  now.shift = query.shift || taken_.shift();
+  now.ctrl = query.ctrl || taken_.ctrl();
+  now.alt = query.alt;
+  return now;
+}
+
+void ViewWindow::noteKeyMessage(uint32_t message, uintptr_t virtualKey) {
+  taken_.note(message, virtualKey);
+  forgetModifierMap();
 }
 
 void ViewWindow::warpPointer(int x, int y) { WarpPointer(x, y); }

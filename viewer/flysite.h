@@ -23,6 +23,13 @@ class FlySite {
   virtual void setPortCursor(const std::string& name) = 0;
   virtual void showCursor(bool show) = 0;
   virtual bool keyDown(uint32_t virtualKey) const = 0;
+  // The pointer (client coordinates) and Shift, Ctrl and Alt together, as a navigation
+  // step reads them every frame; a window that can read them at once says so here.
+  struct PointerAndKeys {
+    int x = 0, y = 0;
+    bool shift = false, ctrl = false, alt = false;
+  };
+  virtual PointerAndKeys pointerAndKeys() const;
   // WM_KEYDOWN with the key, queued for the run loop as a posted thread message.
   virtual void postKeyDown(uint32_t virtualKey) = 0;
   // The port holding the mouse capture, or null (the toolkit may take it away).

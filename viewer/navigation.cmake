@@ -7,7 +7,7 @@ lv_library(lv_fly
 target_link_libraries(lv_fly PUBLIC lv_viewscene lv_core lv_trace lv_platform)
 
 # The view window's side of the controller's seam, in the program's window library.
-target_sources(lv_viewer_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fly_window.cpp)
+target_sources(lv_viewer_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fly_window.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pointerquery.cpp)
 
 # lv_engineswitch: the engine switch and full screen with the engine's option commands,
 # free of the toolkit; the program's side (engineswitch_shell.cpp) in the window library.

@@ -44,7 +44,7 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
   bool keyDown(uint32_t virtualKey) const override;
   // A key message taken from the run loop's queue, before anything handles it: Ctrl and
   // Shift then count as down for that message's handlers even when the key is already up.
-  void noteKeyMessage(uint32_t message, uintptr_t virtualKey) { taken_.note(message, virtualKey); }
+  void noteKeyMessage(uint32_t message, uintptr_t virtualKey);
   // Back on the frame the live state decides again: a modifier let go while another
   // program had the keys sent this program no message.
   void forgetKeyMessages() { taken_ = QueuedModifiers(); }
@@ -58,6 +58,7 @@ class ViewWindow final : public wxWindow, public lv::HostWindow, public ViewSurf
 
   // FlySite (fly_window.cpp); keyDown, showCursor and capturingPort serve both seams.
   void pointerPosition(int& x, int& y) const override;
+  PointerAndKeys pointerAndKeys() const override;
   void warpPointer(int x, int y) override;
   void setPortCursor(const std::string& name) override;
   void postKeyDown(uint32_t virtualKey) override;

@@ -55,15 +55,21 @@ def check_motion(mode, before, after):
         check(abs(edge) < 10 and abs(left - right) > 20, "the drag did not roll. " + what)
 
 
+def open_view(display, program):
+    """The room shown in a focused window, the view's session returned. Red begins 30
+    degrees left of the centre: the yellow-to-red edge stays in view while the view pans
+    by 25 degrees."""
+    room = make_room(program, red_starts_left=15.0)
+    program.start(display, room)
+    view = View(display, program)
+    wait_for(lambda: program.presents() >= 2, what="frames of the scene")
+    display.xdotool("windowfocus", "--sync", display.windows_named("^Lumivex$")[-1])
+    return view
+
+
 def main():
     with Display() as display, Program("motion_modes", config="auto play mode = 0\n") as program:
-        # Red begins 30 degrees left of the centre: the yellow-to-red edge stays in view
-        # while the view pans by 25 degrees.
-        room = make_room(program, red_starts_left=15.0)
-        program.start(display, room)
-        view = View(display, program)
-        wait_for(lambda: program.presents() >= 2, what="frames of the scene")
-        display.xdotool("windowfocus", "--sync", display.windows_named("^Lumivex$")[-1])
+        view = open_view(display, program)
         before = measures(view.picture())
         for mode in ("pan", "tilt", "roll", "pan"):
             view.drag_sideways()
