@@ -44,13 +44,48 @@ const ModifierBits& currentModifierBits(Display* display) {
   return modifierBits;
 }
 
-// The X window under the toolkit window's client area. GDK is already loaded by the
-// toolkit; it is looked up rather than linked, so that the program needs no GDK headers.
-Window clientWindowOf(const wxWindow& window) {
+// The GDK functions, looked up rather than linked (GDK is already loaded by the
+// toolkit), so that the program needs no GDK headers.
+struct Gdk {
   using XidOf = unsigned long (*)(void*);
-  static const auto xidOf = reinterpret_cast<XidOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-  void* drawing = window.GTKGetDrawingWindow();
-  return xidOf && drawing ? static_cast<Window>(xidOf(drawing)) : 0;
+  using HasNative = int (*)(void*);
+  using ParentOf = void* (*)(void*);
+  using PositionOf = void (*)(void*, int*, int*);
+  using ScaleOf = int (*)(void*);
+  XidOf xidOf = reinterpret_cast<XidOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+  HasNative hasNative = reinterpret_cast<HasNative>(dlsym(RTLD_DEFAULT, "gdk_window_has_native"));
+  ParentOf parentOf = reinterpret_cast<ParentOf>(dlsym(RTLD_DEFAULT, "gdk_window_get_parent"));
+  PositionOf positionOf = reinterpret_cast<PositionOf>(dlsym(RTLD_DEFAULT, "gdk_window_get_position"));
+  ScaleOf scaleOf = reinterpret_cast<ScaleOf>(dlsym(RTLD_DEFAULT, "gdk_window_get_scale_factor"));
+  bool complete() const { return xidOf && hasNative && parentOf && positionOf && scaleOf; }
+};
+
+// The X window that holds the toolkit window's client area, and where the client area
+// lies inside it in the toolkit's units. The toolkit draws the client area into its
+// toplevel's X window (it has no X window of its own); asking GDK for an X window of the
+// client area itself would make it one, which changes how the toolkit draws and stacks
+// the whole frame, so the nearest GDK window that has one is taken instead.
+struct ClientPlace {
+  Window window = 0;
+  int left = 0, top = 0;
+  int scale = 1;  // the X server's pixels to one of the toolkit's
+};
+
+ClientPlace clientPlaceOf(const wxWindow& window) {
+  static const Gdk gdk;
+  ClientPlace place;
+  void* at = window.GTKGetDrawingWindow();
+  if (!gdk.complete() || !at) return place;
+  while (at && !gdk.hasNative(at)) {
+    int x = 0, y = 0;
+    gdk.positionOf(at, &x, &y);
+    place.left += x, place.top += y;
+    at = gdk.parentOf(at);
+  }
+  if (!at) return place;
+  place.window = static_cast<Window>(gdk.xidOf(at));
+  place.scale = gdk.scaleOf(at) > 0 ? gdk.scaleOf(at) : 1;
+  return place;
 }
 
 }  // namespace
@@ -60,15 +95,19 @@ PointerQuery queryPointer(const wxWindow& window) {
   const wxDisplayInfo info = wxGetDisplayInfo();
   if (info.type != wxDisplayX11 || !info.dpy) return answer;
   auto* display = static_cast<Display*>(info.dpy);
-  const Window client = clientWindowOf(window);
-  if (!client) return answer;
+  const ClientPlace client = clientPlaceOf(window);
+  if (!client.window) return answer;
   const ModifierBits& bits = currentModifierBits(display);
   if (!bits.known) return answer;
   Window root = 0, child = 0;
   int rootX = 0, rootY = 0;
   unsigned mask = 0;
-  if (!XQueryPointer(display, client, &root, &child, &rootX, &rootY, &answer.x, &answer.y, &mask)) return answer;
+  int x = 0, y = 0;
+  if (!XQueryPointer(display, client.window, &root, &child, &rootX, &rootY, &x, &y, &mask)) return answer;
   answer.valid = true;
+  // In the toolkit's units, as its own pointer position comes (GDK divides the same way).
+  answer.x = x / client.scale - client.left;
+  answer.y = y / client.scale - client.top;
   answer.shift = (mask & bits.shift) != 0;
   answer.ctrl = (mask & bits.ctrl) != 0;
   answer.alt = (mask & bits.alt) != 0;

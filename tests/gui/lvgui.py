@@ -7,6 +7,8 @@ to the probe through its FIFOs, drives the program with xdotool, takes screensho
 ImageMagick's import and reads them with PIL. It ends only the processes it started, by
 their pid. See README.md beside this file.
 """
+import ctypes
+import ctypes.util
 import errno
 import json
 import os
@@ -123,6 +125,38 @@ class Display:
     def windows_named(self, pattern):
         out = self.xdotool("search", "--onlyvisible", "--name", pattern)
         return [w for w in out.split() if w]
+
+    def x_children(self, window):
+        """The X windows directly inside an X window, each as [x, y, width, height]
+        relative to it, asked of the server with Xlib itself (no tool lists them)."""
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        ulong, uint = ctypes.c_ulong, ctypes.c_uint
+        xlib.XQueryTree.argtypes = [ctypes.c_void_p, ulong, ctypes.POINTER(ulong), ctypes.POINTER(ulong),
+                                    ctypes.POINTER(ctypes.POINTER(ulong)), ctypes.POINTER(uint)]
+        xlib.XGetGeometry.argtypes = [ctypes.c_void_p, ulong, ctypes.POINTER(ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(uint)] * 4
+        xlib.XFree.argtypes = [ctypes.c_void_p]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = xlib.XOpenDisplay(self.name.encode())
+        check(dpy, "no connection to the test display")
+        try:
+            root, parent, count = ulong(), ulong(), uint()
+            children = ctypes.POINTER(ulong)()
+            check(xlib.XQueryTree(dpy, int(window), ctypes.byref(root), ctypes.byref(parent),
+                                  ctypes.byref(children), ctypes.byref(count)), "no X window %s" % window)
+            rects = []
+            for i in range(count.value):
+                x, y, w, h, border, depth = (ctypes.c_int(), ctypes.c_int(), uint(), uint(), uint(), uint())
+                if xlib.XGetGeometry(dpy, children[i], ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                                     ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth)):
+                    rects.append([x.value, y.value, w.value, h.value])
+            if children:
+                xlib.XFree(children)
+            return rects
+        finally:
+            xlib.XCloseDisplay(dpy)
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env={**os.environ, "DISPLAY": self.name},

@@ -1,6 +1,8 @@
 """The navigation reads Shift, Ctrl and Alt with the pointer at every step of a drag:
 a sideways drag with Ctrl held scales instead of panning, and once Ctrl is let go the
-same drag pans again. (Alt is not driven here: the window manager takes Alt+drag.)"""
+same drag pans again. (Alt is not driven here: the window manager takes Alt+drag.)
+Reading the pointer leaves the view drawn inside its frame's X window: it gets no X
+window of its own, which would change how the toolkit draws and stacks the frame."""
 import time
 
 from lvgui import Display, Program, check
@@ -24,6 +26,12 @@ def main():
         after = measures(view.picture())
         check(abs(after[0] - held[0]) > 40, "a plain drag after Ctrl was let go did not pan: the edge moved %+.0f"
               % (after[0] - held[0]))
+        size = view.view["rect"][2:]
+        frame = display.windows_named("^Lumivex$")[-1]
+        inside = display.x_children(frame)
+        check(not any(rect[2:] == size for rect in inside),
+              "the view got an X window of its own after the drags: %s inside the frame, the view %s"
+              % (inside, view.view["rect"]))
         display.key("alt+x")
         check(program.wait(10) == 0, "Alt+X: " + program.stderr)
     print("ok")
