@@ -1,9 +1,6 @@
 // Block memory of scene tables: a size header in front of the bytes the handle names.
 #include "scene/dskmemory.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,18 +14,6 @@ struct alignas(16) BlockHeader {
 };
 static_assert(sizeof(BlockHeader) == 16);
 
-// Large blocks (the texture pixels of a panorama, tens of megabytes) are asked to be
-// backed by huge pages: they are written whole right after they are made, and in 4 KB
-// pages that first write is mostly page faults.
-void preferHugePages(void* block, size_t bytes) {
-  constexpr size_t kHugePage = size_t{2} << 20;
-  if (bytes < 2 * kHugePage) return;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t first = (start + 4095) & ~uintptr_t{4095};
-  const uintptr_t end = (start + bytes) & ~uintptr_t{4095};
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
-
 BlockHeader* headerOf(uint32_t handle) {
   auto* data = static_cast<unsigned char*>(lvHandleResolve(handle, LV_HANDLE_SCENE_BLOCK));
   return data ? reinterpret_cast<BlockHeader*>(data) - 1 : nullptr;
@@ -39,7 +24,6 @@ uint32_t dskAlloc(uint64_t bytes) {
   if (bytes == 0 || bytes > kMaxBlockBytes) return 0;
   auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + bytes));
   if (!header) return 0;
-  preferHugePages(header, sizeof(BlockHeader) + bytes);
   header->bytes = bytes;
   const uint32_t handle = lvHandleCreate(header + 1, LV_HANDLE_SCENE_BLOCK);
   if (handle == 0) std::free(header);

@@ -5,7 +5,6 @@
 
 #include "platform/handles.h"
 #include "scene/dsktbl.h"
-#include "scene/dskmemory.h"
 
 namespace {
 
@@ -46,25 +45,6 @@ TEST_F(TableTest, AddMakesZeroFilledBlocksBehindHandles) {
   EXPECT_NE(table.Records<node>(nodes), nullptr);
   EXPECT_EQ(table.Add(1, 268, kDskNodeTransform), 1);
   EXPECT_EQ(table.descriptorCount(), 2);
-}
-
-// Blocks of a panorama's size take huge pages where the system gives them: each is still
-// zero to its last byte when made again over memory a freed block had filled.
-TEST(LargeBlocks, AreZeroAndWholeAroundHugePageSizes) {
-  constexpr uint64_t kMB = 1 << 20;
-  for (const uint64_t bytes : {4 * kMB - 17, 4 * kMB, 4 * kMB + 1, 6 * kMB + 4095, 9 * kMB - 16}) {
-    for (int round = 0; round < 2; ++round) {
-      const uint32_t block = dskAlloc(bytes);
-      ASSERT_NE(block, 0u) << bytes;
-      uint64_t size = 0;
-      unsigned char* data = dskLockSized(block, size);
-      ASSERT_EQ(size, bytes);
-      for (uint64_t i = 0; i < bytes; i += 4093) ASSERT_EQ(data[i], 0) << bytes << " at " << i;
-      ASSERT_EQ(data[bytes - 1], 0) << bytes;
-      std::memset(data, 0xFF, bytes);
-      dskFree(block);
-    }
-  }
 }
 
 TEST_F(TableTest, PresenceNeedsSlotCountAndBytes) {
