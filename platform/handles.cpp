@@ -21,9 +21,12 @@ struct HandleTable {
   uint32_t live = 0;
 };
 
+// Never destroyed: objects that outlive the program's static destructors (the batch
+// job's last scene, which the system takes back at exit) keep their handles in it, and
+// a handle released during exit must still find the table.
 HandleTable& table() {
-  static HandleTable t;
-  return t;
+  static HandleTable* const t = new HandleTable;
+  return *t;
 }
 
 bool decode(uint32_t handle, uint32_t& slot, uint32_t& generation) {

@@ -8,10 +8,12 @@
 namespace {
 
 // Without a document (batch mode) the newest scene table is held here; the one before
-// is freed when the next arrives, and a merge finds the current one here.
+// is freed when the next arrives, and a merge finds the current one here. The holder is
+// never destroyed: at exit the system takes the last table's memory back at once, and
+// freeing its blocks one by one first cost about 5 % of a batch job's time.
 BatchSceneHolder& batchScene() {
-  static BatchSceneHolder holder;
-  return holder;
+  static BatchSceneHolder* const holder = new BatchSceneHolder;
+  return *holder;
 }
 
 QXRStream* createImporter() { return new CImpQXR(); }
