@@ -54,6 +54,11 @@ void CImage::AdoptBuffer(int32_t which, uint8_t* buffer) {
     recordOwns_ |= which;
 }
 
+void CImage::LendBuffer(int32_t which, uint8_t* buffer) {
+  ReleaseBuffer(which);
+  bufferField(which) = buffer;
+}
+
 void CImage::DisownBuffers() {
   recordOwns_ = 0;
   if (codec) codec->ownership &= ~kOwnBuffers;

@@ -9,6 +9,7 @@
 // itself for buffers that Convert allocated while no codec was attached; otherwise
 // they are the caller's and the record only points at them.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CVFile;
@@ -59,6 +60,11 @@ class CImage {
   CVFile* stream = nullptr;
   uint8_t* extra = nullptr;  // a second buffer a codec may fill (JPEG: the APP1 segment)
   CImageCodec* codec = nullptr;
+  // When set, where a codec's pixel buffer comes from: memory of the caller's (a scene
+  // table's block, say, that the pixels are decoded straight into), which the image
+  // uses but never frees. Null from the source fails the read as running out of memory
+  // does. Kept across loads and resets.
+  std::function<uint8_t*(uint64_t bytes)> pixelSource;
 
   CImage() = default;
   ~CImage();
@@ -66,7 +72,7 @@ class CImage {
   CImage& operator=(const CImage&) = delete;
 
   // Deletes the codec (which frees what it owns), frees what the record owns, and
-  // returns every field to its initial value.
+  // returns every field but the pixel source to its initial value.
   void Reset();
 
   // 1 on success, else 0 (whatever the codec filled is kept).
@@ -111,6 +117,8 @@ class CImage {
   void AdoptBuffer(int32_t which, uint8_t* buffer);
   // Gives up ownership of every buffer without freeing (they now belong to the caller).
   void DisownBuffers();
+  // Uses a buffer that stays the caller's (the owned one before it is freed).
+  void LendBuffer(int32_t which, uint8_t* buffer);
 
  private:
   uint8_t*& bufferField(int32_t which);

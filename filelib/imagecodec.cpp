@@ -38,6 +38,12 @@ void CImageCodec::AdoptPixels(uint8_t* buffer) { image->AdoptBuffer(kOwnPixels, 
 
 uint8_t* CImageCodec::AllocatePixels() {
   image->ReleaseBuffer(kOwnPixels);
+  if (image->pixelSource) {
+    const uint64_t bytes = image->PixelBytes();
+    uint8_t* lent = bytes == 0 || bytes > MaxImageBytes() ? nullptr : image->pixelSource(bytes);
+    image->LendBuffer(kOwnPixels, lent);
+    return lent;
+  }
   uint8_t* buffer = AllocateImageBuffer(image->PixelBytes());
   image->AdoptBuffer(kOwnPixels, buffer);
   return buffer;

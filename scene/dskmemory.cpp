@@ -20,13 +20,24 @@ BlockHeader* headerOf(uint32_t handle) {
 }
 }  // namespace
 
-uint32_t dskAlloc(uint64_t bytes) {
-  if (bytes == 0 || bytes > kMaxBlockBytes) return 0;
+unsigned char* dskAllocUnbound(uint64_t bytes) {
+  if (bytes == 0 || bytes > kMaxBlockBytes) return nullptr;
   auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + bytes));
-  if (!header) return 0;
+  if (!header) return nullptr;
   header->bytes = bytes;
-  const uint32_t handle = lvHandleCreate(header + 1, LV_HANDLE_SCENE_BLOCK);
-  if (handle == 0) std::free(header);
+  return reinterpret_cast<unsigned char*>(header + 1);
+}
+
+uint32_t dskBind(unsigned char* data) { return data ? lvHandleCreate(data, LV_HANDLE_SCENE_BLOCK) : 0; }
+
+void dskFreeUnbound(unsigned char* data) {
+  if (data) std::free(reinterpret_cast<BlockHeader*>(data) - 1);
+}
+
+uint32_t dskAlloc(uint64_t bytes) {
+  unsigned char* data = dskAllocUnbound(bytes);
+  const uint32_t handle = dskBind(data);
+  if (handle == 0) dskFreeUnbound(data);
   return handle;
 }
 

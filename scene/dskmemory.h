@@ -15,6 +15,14 @@ constexpr uint64_t kMaxBlockBytes = 0x7FFFFFFF;
 uint32_t dskAlloc(uint64_t bytes);
 // Frees the block and releases its handle; 0 and stale handles are ignored.
 void dskFree(uint32_t handle);
+// A block's memory without its handle yet, zero-filled (null as dskAlloc fails): made on
+// any thread (a texture is decoded straight into it on a worker), then bound to a handle
+// on the table's thread, or freed unbound.
+unsigned char* dskAllocUnbound(uint64_t bytes);
+// The handle of memory from dskAllocUnbound, which it now belongs to; 0 (the memory
+// still the caller's) when no handle can be made.
+uint32_t dskBind(unsigned char* data);
+void dskFreeUnbound(unsigned char* data);
 // The block's bytes, or null for 0 or a stale handle. Every handle given to these
 // functions must be 0 or one that dskAlloc returned.
 unsigned char* dskLock(uint32_t handle);

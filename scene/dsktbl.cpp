@@ -124,14 +124,22 @@ void defineEntry(DskDescriptor& d, uint16_t index, uint32_t count, uint32_t byte
 }  // namespace
 
 uint16_t CDskTbl::Add(uint32_t count, uint32_t elementSize, uint16_t type) {
-  const uint16_t index = descriptorCount();
-  DskDescriptor* d = Descriptor(index);
-  if (!d) return kNone;
+  if (!Descriptor(descriptorCount())) return kNone;
   uint32_t bytes = 0, block = 0;
   if (!makeBlock(count, elementSize, bytes, block)) return kNone;
+  const uint16_t index = AddBlock(count, elementSize, type, block);
+  if (index == kNone) dskFree(block);
+  return index;
+}
+
+uint16_t CDskTbl::AddBlock(uint32_t count, uint32_t elementSize, uint16_t type, uint32_t block) {
+  const uint16_t index = descriptorCount();
+  DskDescriptor* d = Descriptor(index);
+  uint64_t bytes = 0;
+  if (!d || !dskBlockBytes(count, elementSize, bytes) || dskSize(block) != bytes) return kNone;
   dskFree(d->block());
   std::memset(static_cast<void*>(d), 0, sizeof(*d));
-  defineEntry(*d, index, count, bytes, type, block);
+  defineEntry(*d, index, count, static_cast<uint32_t>(bytes), type, block);
   growCount(index);
   return index;
 }

@@ -60,6 +60,9 @@ class CDskTbl {
   void Free();
   int Realloc(uint32_t index);
   uint16_t Add(uint32_t count, uint32_t elementSize, uint16_t type);
+  // Add with a block made already (dskAlloc, dskBind) of exactly count x elementSize
+  // bytes, which the table then owns; kNone (the block still the caller's) otherwise.
+  uint16_t AddBlock(uint32_t count, uint32_t elementSize, uint16_t type, uint32_t block);
   int Set(uint16_t index, uint32_t count, uint32_t elementSize, uint16_t type);
   int SetDescriptor(uint16_t index, const DskDescriptor& descriptor);
   void Clear(uint16_t index);

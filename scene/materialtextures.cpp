@@ -10,6 +10,7 @@
 #include "filelib/image.h"
 #include "platform/parallel/workers.h"
 #include "platform/paths.h"
+#include "scene/dskmemory.h"
 #include "scene/dsktbl.h"
 #include "scene/scenepaths.h"
 #include "scene/texturepixels.h"
@@ -90,16 +91,21 @@ std::vector<uint8_t> colourTexture(const CImage& image, const std::vector<uint8_
   return rgba;
 }
 
+struct FreeUnbound {
+  void operator()(unsigned char* data) const { dskFreeUnbound(data); }
+};
+using UnboundBlock = std::unique_ptr<unsigned char, FreeUnbound>;
+
 // What decoding one material's map gives, before anything goes into the table.
 struct DecodedTexture {
   bool loaded = false;
   uint32_t width = 0, height = 0, pixelBytes = 0;
   std::vector<uint8_t> pixels, palette;
-  // A plain RGB image is kept as decoded and copied into the table from there: one copy
-  // of a set's pixels fewer.
-  std::unique_ptr<CImage> rgb;
-  const uint8_t* data() const { return rgb ? rgb->pixels : pixels.data(); }
-  size_t bytes() const { return rgb ? size_t(width) * height * 3 : pixels.size(); }
+  // A plain RGB image is decoded straight into the memory of its table block, which the
+  // table's thread then only binds: no copy of a set's pixels, and none of them twice
+  // in memory.
+  UnboundBlock block;
+  size_t bytes() const { return block ? size_t(width) * height * 3 : pixels.size(); }
 };
 
 // What a decoding needs of its material, copied out of the table first: the decoding
@@ -114,8 +120,16 @@ struct TextureOrder {
 DecodedTexture decodeTexture(const TextureOrder& order) {
   DecodedTexture out;
   const MapPath map = splitMapName(order.name);
-  out.rgb = std::make_unique<CImage>();
-  CImage& image = *out.rgb;
+  // Lent to the image; its decoded pixels stay in it for the table only when nothing
+  // else (a shrink of an oversized image, another format's buffer) replaced it.
+  UnboundBlock lent;
+  uint64_t lentBytes = 0;
+  CImage image;
+  image.pixelSource = [&lent, &lentBytes](uint64_t bytes) {
+    lent.reset(dskAllocUnbound(bytes));
+    lentBytes = lent ? bytes : 0;
+    return lent.get();
+  };
   std::string path = map.path();
   bool loaded = image.Load(path) != 0;
   if (!loaded && !map.hadFolder) loaded = image.Load(parentFolder(map.folder) + map.title + map.extension) != 0;
@@ -123,13 +137,14 @@ DecodedTexture decodeTexture(const TextureOrder& order) {
   if (!loaded || !image.pixels || image.width <= 0 || image.height <= 0 || image.width > 0xFFFF ||
       image.height > 0xFFFF) {
     traceLog("Can't load material %s image %s\n", order.materialName.c_str(), path.c_str());
-    out.rgb.reset();
     return out;
   }
   out.width = uint32_t(image.width);
   out.height = uint32_t(image.height);
-  if (image.bytesPerPixel == 3 && !order.alpha && !(order.turns & 3)) {
+  if (image.bytesPerPixel == 3 && !order.alpha && !(order.turns & 3) && lent && image.pixels == lent.get() &&
+      lentBytes == uint64_t{out.width} * out.height * 3) {
     out.pixelBytes = 3;
+    out.block = std::move(lent);
     out.loaded = true;
     return out;
   }
@@ -152,7 +167,6 @@ DecodedTexture decodeTexture(const TextureOrder& order) {
     if (order.turns & 3) out.pixels = turnPixels(out.pixels, out.width, out.height, out.pixelBytes, order.turns);
     if (order.turns & 1) std::swap(out.width, out.height);
   }
-  out.rgb.reset();
   out.loaded = true;
   return out;
 }
@@ -164,12 +178,26 @@ struct PixelCopy {
   size_t bytes = 0;
 };
 
+// The block of a texture decoded straight into block memory, bound to its handle now.
+uint16_t addDecodedBlock(CDskTbl& table, DecodedTexture& texture) {
+  const uint32_t bytes = static_cast<uint32_t>(texture.bytes());
+  const uint32_t handle = dskBind(texture.block.get());
+  if (handle == 0) return kNone;
+  texture.block.release();  // the handle owns it now
+  const uint16_t block = table.AddBlock(1, bytes, kDskTexturePixels, handle);
+  if (block == kNone) dskFree(handle);
+  return block;
+}
+
 // Makes the material's pixel (and palette) blocks and points the material at them; the
-// pixels themselves are copied afterwards (`copyPixels`), the palette at once. Blocks
-// are made on the table's own thread only; the copies may run anywhere.
-bool reserveTexture(CDskTbl& table, CMtl& m, const DecodedTexture& texture, PixelCopy& copy) {
+// pixels themselves are copied afterwards (`copyPixels`) unless they were decoded into
+// the block, the palette at once. Blocks are made (or bound) on the table's own thread
+// only; the copies may run anywhere.
+bool reserveTexture(CDskTbl& table, CMtl& m, DecodedTexture& texture, PixelCopy& copy) {
   if (!texture.loaded || texture.bytes() == 0 || texture.bytes() > kMaxBlockBytes) return false;
-  const uint16_t block = table.Add(1, static_cast<uint32_t>(texture.bytes()), kDskTexturePixels);
+  const bool decodedInPlace = texture.block != nullptr;
+  const uint16_t block = decodedInPlace ? addDecodedBlock(table, texture)
+                                        : table.Add(1, static_cast<uint32_t>(texture.bytes()), kDskTexturePixels);
   if (block == kNone) return false;
   uint16_t paletteBlock = kNone;
   if (texture.pixelBytes == 1) {
@@ -182,7 +210,7 @@ bool reserveTexture(CDskTbl& table, CMtl& m, const DecodedTexture& texture, Pixe
   m.SetBitsPerPixel(uint8_t(texture.pixelBytes * 8));
   m.SetPixels(block);
   if (paletteBlock != kNone) m.SetPalette(paletteBlock);
-  copy = {static_cast<uint8_t*>(table.Block(block)), texture.data(), texture.bytes()};
+  if (!decodedInPlace) copy = {static_cast<uint8_t*>(table.Block(block)), texture.pixels.data(), texture.bytes()};
   return true;
 }
 
@@ -263,7 +291,7 @@ int LoadMaterialTextures(CDskTbl& table, const std::vector<std::string>& mapName
         traceReplay(d.trace);
         PixelCopy copy;
         if (reserveTexture(table, m, d.texture, copy)) {
-          copies.push_back(copy);
+          if (copy.bytes) copies.push_back(copy);
           ++loaded;
         } else {
           m.SetFlags(m.flags() & ~kMtlMap);

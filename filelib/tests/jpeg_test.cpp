@@ -233,6 +233,33 @@ TEST_F(JpegFiles, HeaderOnlyThenPixels) {
   image.codec = nullptr;  // the codec on the stack goes by itself
 }
 
+// A caller's buffer (a scene block) that the pixels are decoded straight into: the same
+// pixels as a load into the image's own buffer, and the buffer stays the caller's.
+TEST_F(JpegFiles, PixelsDecodeIntoTheCallersBufferWhenItGivesOne) {
+  std::vector<uint8_t> bytes = encodeJpeg(gradient(37, 23, 3), 37, 23, 3, JCS_RGB, JCS_YCbCr);
+  CImage own;
+  ASSERT_EQ(loadBytes(own, bytes), 1);
+  std::vector<uint8_t> mine;
+  uint64_t asked = 0;
+  CImage lent;
+  lent.pixelSource = [&](uint64_t n) {
+    asked = n;
+    mine.assign(n, 0xEE);
+    return mine.data();
+  };
+  ASSERT_EQ(loadBytes(lent, bytes), 1);
+  EXPECT_EQ(asked, 37u * 23 * 3);
+  EXPECT_EQ(lent.pixels, mine.data());
+  EXPECT_EQ(std::memcmp(mine.data(), own.pixels, mine.size()), 0);
+  lent.Reset();  // frees nothing of the caller's (a double free under ASan otherwise)
+  EXPECT_EQ(lent.pixels, nullptr);
+  // A source without memory fails the read as running out of memory does.
+  CImage none;
+  none.pixelSource = [](uint64_t) -> uint8_t* { return nullptr; };
+  EXPECT_EQ(loadBytes(none, bytes), 0);
+  EXPECT_EQ(none.pixels, nullptr);
+}
+
 TEST_F(JpegFiles, HeaderReadButNeverDecodedIsReleased) {
   std::vector<uint8_t> bytes = encodeJpeg(gradient(40, 30, 3), 40, 30, 3, JCS_RGB, JCS_YCbCr);
   CVFile file(bytes.data(), bytes.size());

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/handles.h"
+#include "scene/dskmemory.h"
 #include "scene/dsktbl.h"
 
 namespace {
@@ -45,6 +46,29 @@ TEST_F(TableTest, AddMakesZeroFilledBlocksBehindHandles) {
   EXPECT_NE(table.Records<node>(nodes), nullptr);
   EXPECT_EQ(table.Add(1, 268, kDskNodeTransform), 1);
   EXPECT_EQ(table.descriptorCount(), 2);
+}
+
+// A block made without a handle (on a worker thread, say) and bound on the table's
+// thread: the table takes it only when its size is the entry's.
+TEST_F(TableTest, AddBlockTakesABoundBlockOfExactlyTheEntrysSize) {
+  unsigned char* data = dskAllocUnbound(24);
+  ASSERT_NE(data, nullptr);
+  for (int i = 0; i < 24; ++i) ASSERT_EQ(data[i], 0) << i;
+  data[23] = 7;
+  const uint32_t block = dskBind(data);
+  ASSERT_NE(block, 0u);
+  EXPECT_EQ(dskLock(block), data);
+  EXPECT_EQ(table.AddBlock(5, 4, kDskTexturePixels, block), kNone);  // 20 bytes: refused, still ours
+  EXPECT_EQ(dskSize(block), 24u);
+  const uint16_t index = table.AddBlock(8, 3, kDskTexturePixels, block);
+  ASSERT_NE(index, kNone);
+  EXPECT_EQ(table.Descriptor(index)->bytes(), 24u);
+  EXPECT_EQ(table.Descriptor(index)->count(), 8u);
+  EXPECT_EQ(static_cast<unsigned char*>(table.Block(index)), data);
+  EXPECT_EQ(static_cast<unsigned char*>(table.Block(index))[23], 7);
+  EXPECT_EQ(table.AddBlock(0, 4, kDskLight, 0), index + 1);  // no bytes, no block
+  dskFreeUnbound(dskAllocUnbound(16));  // unbound memory freed as such
+  EXPECT_EQ(dskAllocUnbound(0), nullptr);
 }
 
 TEST_F(TableTest, PresenceNeedsSlotCountAndBytes) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
+#include "filelib/image.h"
 #include "platform/parallel/workers.h"
 #include "scene/materialtextures.h"
 #include "texturefixture.h"
@@ -222,6 +224,27 @@ std::vector<uint8_t> tableBytes(CDskTbl& table) {
 // The files of a set are decoded on several threads: the table comes out as one thread
 // fills it, group boundaries falling anywhere among loaded, missing, turned and plain
 // materials.
+// A plain RGB map is decoded straight into its block: byte for byte what a load of the
+// file gives, at a size whose rows end off any alignment.
+TEST_F(LoadTextures, RgbMapsHoldExactlyTheDecodedPixels) {
+  std::vector<uint8_t> noise(size_t(37) * 23 * 3);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t((i * 2654435761u) >> 13);
+  ASSERT_TRUE(writeImage(path("noise.jpg"), 37, 23, 3, noise));
+  ASSERT_TRUE(writeImage(path("flat.jpg"), 16, 16, 3, blocks(1, 1, {{10, 200, 90}})));
+  CMtl* m = addMaterials({"Noise", "Flat", "bg"});
+  m[0].SetFlags(m[0].flags() | kMtlMap);
+  m[1].SetFlags(m[1].flags() | kMtlMap);
+  ASSERT_EQ(LoadMaterialTextures(table, {"noise.jpg", "flat.jpg", ""}, -1, -1), 2);
+  for (const auto& [index, file] : {std::pair{0, "noise.jpg"}, std::pair{1, "flat.jpg"}}) {
+    CImage decoded;
+    ASSERT_EQ(decoded.Load(path(file)), 1);
+    const DskDescriptor* d = table.Descriptor(m[index].pixels());
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->bytes(), decoded.PixelBytes()) << file;
+    EXPECT_EQ(std::memcmp(table.Block(m[index].pixels()), decoded.pixels, d->bytes()), 0) << file;
+  }
+}
+
 TEST_F(LoadTextures, EveryThreadCountFillsTheTableAlike) {
   std::vector<std::string> names, maps;
   for (int i = 0; i < 11; ++i) {
