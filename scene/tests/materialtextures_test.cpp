@@ -221,9 +221,6 @@ std::vector<uint8_t> tableBytes(CDskTbl& table) {
 
 }  // namespace
 
-// The files of a set are decoded on several threads: the table comes out as one thread
-// fills it, group boundaries falling anywhere among loaded, missing, turned and plain
-// materials.
 // A plain RGB map is decoded straight into its block: byte for byte what a load of the
 // file gives, at a size whose rows end off any alignment.
 TEST_F(LoadTextures, RgbMapsHoldExactlyTheDecodedPixels) {
@@ -245,6 +242,9 @@ TEST_F(LoadTextures, RgbMapsHoldExactlyTheDecodedPixels) {
   }
 }
 
+// The files of a set are decoded on several threads: the table comes out as one thread
+// fills it, group boundaries falling anywhere among loaded, missing, turned and plain
+// materials.
 TEST_F(LoadTextures, EveryThreadCountFillsTheTableAlike) {
   std::vector<std::string> names, maps;
   for (int i = 0; i < 11; ++i) {
