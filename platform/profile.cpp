@@ -148,6 +148,13 @@ struct Profile::Impl {
 
   // One write: lock, re-read, change, replace. change returns false when it changed nothing.
   Outcome update(const std::function<bool(ProfileDocument&)>& change) {
+    // Most writes store what the file already holds (a batch job makes some eighty, and
+    // two of them change anything): those need neither the lock nor a new file, so they
+    // neither wait for another program's write nor pay for folders, lock and re-read.
+    if (refresh() && haveCache) {
+      ProfileDocument probe = doc;
+      if (!change(probe)) return Outcome::Unchanged;
+    }
     createFolders(filePath(), kNewFolderMode);
     FolderLock lock(filePath());
     if (!lock.held() || !refresh()) return Outcome::Failed;

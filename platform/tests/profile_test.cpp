@@ -1,12 +1,16 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 #include "platform/tests/testutil.h"
 
@@ -154,6 +158,27 @@ TEST_F(ProfileTest, ReplacesTheFileAtomicallyAndKeepsItsMode) {
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) entries += entry.exists();
   EXPECT_EQ(entries, 1u);
+}
+
+// Storing what the file already holds changes nothing, so it does not wait for the lock
+// that another program's write holds; a real change still waits for it.
+TEST_F(ProfileTest, AWriteThatChangesNothingDoesNotWaitForTheLock) {
+  Profile p("Lumivex");
+  ASSERT_TRUE(p.setDword("Settings", "A", 1));
+  const int folder = open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);  // as another program's write would hold it
+  auto same = std::async(std::launch::async, [&] { return p.setDword("Settings", "A", 1); });
+  const bool returned = same.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  auto changed = std::async(std::launch::async, [&] { return p.setDword("Settings", "A", 2); });
+  const bool waited = changed.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+  flock(folder, LOCK_UN);
+  close(folder);
+  EXPECT_TRUE(returned) << "a write of the same value waited for the lock";
+  EXPECT_TRUE(same.get());
+  EXPECT_TRUE(waited) << "a change was written while another program held the lock";
+  EXPECT_TRUE(changed.get());
+  EXPECT_EQ(p.getDword("Settings", "A"), 2u);
 }
 
 TEST_F(ProfileTest, WritesFailCleanlyWhereNoFileCanBe) {
