@@ -148,10 +148,13 @@ SeamJob seamJob(CQXRmain& main, int32_t a, CVector topA, CVector bottomA, int32_
 SeamJob pairSeam(CQXRmain& main, int32_t i, int32_t j);
 SeamOutcome scoreSeam(const SeamJob& job);
 // Scores the jobs on the threads the process may use; the outcomes in the jobs' order.
+// A search asks for a batch every few tens of microseconds, so the scores go to helpers
+// that stay awake between batches (lv::crewFor) rather than to workers woken each time.
 std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs);
 // How many threads the search's scores use at once: a few, not every processor. A scan
-// side has only ~2 useful trials in a batch, and waking more threads for it costs more
-// than it brings (measured: 24 views 12 % faster on four than on fifteen, the same bytes).
+// side has only ~2 useful trials in a batch, and every trial of a batch is moved on the
+// program's thread first (measured, 24 views: the search 72 ms on three threads, 61 on
+// four, 69 on six; the same bytes).
 int searchThreads();
 // Sets the corrections of a scored job; returns its score.
 float applySeam(CQXRmain& main, const SeamJob& job, const SeamOutcome& outcome);

@@ -9,6 +9,7 @@
 #include "panorama/panomodule.h"
 #include "panorama/qxrmain.h"
 #include "panorama/stitch.h"
+#include "platform/parallel/spincrew.h"
 #include "platform/parallel/workers.h"
 #include "scene/dsktbl.h"
 
@@ -255,7 +256,8 @@ int searchThreads() {
 std::vector<SeamOutcome> scoreSeams(const std::vector<SeamJob>& jobs) {
   std::vector<SeamOutcome> outcomes(jobs.size());
   const int count = static_cast<int>(jobs.size());
-  lv::parallelFor(count, std::min(count, searchThreads()),
-                  [&](int k) { outcomes[static_cast<size_t>(k)] = scoreSeam(jobs[static_cast<size_t>(k)]); });
+  lv::crewFor(count, std::min(count, searchThreads()), [&](int k) {
+    outcomes[static_cast<size_t>(k)] = scoreSeam(jobs[static_cast<size_t>(k)]);
+  });
   return outcomes;
 }

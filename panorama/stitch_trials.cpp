@@ -6,7 +6,6 @@
 // scan's rules (keep the best, leave a side on a clear fall) replayed over them in order
 // give every pan, tilt, corrections and status line that one thread gives.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -79,46 +78,6 @@ std::vector<SeamOutcome> scoreAll(const Batch& batch) {
   return scoreSeams(jobs);
 }
 
-// How many trials a batch moves ahead. The trials past a side's early leave are scored
-// for nothing, and a batch is only worth its scores when the other threads score it
-// sooner than the calling thread alone would: on a machine whose processors are all busy
-// a worker that took a trial may not run for milliseconds. So a batch's scoring time is
-// held against that of single trials: the batch doubles (up to the search's threads) while it
-// wins clearly and halves while it loses; single trials now and then try two again. The
-// outcome is the same for every batch size.
-class BatchSize {
- public:
-  size_t next(size_t most) {
-    size_ = std::clamp(size_, size_t{1}, most);
-    return size_;
-  }
-  void scored(size_t trials, double seconds, size_t most) {
-    if (trials == 1) {
-      single_ = single_ > 0 ? 0.8 * single_ + 0.2 * seconds : seconds;
-      if (size_ == 1 && ++alone_ >= kRetry) {
-        size_ = std::min(most, size_t{2});
-        alone_ = 0;
-      }
-      return;
-    }
-    if (!(single_ > 0)) return;
-    const double alone = single_ * static_cast<double>(trials);
-    if (seconds < kWin * alone)
-      size_ = std::min(most, size_ * 2);
-    else if (seconds > alone)
-      size_ = std::max(size_t{1}, size_ / 2);
-  }
-
- private:
-  static constexpr int kRetry = 16;
-  static constexpr double kWin = 0.7;
-  size_t size_ = 1;
-  double single_ = 0;  // seconds to score one trial on the calling thread
-  int alone_ = 0;
-};
-
-BatchSize batchSize;
-
 }  // namespace
 
 bool advanceScan(ScanRange& scan) {
@@ -153,12 +112,11 @@ void lineScan(CQXRmain& main, int32_t image, ScanRange& scan, float threshold, T
   scan.current = scan.start;
   const size_t most = static_cast<size_t>(searchThreads());
   while (true) {
-    const std::vector<float> values = sideValues(scan, batchSize.next(most));
+    // The trials past a side's early leave are scored for nothing, on threads that would
+    // otherwise wait.
+    const std::vector<float> values = sideValues(scan, most);
     const Batch batch = moveAll(main, image, values, place, fixed);
-    const auto start = std::chrono::steady_clock::now();
     const std::vector<SeamOutcome> outcomes = scoreAll(batch);
-    batchSize.scored(values.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                     most);
     for (size_t k = 0;; ++k) {
       const bool last = k + 1 == values.size();
       BestStitch saved = bestOf(main, image);

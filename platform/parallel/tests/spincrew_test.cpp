@@ -1,0 +1,117 @@
+// The crew runs every piece of every step exactly once, the caller sees what the pieces
+// wrote, and steps in a row, nested steps and steps of two callers at once stay apart.
+#include "platform/parallel/spincrew.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Many short steps of varying sizes, one after another, as a search makes them: each
+// piece runs once, on some thread, and its result is there when the step returns.
+TEST(SpinCrew, EveryPieceOfEveryStepRunsOnceAndIsSeenByTheCaller) {
+  for (int step = 0; step < 3000; ++step) {
+    const int count = 1 + step % 9;
+    std::vector<int> runs(static_cast<size_t>(count), 0);
+    std::vector<long> values(static_cast<size_t>(count), 0);
+    lv::crewFor(count, 4, [&](int k) {
+      ++runs[static_cast<size_t>(k)];
+      long v = 0;
+      for (int i = 0; i <= k * 100 + step % 50; ++i) v += i;  // uneven pieces
+      values[static_cast<size_t>(k)] = v;
+    });
+    for (int k = 0; k < count; ++k) {
+      const long n = k * 100 + step % 50;
+      ASSERT_EQ(runs[static_cast<size_t>(k)], 1) << "step " << step << " piece " << k;
+      ASSERT_EQ(values[static_cast<size_t>(k)], n * (n + 1) / 2) << "step " << step << " piece " << k;
+    }
+  }
+}
+
+// The helpers do come and take pieces (they are the point of the crew). On a busy
+// machine they may take a while to be given a processor: steps go on until one of them
+// took a piece.
+TEST(SpinCrew, HelpersTakePieces) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no helper can run beside the caller";
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> elsewhere{0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (elsewhere.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+    lv::crewFor(4, 4, [&](int) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+      while (std::chrono::steady_clock::now() < end) {
+      }
+      if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+    });
+  }
+  EXPECT_GT(elsewhere.load(), 0);
+}
+
+// After a pause longer than the helpers wait, they are gone; the next step still runs
+// whole (the caller alone until they are back).
+TEST(SpinCrew, AStepAfterTheHelpersLeftRunsWhole) {
+  for (int round = 0; round < 5; ++round) {
+    std::atomic<int> done{0};
+    lv::crewFor(6, 4, [&](int) { done.fetch_add(1); });
+    EXPECT_EQ(done.load(), 6);
+    std::this_thread::sleep_for(std::chrono::microseconds(3 * lv::kCrewLingerMicros));
+  }
+}
+
+TEST(SpinCrew, OneThreadOrOnePieceRunsOnTheCallerInOrder) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<int> order;
+  lv::crewFor(5, 1, [&](int k) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    order.push_back(k);
+  });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  bool ran = false;
+  lv::crewFor(1, 8, [&](int k) { ran = k == 0 && std::this_thread::get_id() == caller; });
+  EXPECT_TRUE(ran);
+  lv::crewFor(0, 8, [&](int) { FAIL() << "a step of no pieces ran one"; });
+}
+
+// A step started from inside a piece runs where it was started, whole and in order.
+TEST(SpinCrew, AStepInsideAPieceRunsOnItsThread) {
+  std::vector<std::vector<int>> inner(4);
+  lv::crewFor(4, 4, [&](int k) {
+    const std::thread::id here = std::this_thread::get_id();
+    lv::crewFor(3, 4, [&](int j) {
+      EXPECT_EQ(std::this_thread::get_id(), here);
+      inner[static_cast<size_t>(k)].push_back(j);
+    });
+  });
+  for (const auto& order : inner) EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+// Two callers at once: one gets the crew, the other runs its own step; neither loses or
+// repeats a piece.
+TEST(SpinCrew, TwoCallersAtOnceEachRunTheirOwnPieces) {
+  constexpr int kSteps = 2000, kPieces = 5;
+  auto caller = [](std::vector<int>& counts) {
+    for (int step = 0; step < kSteps; ++step) {
+      std::vector<std::atomic<int>> runs(kPieces);
+      lv::crewFor(kPieces, 4, [&](int k) { runs[static_cast<size_t>(k)].fetch_add(1); });
+      for (auto& r : runs) counts.push_back(r.load());
+    }
+  };
+  std::vector<int> a, b;
+  std::thread first(caller, std::ref(a)), second(caller, std::ref(b));
+  first.join();
+  second.join();
+  for (int c : a) {
+    ASSERT_EQ(c, 1);
+  }
+  for (int c : b) {
+    ASSERT_EQ(c, 1);
+  }
+  EXPECT_EQ(a.size(), static_cast<size_t>(kSteps * kPieces));
+  EXPECT_EQ(b.size(), static_cast<size_t>(kSteps * kPieces));
+}
+
+}  // namespace
