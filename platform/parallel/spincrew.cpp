@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace lv {
 namespace {
@@ -37,7 +39,7 @@ class Crew {
  public:
   static constexpr int kMostPieces = 0xffff;
 
-  Crew() : arena_(std::max(1, tbb::info::default_concurrency() - 1), 0) {}
+  Crew() : mostHelpers_(std::max(1, tbb::info::default_concurrency() - 1)), arenas_(mostHelpers_ + 1) {}
 
   // False when another thread's step is running: the crew serves one caller at a time.
   bool run(int count, int helpers, const std::function<void(int)>& body) {
@@ -78,12 +80,24 @@ class Crew {
   }
 
   void callHelpers(int wanted) {
+    wanted = std::min(wanted, mostHelpers_);
     int alive = alive_.load(std::memory_order_relaxed);
     while (alive < wanted) {
       if (!alive_.compare_exchange_weak(alive, alive + 1, std::memory_order_relaxed)) continue;
-      arena_.enqueue([this] { help(); });
+      arenaFor(wanted).enqueue([this] { help(); });
       ++alive;
     }
+  }
+
+  // A task enqueued in an arena wakes as many of oneTBB's workers as the arena has room
+  // for, and those that find no task only go back to sleep: an arena as wide as the
+  // machine woke every worker each time the crew came back (every few milliseconds while
+  // a window program stitches). So each helper count has an arena just that wide. Only
+  // the caller that holds the crew gets here.
+  tbb::task_arena& arenaFor(int helpers) {
+    std::unique_ptr<tbb::task_arena>& arena = arenas_[static_cast<size_t>(helpers)];
+    if (!arena) arena = std::make_unique<tbb::task_arena>(helpers, 0);
+    return *arena;
   }
 
   // A body read after its step's number belongs to that step or to a later one; a later
@@ -108,7 +122,8 @@ class Crew {
     inCrew = false;
   }
 
-  tbb::task_arena arena_;
+  const int mostHelpers_;  // the library's workers
+  std::vector<std::unique_ptr<tbb::task_arena>> arenas_;
   std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
   uint32_t steps_ = 0;  // the caller's count of published steps (the first is 1)
   std::atomic<const std::function<void(int)>*> body_{nullptr};

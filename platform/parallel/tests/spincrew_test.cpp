@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <tbb/info.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,6 +68,50 @@ TEST(SpinCrew, AStepAfterTheHelpersLeftRunsWhole) {
     EXPECT_EQ(done.load(), 6);
     std::this_thread::sleep_for(std::chrono::microseconds(3 * lv::kCrewLingerMicros));
   }
+}
+
+// The times the process's threads other than this one went to sleep of their own accord.
+long othersSlept() {
+  const long self = syscall(SYS_gettid);
+  long slept = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return -1;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.' || std::atol(task->d_name) == self) continue;
+    std::ifstream status(std::string("/proc/self/task/") + task->d_name + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) slept += std::atol(line.c_str() + 24);
+  }
+  closedir(tasks);
+  return slept;
+}
+
+// Each time the crew comes back after a pause (as a window program's stitching does every
+// few milliseconds) it wakes its few helpers, not every worker of the machine: a woken
+// worker that finds nothing to do only goes back to sleep.
+TEST(SpinCrew, ComingBackWakesOnlyTheHelpers) {
+  constexpr int kThreads = 4, kReturns = 60;
+  const int workers = tbb::info::default_concurrency() - 1;
+  if (workers < 2 * kThreads + 2) GTEST_SKIP() << "too few workers to tell the helpers from the rest";
+  const auto step = [] {
+    lv::crewFor(kThreads, kThreads, [](int) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+      while (std::chrono::steady_clock::now() < end) {
+      }
+    });
+  };
+  const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  step();  // the workers are started
+  pause();
+  const long before = othersSlept();
+  ASSERT_GE(before, 0);
+  for (int k = 0; k < kReturns; ++k) {
+    step();
+    pause();
+  }
+  const double perReturn = static_cast<double>(othersSlept() - before) / kReturns;
+  // Each helper sleeps once after it leaves; a few more for threads woken by other causes.
+  EXPECT_LT(perReturn, 2 * kThreads) << "threads woken each time the crew came back, of " << workers << " workers";
 }
 
 TEST(SpinCrew, OneThreadOrOnePieceRunsOnTheCallerInOrder) {
