@@ -181,6 +181,20 @@ TEST_F(ProfileTest, AWriteThatChangesNothingDoesNotWaitForTheLock) {
   EXPECT_EQ(p.getDword("Settings", "A"), 2u);
 }
 
+// A write that would change nothing by this copy's last look at the file may change what
+// another program has written since: the value must still reach the file, and a value
+// this copy never saw must still be removed.
+TEST_F(ProfileTest, AWriteIsComparedWithTheFileAsItIsNowNotAsLastSeen) {
+  Profile program("Lumivex"), other("Lumivex");
+  ASSERT_TRUE(program.setDword("Settings", "A", 1));
+  ASSERT_TRUE(other.setDword("Settings", "A", 2));
+  ASSERT_TRUE(other.setDword("Settings", "B", 3));
+  ASSERT_TRUE(program.setDword("Settings", "A", 1));
+  EXPECT_EQ(other.getDword("Settings", "A"), 1u) << "the other program's value was kept over a later write";
+  EXPECT_TRUE(program.removeValue("Settings", "B"));
+  EXPECT_EQ(other.getDword("Settings", "B"), std::nullopt);
+}
+
 TEST_F(ProfileTest, WritesFailCleanlyWhereNoFileCanBe) {
   writeFile(folder_.file("plain"), "x");
   setenv("LUMIVEX_PROFILE", folder_.file("plain/Lumivex.ini").c_str(), 1);
