@@ -1,16 +1,16 @@
-// The crew: one published step at a time, its pieces claimed one by one, helpers that
-// spin between steps and leave after a linger without any.
+// The crew: one published step at a time, its pieces claimed one by one, helper threads
+// that spin between steps and sleep after a linger without any.
 #include "platform/parallel/spincrew.h"
 
 #include <immintrin.h>
-#include <tbb/info.h>
-#include <tbb/task_arena.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,10 +18,6 @@ namespace lv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Set on a thread while it runs a crew's pieces: a crew started from a piece runs there,
-// in order, rather than waiting for helpers that are busy with the outer step.
-thread_local bool inCrew = false;
 
 // A step's number, its piece count and the next piece to hand out, in one word: a piece
 // is claimed by one exchange that also proves the step is still the one the claimer
@@ -39,19 +35,43 @@ class Crew {
  public:
   static constexpr int kMostPieces = 0xffff;
 
-  Crew() : mostHelpers_(std::max(1, tbb::info::default_concurrency() - 1)), arenas_(mostHelpers_ + 1) {}
+  Crew() : creator_(getpid()) {}
 
-  // False when another thread's step is running: the crew serves one caller at a time.
+  // The helpers run the code of the deliverable that holds the crew, and a module may be
+  // unloaded at any time (a window program closed right after a search step): so the
+  // crew ends with its deliverable, and only once every helper thread has ended (a
+  // joined thread runs nothing more; a task of the library's, or a detached thread,
+  // still runs a few instructions of the module after saying it is done).
+  ~Crew() {
+    crewEnded.store(true, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> lock(sleep_);
+      ending_.store(true, std::memory_order_seq_cst);
+    }
+    wake_.notify_all();
+    // A child process made by fork() has none of its parent's helpers.
+    if (getpid() != creator_) {
+      for (std::thread& helper : helpers_) helper.detach();
+      return;
+    }
+    for (std::thread& helper : helpers_) helper.join();
+  }
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+
+  // Set for good once the crew has ended (static objects ending after it find no crew).
+  static inline std::atomic<bool> crewEnded{false};
+
+  // False while a step is running: the crew serves one caller at a time, and a step asked
+  // for from inside a piece (on the caller or on a helper) runs where it was asked for.
   bool run(int count, int helpers, const std::function<void(int)>& body) {
     if (busy_.test_and_set(std::memory_order_acquire)) return false;
     const uint32_t step = ++steps_;
     body_.store(&body, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
-    claims_.store(pack({step, static_cast<uint16_t>(count), 0}), std::memory_order_release);
+    claims_.store(pack({step, static_cast<uint16_t>(count), 0}), std::memory_order_seq_cst);
     callHelpers(helpers);
-    inCrew = true;
     takePieces(step, body);
-    inCrew = false;
     for (int spins = 0; done_.load(std::memory_order_acquire) < count; ++spins) {
       if (spins < 4096)
         _mm_pause();
@@ -79,70 +99,73 @@ class Crew {
     }
   }
 
+  // Starts helpers up to `wanted` (never more than the machine has processors besides
+  // the caller's) and wakes those asleep. Only the caller that holds the crew gets here.
   void callHelpers(int wanted) {
-    wanted = std::min(wanted, mostHelpers_);
-    int alive = alive_.load(std::memory_order_relaxed);
-    while (alive < wanted) {
-      if (!alive_.compare_exchange_weak(alive, alive + 1, std::memory_order_relaxed)) continue;
-      arenaFor(wanted).enqueue([this] { help(); });
-      ++alive;
+    static const int most = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    wanted = std::min(wanted, most);
+    while (static_cast<int>(helpers_.size()) < wanted) helpers_.emplace_back([this] { help(); });
+    // The step was published before this look (both in one total order, as is the
+    // sleeper's count before its own look at the step): a helper either sees the step or
+    // is counted here and woken.
+    if (sleeping_.load(std::memory_order_seq_cst) > 0) {
+      { std::lock_guard<std::mutex> lock(sleep_); }
+      wake_.notify_all();
     }
   }
 
-  // A task enqueued in an arena wakes as many of oneTBB's workers as the arena has room
-  // for, and those that find no task only go back to sleep: an arena as wide as the
-  // machine woke every worker each time the crew came back (every few milliseconds while
-  // a window program stitches). So each helper count has an arena just that wide. Only
-  // the caller that holds the crew gets here.
-  tbb::task_arena& arenaFor(int helpers) {
-    std::unique_ptr<tbb::task_arena>& arena = arenas_[static_cast<size_t>(helpers)];
-    if (!arena) arena = std::make_unique<tbb::task_arena>(helpers, 0);
-    return *arena;
-  }
+  uint32_t currentStep() const { return unpack(claims_.load(std::memory_order_seq_cst)).step; }
 
   // A body read after its step's number belongs to that step or to a later one; a later
   // one is only published once every piece of this step was claimed, and then the claim
-  // fails, so a piece never runs with another step's body.
+  // fails, so a piece never runs with another step's body. Between steps a helper spins
+  // for a while, then sleeps until the next step comes.
   void help() {
-    inCrew = true;
     uint32_t served = 0;  // no step has that number: the current one is tried at once
-    Clock::time_point idleSince = Clock::now();
-    for (unsigned spins = 1;; ++spins) {
-      const uint32_t step = unpack(claims_.load(std::memory_order_acquire)).step;
-      if (step != served) {
-        takePieces(step, *body_.load(std::memory_order_relaxed));
-        served = step;
-        idleSince = Clock::now();
-        continue;
+    while (!ending_.load(std::memory_order_acquire)) {
+      Clock::time_point idleSince = Clock::now();
+      for (unsigned spins = 1; !ending_.load(std::memory_order_relaxed); ++spins) {
+        const uint32_t step = currentStep();
+        if (step != served) {
+          takePieces(step, *body_.load(std::memory_order_relaxed));
+          served = step;
+          idleSince = Clock::now();
+          continue;
+        }
+        _mm_pause();
+        if (spins % 256 == 0 && Clock::now() - idleSince > std::chrono::microseconds(kCrewLingerMicros)) break;
       }
-      _mm_pause();
-      if (spins % 256 == 0 && Clock::now() - idleSince > std::chrono::microseconds(kCrewLingerMicros)) break;
+      std::unique_lock<std::mutex> lock(sleep_);
+      sleeping_.fetch_add(1, std::memory_order_seq_cst);
+      wake_.wait(lock, [&] { return ending_.load(std::memory_order_seq_cst) || currentStep() != served; });
+      sleeping_.fetch_sub(1, std::memory_order_relaxed);
     }
-    alive_.fetch_sub(1, std::memory_order_relaxed);
-    inCrew = false;
   }
 
-  const int mostHelpers_;  // the library's workers
-  std::vector<std::unique_ptr<tbb::task_arena>> arenas_;
+  const pid_t creator_;
+  std::vector<std::thread> helpers_;
   std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
   uint32_t steps_ = 0;  // the caller's count of published steps (the first is 1)
   std::atomic<const std::function<void(int)>*> body_{nullptr};
   alignas(64) std::atomic<uint64_t> claims_{0};
   alignas(64) std::atomic<int> done_{0};
-  alignas(64) std::atomic<int> alive_{0};
+  alignas(64) std::atomic<int> sleeping_{0};
+  std::atomic<bool> ending_{false};
+  std::mutex sleep_;
+  std::condition_variable wake_;
 };
 
-// Never destroyed: helpers may still be lingering while the process ends.
 Crew& crew() {
-  static Crew* shared = new Crew;
-  return *shared;
+  static Crew shared;
+  return shared;
 }
 
 }  // namespace
 
 void crewFor(int count, int threads, const std::function<void(int)>& body) {
   const int helpers = std::min(threads, count) - 1;
-  if (helpers < 1 || inCrew || count > Crew::kMostPieces || !crew().run(count, helpers, body))
+  if (helpers < 1 || count > Crew::kMostPieces || Crew::crewEnded.load(std::memory_order_acquire) ||
+      !crew().run(count, helpers, body))
     for (int k = 0; k < count; ++k) body(k);
 }
 

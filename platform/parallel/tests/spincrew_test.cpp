@@ -2,6 +2,7 @@
 // wrote, and steps in a row, nested steps and steps of two callers at once stay apart.
 #include "platform/parallel/spincrew.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -15,7 +16,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <string>
 #include <vector>
+
+#include "platform/tests/testutil.h"
 
 namespace {
 
@@ -164,6 +168,22 @@ TEST(SpinCrew, TwoCallersAtOnceEachRunTheirOwnPieces) {
   }
   EXPECT_EQ(a.size(), static_cast<size_t>(kSteps * kPieces));
   EXPECT_EQ(b.size(), static_cast<size_t>(kSteps * kPieces));
+}
+
+// A module that used the crew can be unloaded at once: its helpers, which would still be
+// waiting for the next step in the module's code, leave with it.
+TEST(SpinCrew, AModuleUnloadedRightAfterItsStepsLeavesNoHelperInIt) {
+  const std::string path = lvtest::testsFolder() + "crew_module.so";
+  for (int round = 0; round < 200; ++round) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto run = reinterpret_cast<int (*)(int)>(dlsym(module, "crewModuleRunSteps"));
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run(20), 80);
+    ASSERT_EQ(dlclose(module), 0);
+    // Really gone, so the round tests what it claims to.
+    ASSERT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed loaded";
+  }
 }
 
 }  // namespace
