@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -104,7 +105,13 @@ class Crew {
   void callHelpers(int wanted) {
     static const int most = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
     wanted = std::min(wanted, most);
-    while (static_cast<int>(helpers_.size()) < wanted) helpers_.emplace_back([this] { help(); });
+    while (!noMoreThreads_ && static_cast<int>(helpers_.size()) < wanted) {
+      try {
+        helpers_.emplace_back([this] { help(); });
+      } catch (const std::system_error&) {
+        noMoreThreads_ = true;  // the system gives no more threads: the caller does the rest
+      }
+    }
     // The step was published before this look (both in one total order, as is the
     // sleeper's count before its own look at the step): a helper either sees the step or
     // is counted here and woken.
@@ -144,6 +151,7 @@ class Crew {
 
   const pid_t creator_;
   std::vector<std::thread> helpers_;
+  bool noMoreThreads_ = false;
   std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
   uint32_t steps_ = 0;  // the caller's count of published steps (the first is 1)
   std::atomic<const std::function<void(int)>*> body_{nullptr};
