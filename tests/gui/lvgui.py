@@ -126,6 +126,11 @@ class Display:
         out = self.xdotool("search", "--onlyvisible", "--name", pattern)
         return [w for w in out.split() if w]
 
+    def window_named(self, pattern):
+        """The last visible window of that name, waited for: on a loaded machine the frame
+        may already draw its scene before the window manager has it listed."""
+        return wait_for(lambda: self.windows_named(pattern), what="a window named " + pattern)[-1]
+
     def x_children(self, window):
         """The X windows directly inside an X window, each as [x, y, width, height]
         relative to it, asked of the server with Xlib itself (no tool lists them)."""

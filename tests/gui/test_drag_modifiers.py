@@ -27,7 +27,7 @@ def main():
         check(abs(after[0] - held[0]) > 40, "a plain drag after Ctrl was let go did not pan: the edge moved %+.0f"
               % (after[0] - held[0]))
         size = view.view["rect"][2:]
-        frame = display.windows_named("^Lumivex$")[-1]
+        frame = display.window_named("^Lumivex$")
         inside = display.x_children(frame)
         check(not any(rect[2:] == size for rect in inside),
               "the view got an X window of its own after the drags: %s inside the frame, the view %s"

@@ -16,7 +16,7 @@ def main():
     with Display() as display, Program("hotspot_click", config="auto play mode = 0\ntrace mode = 1\n") as program:
         view = start_on_pair(display, program, settings="\"Trace\"=dword:00000001\n")
         wait_for_settled_frames(program)
-        main_window = display.windows_named("^Lumivex$")[-1]
+        main_window = display.window_named("^Lumivex$")
         w, h = view["rect"][2], view["rect"][3]
         before = view_shot(display, program, view, "before")
 

@@ -63,7 +63,7 @@ def open_view(display, program):
     program.start(display, room)
     view = View(display, program)
     wait_for(lambda: program.presents() >= 2, what="frames of the scene")
-    display.xdotool("windowfocus", "--sync", display.windows_named("^Lumivex$")[-1])
+    display.xdotool("windowfocus", "--sync", display.window_named("^Lumivex$"))
     return view
 
 
