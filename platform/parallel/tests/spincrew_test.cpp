@@ -6,17 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <tbb/info.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
-#include <string>
 #include <vector>
 
 #include "platform/tests/testutil.h"
@@ -184,6 +193,80 @@ TEST(SpinCrew, AModuleUnloadedRightAfterItsStepsLeavesNoHelperInIt) {
     // Really gone, so the round tests what it claims to.
     ASSERT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed loaded";
   }
+}
+
+// From here on this process can make no thread: every clone fails as it does when the
+// system has none to give. (Root is not bound by the process limit, so a filter stands in.)
+bool refuseNewThreads() {
+#if defined(__x86_64__)
+  sock_filter rules[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EAGAIN & SECCOMP_RET_DATA)),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof rules / sizeof rules[0]), rules};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  return false;
+#endif
+}
+
+// When the system gives no thread, the crew's caller runs every piece, and goes on doing
+// so step after step. The module's crew is new in the child, so it has to ask for its
+// helpers there.
+TEST(SpinCrew, WithoutThreadsTheCallerRunsEveryPiece) {
+  constexpr unsigned kChildSeconds = 30;
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the thread refusal is written for x86-64";
+#endif
+  const std::string path = lvtest::testsFolder() + "crew_module.so";
+  // First, that the refusal is real: a thread cannot be started under it.
+  const pid_t probe = fork();
+  ASSERT_GE(probe, 0);
+  if (probe == 0) {
+    alarm(kChildSeconds);
+    if (!refuseNewThreads()) _exit(2);
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      _exit(0);
+    }
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(probe, &status, 0), probe);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "this system lets no process filter its own system calls";
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "a thread was started under the filter";
+
+  const pid_t runner = fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    // The child never returns into the test program: whatever happens, it exits here,
+    // and a crew that keeps asking for threads ends it by the alarm rather than hanging.
+    alarm(kChildSeconds);
+    try {
+      if (!refuseNewThreads()) _exit(2);
+      void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) _exit(3);
+      auto run = reinterpret_cast<int (*)(int)>(dlsym(module, "crewModuleRunSteps"));
+      if (!run) _exit(4);
+      if (run(20) != 80) _exit(5);
+      if (run(20) != 80) _exit(6);  // the crew is still usable after the refusal
+      _exit(0);
+    } catch (...) {
+      _exit(7);  // the refusal escaped the crew
+    }
+  }
+  ASSERT_EQ(waitpid(runner, &status, 0), runner);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                                 << " (" << SIGALRM << ": it did not finish within " << kChildSeconds << " s)";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "7: the refusal escaped the crew; 5, 6: pieces were lost";
 }
 
 }  // namespace
