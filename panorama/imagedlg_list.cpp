@@ -171,7 +171,8 @@ int ImageDialogList::addPanoramaImages(const std::string& path) {
   // A panorama is a folder holding "main.xql"; a project is the stream itself.
   std::string base = path;
   while (!base.empty() && (base.back() == '/' || base.back() == '\\')) base.pop_back();
-  const bool folder = std::filesystem::is_directory(base);
+  std::error_code error;  // a name the system cannot even look up is no folder
+  const bool folder = std::filesystem::is_directory(base, error);
   const SceneStreamNames names = readSceneStream(folder ? base + "/main.xql" : base);
   const std::string savedFolder = folder_;
   if (folder) folder_ = base + "/";

@@ -26,4 +26,21 @@ TEST(FoundInputs, APanoramaFolderWhoseSceneIsAFolderListsNothing) {
   fs::remove_all(dir);
 }
 
+// A panorama name longer than a file name may be: asking whether it is a folder failed
+// with "File name too long", which ended the program; it is simply no panorama.
+TEST(FoundInputs, APanoramaNameTooLongForTheSystemListsNothing) {
+  const fs::path dir = fs::path(lv::privateTempFolder()) / "found_inputs_long";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ImageDialogList list;
+  list.reset(dir.string() + "/");
+  for (const std::string& name : {std::string(300, 'u') + ".qxr", std::string(300, 'u') + ".qxp"}) {
+    int added = -1;
+    EXPECT_NO_THROW(added = list.addImageFile(name)) << name.substr(296);
+    EXPECT_EQ(added, 0);
+  }
+  EXPECT_EQ(list.count(), 0);
+  fs::remove_all(dir);
+}
+
 }  // namespace
