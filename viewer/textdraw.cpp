@@ -21,7 +21,8 @@ void setCellHeight(cairo_t* cr, int cellHeight) {
   cairo_font_extents_t e;
   cairo_font_extents(cr, &e);
   const double cell = e.ascent + e.descent;
-  if (cell > 0.0) cairo_set_font_size(cr, cellHeight * cellHeight / cell);
+  // In floating point: the height comes from a scene file and may be any integer.
+  if (cell > 0.0) cairo_set_font_size(cr, static_cast<double>(cellHeight) * cellHeight / cell);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 lv_test(viewscene_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/scene_render_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/scene_messages_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/strip_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/scene_material_test.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/textdraw_test.cpp
   LIBS lv_viewscene)
 pkg_check_modules(LV_VIEWSCENE_TEST_FONTS REQUIRED IMPORTED_TARGET fontconfig)
 target_link_libraries(viewscene_tests PRIVATE PkgConfig::LV_VIEWSCENE_TEST_FONTS)
