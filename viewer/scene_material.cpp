@@ -208,9 +208,11 @@ int SceneMessages::MaterialText(int index) {
   const bool drawable = frame && (bpp == 3 || bpp == 4 || (bpp == 1 && tex.palette));
   TextBitmap bitmap;
   if (drawable && drawTextBitmap(bitmap, m.width(), m.height(), a.text, a.font, a.height, a.x, a.y)) {
-    const int colourIndex = bpp == 1 ? nearestIndex(tex.palette, a.red, a.green, a.blue) : 0;
     const unsigned char rgb[3] = {static_cast<unsigned char>(a.red), static_cast<unsigned char>(a.green),
                                   static_cast<unsigned char>(a.blue)};
+    // The palette is searched for the very colour a 24-bit texture gets: the file's
+    // values as bytes (an unbounded integer would also overflow the distances).
+    const int colourIndex = bpp == 1 ? nearestIndex(tex.palette, rgb[0], rgb[1], rgb[2]) : 0;
     const unsigned char grey[3] = {8, 8, 8};
     if (!a.keep) std::memset(frame, 0, tex.frameBytes);
     const uint64_t w = bitmap.width;

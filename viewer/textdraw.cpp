@@ -5,9 +5,12 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 constexpr int kMaxSide = 32767;
+constexpr int64_t kFarOff = int64_t{1} << 22;
 
 // Cairo's font size is the em square. A positive height is the cell height (ascent +
 // descent), reached by scaling with the face's own ratio; a negative one is the
@@ -29,6 +32,15 @@ void setCellHeight(cairo_t* cr, int cellHeight) {
 bool drawTextBitmap(TextBitmap& out, int width, int height, const std::string& text, const std::string& face,
                     int cellHeight, int x, int y) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  // Cairo keeps positions in 24.8 fixed point, so one beyond about 2^23 pixels wraps
+  // round and would put the text back onto the bitmap. Text placed that far off cannot
+  // reach a bitmap of at most kMaxSide pixels a side: it stays blank.
+  if (std::abs(static_cast<int64_t>(x)) > kFarOff || std::abs(static_cast<int64_t>(y)) > kFarOff) {
+    out.width = width;
+    out.height = height;
+    out.bits.assign(static_cast<size_t>(width) * height, 0);
+    return true;
+  }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);

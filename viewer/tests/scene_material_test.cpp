@@ -4,6 +4,8 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -193,12 +195,56 @@ TEST_F(SceneMaterialTest, TextOnAnEightBitTextureMakesItBlackTwentyFourBitWithTh
   const auto isShadow = [&](int x, int y) { return at(x, y)[0] == 8 && at(x, y)[1] == 8 && at(x, y)[2] == 8; };
   for (int y = 0; y + 1 < 30; ++y)
     for (int x = 0; x + 1 < 100; ++x) {
-      if (isLit(x, y)) EXPECT_TRUE(isLit(x + 1, y + 1) || isShadow(x + 1, y + 1)) << x << "," << y;
-      if (isShadow(x + 1, y + 1)) EXPECT_TRUE(isLit(x, y)) << x + 1 << "," << y + 1;
+      if (isLit(x, y)) {
+        EXPECT_TRUE(isLit(x + 1, y + 1) || isShadow(x + 1, y + 1)) << x << "," << y;
+      }
+      if (isShadow(x + 1, y + 1)) {
+        EXPECT_TRUE(isLit(x, y)) << x + 1 << "," << y + 1;
+      }
     }
   // One upright stem: rows read with their stride stay in their columns.
   EXPECT_GE(left, 10);
   EXPECT_LE(right, 10 + 10);
+}
+
+// A colour is the file's values as bytes on every texture: on an 8-bit one the nearest
+// palette entry to those bytes. Values far outside a byte (any integer a scene file
+// holds) overflowed the palette distances.
+TEST_F(SceneMaterialTest, TextColoursAreBytesOnAPaletteTextureToo) {
+  struct Case {
+    int red, green, blue;
+    int index;  // the entry the text is written with
+  } cases[] = {
+      {250, 0, 0, 5},
+      {256 + 250, 0, 0, 5},  // as a byte: 250
+      {INT_MIN, INT_MIN, INT_MIN, 7},  // 0, 0, 0
+      {INT_MAX, INT_MAX, INT_MAX, 8},  // 255, 255, 255
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    CMtl& m = tex();
+    m.SetWidth(100), m.SetHeight(30), m.SetBitsPerPixel(8);
+    defineTexturePixels(fixture.table, m, 100 * 30);
+    ensureTexturePalette(fixture.table, m);
+    uint8_t* pal = view().palette;
+    std::memset(pal, 128, 768);
+    pal[3 * 5] = 250, pal[3 * 5 + 1] = 0, pal[3 * 5 + 2] = 0;
+    std::memset(pal + 3 * 7, 0, 3);
+    std::memset(pal + 3 * 8, 255, 3);
+    std::memset(view().pixels, 0x11, 100 * 30);
+    bus->writePath(":DATA.MATERIAL.Tex.TEXT");
+    bus->writeString("I");
+    bus->writeString("");
+    bus->writeInt(20), bus->writeInt(10), bus->writeInt(2);
+    bus->writeInt(c.red), bus->writeInt(c.green), bus->writeInt(c.blue);
+    bus->writeInt(0), bus->writeInt(1);
+    bus->handleMessage();
+    int written = 0, asExpected = 0;
+    for (int i = 0; i < 100 * 30; ++i) written += view().pixels[i] != 0x11, asExpected += view().pixels[i] == c.index;
+    EXPECT_GT(written, 0) << c.red;
+    EXPECT_EQ(asExpected, written) << c.red;
+    TearDown();
+  }
 }
 
 TEST_F(SceneMaterialTest, TextKeepsTexturesItCannotWriteAsTheyAre) {
@@ -230,7 +276,9 @@ TEST_F(SceneMaterialTest, TextKeepsTexturesItCannotWriteAsTheyAre) {
     int changed = 0, index6 = 0;
     for (uint64_t i = 0; i < c.bytes; ++i) changed += v.pixels[i] != 0x11, index6 += v.pixels[i] == 6;
     EXPECT_EQ(changed > 0, c.changes) << c.bits << " " << c.bytes;
-    if (c.palette) EXPECT_EQ(index6, changed);
+    if (c.palette) {
+      EXPECT_EQ(index6, changed);
+    }
     if (c.bits == 32) {
       for (uint64_t i = 3; i < c.bytes; i += 4) ASSERT_EQ(v.pixels[i], 0x11);  // the fourth byte stays
     }

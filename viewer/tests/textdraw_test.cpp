@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 namespace {
 
 int lowestTextRow(const TextBitmap& bitmap) {
@@ -28,6 +31,21 @@ TEST(TextDraw, HeightsBeyondAnyTextureAreDrawnWithoutOverflow) {
     TextBitmap bitmap;
     for (const char* face : {"DejaVu Sans", "Arial"})
       EXPECT_TRUE(drawTextBitmap(bitmap, 8, 4, "A", face, height, 0, 0)) << face << " " << height;
+  }
+}
+
+// Positions cairo cannot hold (a scene file's x and y may be any integer) wrapped round
+// and drew the text as if it were near the corner.
+TEST(TextDraw, TextPlacedFarOffLeavesTheBitmapBlank) {
+  TextBitmap near;
+  ASSERT_TRUE(drawTextBitmap(near, 64, 64, "AHg", "DejaVu Sans", 16, 5, 5));
+  ASSERT_GE(lowestTextRow(near), 0) << "the text near the corner draws";
+  const int far = 1 << 24;
+  for (const auto& [x, y] : {std::pair{5 + far, 5}, std::pair{5, 5 - far}, std::pair{5 - 4 * far, 5},
+                             std::pair{INT_MAX, INT_MIN}}) {
+    TextBitmap bitmap;
+    ASSERT_TRUE(drawTextBitmap(bitmap, 64, 64, "AHg", "DejaVu Sans", 16, x, y));
+    EXPECT_EQ(lowestTextRow(bitmap), -1) << x << "," << y;
   }
 }
 
