@@ -35,12 +35,10 @@ bool drawTextBitmap(TextBitmap& out, int width, int height, const std::string& t
   // Cairo keeps positions in 24.8 fixed point, so one beyond about 2^23 pixels wraps
   // round and would put the text back onto the bitmap. Text placed that far off cannot
   // reach a bitmap of at most kMaxSide pixels a side: it stays blank.
-  if (std::abs(static_cast<int64_t>(x)) > kFarOff || std::abs(static_cast<int64_t>(y)) > kFarOff) {
-    out.width = width;
-    out.height = height;
-    out.bits.assign(static_cast<size_t>(width) * height, 0);
-    return true;
-  }
+  out.width = width;
+  out.height = height;
+  out.bits.assign(static_cast<size_t>(width) * height, 0);
+  if (std::abs(static_cast<int64_t>(x)) > kFarOff || std::abs(static_cast<int64_t>(y)) > kFarOff) return true;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -58,9 +56,6 @@ bool drawTextBitmap(TextBitmap& out, int width, int height, const std::string& t
   cairo_move_to(cr, x, y + e.ascent);
   cairo_show_text(cr, text.c_str());
   cairo_surface_flush(surface);
-  out.width = width;
-  out.height = height;
-  out.bits.assign(static_cast<size_t>(width) * height, 0);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   for (int row = 0; row < height; ++row) {

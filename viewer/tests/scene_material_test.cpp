@@ -76,14 +76,18 @@ class SceneMaterialTest : public SceneStreamTest {
     bus->handleMessage();
   }
   // TEXT with its ten values.
-  void text(const std::string& what, int x, int y, int rgb, int shadow, int keep, const char* material = "Tex") {
+  void text(const std::string& what, int x, int y, int red, int green, int blue, int shadow, int keep,
+            const char* material = "Tex") {
     bus->writePath((std::string(":DATA.MATERIAL.") + material + ".TEXT").c_str());
     bus->writeString(what.c_str());
     bus->writeString("");
     bus->writeInt(20), bus->writeInt(x), bus->writeInt(y);
-    bus->writeInt(rgb >> 16 & 255), bus->writeInt(rgb >> 8 & 255), bus->writeInt(rgb & 255);
+    bus->writeInt(red), bus->writeInt(green), bus->writeInt(blue);
     bus->writeInt(shadow), bus->writeInt(keep);
     bus->handleMessage();
+  }
+  void text(const std::string& what, int x, int y, int rgb, int shadow, int keep, const char* material = "Tex") {
+    text(what, x, y, rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255, shadow, keep, material);
   }
   CMtl& tex() { return fixture.materialAt(0); }
   TextureView view() { return textureOf(fixture.table, tex()); }
@@ -232,13 +236,7 @@ TEST_F(SceneMaterialTest, TextColoursAreBytesOnAPaletteTextureToo) {
     std::memset(pal + 3 * 7, 0, 3);
     std::memset(pal + 3 * 8, 255, 3);
     std::memset(view().pixels, 0x11, 100 * 30);
-    bus->writePath(":DATA.MATERIAL.Tex.TEXT");
-    bus->writeString("I");
-    bus->writeString("");
-    bus->writeInt(20), bus->writeInt(10), bus->writeInt(2);
-    bus->writeInt(c.red), bus->writeInt(c.green), bus->writeInt(c.blue);
-    bus->writeInt(0), bus->writeInt(1);
-    bus->handleMessage();
+    text("I", 10, 2, c.red, c.green, c.blue, 0, 1);
     int written = 0, asExpected = 0;
     for (int i = 0; i < 100 * 30; ++i) written += view().pixels[i] != 0x11, asExpected += view().pixels[i] == c.index;
     EXPECT_GT(written, 0) << c.red;
